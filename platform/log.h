@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lx4170 {
+
+// Destination of the system's log lines. The default sink is syslog(3) with the
+// ident "lx4170-settings"; tests install a RecordingLogSink.
+class LogSink {
+ public:
+  virtual ~LogSink() = default;
+  virtual void Write(std::string_view line) = 0;
+};
+
+// Writes one log line to the current sink.
+void Log(std::string_view line);
+void Logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Makes `sink` the current log sink while this object lives.
+class ScopedLogSink {
+ public:
+  explicit ScopedLogSink(LogSink& sink);
+  ~ScopedLogSink();
+  ScopedLogSink(const ScopedLogSink&) = delete;
+  ScopedLogSink& operator=(const ScopedLogSink&) = delete;
+
+ private:
+  LogSink* previous_;
+};
+
+class RecordingLogSink : public LogSink {
+ public:
+  void Write(std::string_view line) override { lines.emplace_back(line); }
+  std::vector<std::string> lines;
+};
+
+}  // namespace lx4170

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lx4170 {
+
+// Text conversions through iconv. Each returns no value, never partial text, when
+// the input does not convert.
+
+// UTF-16 code units in little-endian byte order; an odd trailing byte fails.
+std::optional<std::string> Utf16LeToUtf8(std::span<const std::uint8_t> bytes);
+
+// UTF-8 text to UTF-16 code units in little-endian byte order.
+std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8);
+
+// Mac Roman (iconv charset "MACINTOSH"), the 8-bit text of IEEE 1284 device IDs.
+std::optional<std::string> MacRomanToUtf8(std::string_view mac_roman);
+std::optional<std::string> Utf8ToMacRoman(std::string_view utf8);
+
+}  // namespace lx4170

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace lx4170 {
+
+// Destination of the transport's step-by-step trace. Trace texts are fragments:
+// a text without a line end runs on into the next one. The default sink is
+// standard error.
+class TraceSink {
+ public:
+  virtual ~TraceSink() = default;
+  virtual void Write(std::string_view text) = 0;
+};
+
+void Trace(std::string_view text);
+void Tracef(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Makes `sink` the current trace sink while this object lives.
+class ScopedTraceSink {
+ public:
+  explicit ScopedTraceSink(TraceSink& sink);
+  ~ScopedTraceSink();
+  ScopedTraceSink(const ScopedTraceSink&) = delete;
+  ScopedTraceSink& operator=(const ScopedTraceSink&) = delete;
+
+ private:
+  TraceSink* previous_;
+};
+
+class RecordingTraceSink : public TraceSink {
+ public:
+  void Write(std::string_view fragment) override { text.append(fragment); }
+  std::string text;
+};
+
+// Drops the trace (the command-line tool without --verbose).
+class NullTraceSink : public TraceSink {
+ public:
+  void Write(std::string_view) override {}
+};
+
+}  // namespace lx4170

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace lx4170 {
+
+// The USB host layer: exactly the calls the transport makes, each returning a 32-bit
+// status, 0 for success. Backends: libusb-1.0 (usb/libusb), the virtual printer
+// (virtual/), and scripted hosts in the tests.
+using HostStatus = std::int32_t;
+inline constexpr HostStatus kHostSuccess = 0;
+
+inline constexpr std::uint8_t kDirectionOut = 0;
+inline constexpr std::uint8_t kDirectionIn = 1;
+inline constexpr std::uint8_t kTransferControl = 0;
+inline constexpr std::uint8_t kTransferIsochronous = 1;
+inline constexpr std::uint8_t kTransferBulk = 2;
+inline constexpr std::uint8_t kTransferInterrupt = 3;
+
+struct PipeProperties {
+  std::uint8_t direction = 0;     // kDirectionOut or kDirectionIn
+  std::uint8_t number = 0;        // endpoint number, without the direction bit
+  std::uint8_t transferType = 0;  // kTransfer...
+  std::uint16_t maxPacketSize = 0;
+  std::uint8_t interval = 0;
+};
+
+// A control request on the default pipe. `data` has room for wLength bytes;
+// wLenDone receives the number of bytes transferred.
+struct DeviceRequest {
+  std::uint8_t bmRequestType = 0;
+  std::uint8_t bRequest = 0;
+  std::uint16_t wValue = 0;
+  std::uint16_t wIndex = 0;
+  std::uint16_t wLength = 0;
+  std::span<std::uint8_t> data;
+  std::uint32_t wLenDone = 0;
+};
+
+// One USB interface. Destroying the object releases it; an interface that is open
+// must be closed with USBInterfaceClose first.
+class UsbInterface {
+ public:
+  virtual ~UsbInterface() = default;
+
+  // Class, subclass and protocol of the current alternate setting.
+  virtual HostStatus GetInterfaceClass(std::uint8_t& value) = 0;
+  virtual HostStatus GetInterfaceSubClass(std::uint8_t& value) = 0;
+  virtual HostStatus GetInterfaceProtocol(std::uint8_t& value) = 0;
+
+  virtual HostStatus USBInterfaceOpen() = 0;
+  virtual HostStatus USBInterfaceClose() = 0;
+
+  virtual HostStatus GetAlternateSetting(std::uint8_t& value) = 0;
+  virtual HostStatus SetAlternateInterface(std::uint8_t setting) = 0;
+  virtual HostStatus GetConfigurationValue(std::uint8_t& value) = 0;
+  virtual HostStatus GetInterfaceNumber(std::uint8_t& value) = 0;
+
+  // A handle of the USB device the interface belongs to (never 0 on success).
+  virtual HostStatus GetDevice(std::uint32_t& device) = 0;
+
+  // Pipe references run from 1 to the number of endpoints of the current setting.
+  virtual HostStatus GetNumEndpoints(std::uint8_t& count) = 0;
+  virtual HostStatus GetPipeProperties(std::uint8_t pipe, PipeProperties& properties) = 0;
+  virtual HostStatus GetPipeStatus(std::uint8_t pipe) = 0;
+
+  // One transfer each. ReadPipe stores at most buffer.size() bytes and sets `received`.
+  virtual HostStatus WritePipe(std::uint8_t pipe, std::span<const std::uint8_t> bytes) = 0;
+  virtual HostStatus ReadPipe(std::uint8_t pipe, std::span<std::uint8_t> buffer,
+                              std::uint32_t& received) = 0;
+
+  // A control request on the default pipe (pipe reference 0).
+  virtual HostStatus ControlRequest(std::uint8_t pipe, DeviceRequest& request) = 0;
+};
+
+// Walks every USB interface present, in the host's order.
+class UsbInterfaceIterator {
+ public:
+  virtual ~UsbInterfaceIterator() = default;
+  // Moves to the next interface; false when there are no more.
+  virtual bool Next() = 0;
+  // Makes the interface object of the current interface.
+  virtual HostStatus CreateInterface(std::unique_ptr<UsbInterface>& out) = 0;
+};
+
+class UsbHost {
+ public:
+  virtual ~UsbHost() = default;
+  // Gets hold of the USB subsystem (the libusb context).
+  virtual HostStatus MasterPort() = 0;
+  // Prepares the search for USB interfaces; false if it cannot be made.
+  virtual bool MakeMatching() = 0;
+  // An iterator over the USB interfaces present now.
+  virtual HostStatus GetMatchingServices(std::unique_ptr<UsbInterfaceIterator>& out) = 0;
+};
+
+}  // namespace lx4170

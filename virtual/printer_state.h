@@ -1,0 +1,81 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lx4170 {
+
+// What a virtual LX-4170QDW is: its identity, the five stored wire values, its status
+// and the faults it is told to show. Every member has the printer's default.
+struct VirtualIdentity {
+  std::string manufacturer = "Varnesk";
+  std::string product = "LX-4170QDW";
+  std::string serial = "000000000001";
+  bool operator==(const VirtualIdentity&) const = default;
+};
+
+struct VirtualSettings {
+  std::int8_t power = 0;
+  std::int8_t command_mode = 0;
+  std::int8_t length = 0;
+  std::int8_t full_cut = 0;
+  std::int8_t half_cut = 0;
+  bool operator==(const VirtualSettings&) const = default;
+};
+
+struct VirtualStatus {
+  bool cover_open = false;
+  bool no_tape = false;
+  bool operator==(const VirtualStatus&) const = default;
+};
+
+enum class ReplyFault {
+  kNormal,  // "normal": answers at once
+  kNone,    // "none": never answers
+  kLate,    // "late": answers after late_ms
+  kShort,   // "short": answers 16 of the 32 bytes
+};
+
+struct VirtualFaults {
+  bool connected = true;
+  ReplyFault reply = ReplyFault::kNormal;
+  int late_ms = 0;
+  bool ignore_set = false;  // set commands are answered with the old value
+  bool operator==(const VirtualFaults&) const = default;
+};
+
+struct PrinterState {
+  VirtualIdentity identity;
+  VirtualSettings settings;
+  VirtualStatus status;
+  VirtualFaults faults;
+  bool operator==(const PrinterState&) const = default;
+};
+
+// The outcome of reading a state: the state, or an error text that names the file
+// (where there is one) and the problem.
+struct StateResult {
+  std::optional<PrinterState> state;
+  std::string error;
+};
+
+// JSON form of the state file. Every key is optional; an unknown key or a value of
+// the wrong type or range is an error naming it.
+std::string StateToJson(const PrinterState& state);
+StateResult StateFromJson(std::string_view json);
+
+// Reads the state file; a missing file is created with the defaults. A malformed or
+// unreadable file is an error and is left untouched.
+StateResult LoadStateFile(const std::filesystem::path& path);
+
+// Writes the state file atomically (temporary file, then rename). Returns an empty
+// string on success, otherwise an error text naming the file.
+std::string SaveStateFile(const std::filesystem::path& path, const PrinterState& state);
+
+// The wire log beside a state file: STATEFILE.wire.
+std::filesystem::path WireLogPath(const std::filesystem::path& state_file);
+
+}  // namespace lx4170

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "usb/host.h"
+
+namespace lx4170 {
+
+// Result code of the transport and of the exchanges built on it.
+using UsbResult = std::uint32_t;
+inline constexpr UsbResult kUsbSuccess = 0;
+inline constexpr UsbResult kUsbNoPrinter = 1;          // no printer interface accepted
+inline constexpr UsbResult kUsbOpenFailed = 2;         // a host call of the open failed
+inline constexpr UsbResult kUsbReadFailed = 3;         // read failed or its budget ran out
+inline constexpr UsbResult kUsbWriteFailed = 4;        // write failed
+inline constexpr UsbResult kUsbCommandWriteFailed = 5; // the command whose reply is read
+inline constexpr UsbResult kUsbFirstWriteFailed = 6;   // the first command of a write exchange
+
+// Every reader passes this budget; each read cycle counts 100 against it.
+inline constexpr std::uint32_t kReadBudget = 4000;
+
+// The state of one USB connection, a local of one exchange.
+struct USBIOContext {
+  std::uint32_t device = 0;             // the accepted interface's device
+  std::unique_ptr<UsbInterface> intf;   // the accepted interface; null while none is held
+  std::uint8_t outPipe = 0;             // bulk OUT pipe reference; 0 while none is known
+  std::uint8_t inPipe = 0;              // bulk IN pipe reference; 0 while none is known
+  std::optional<std::string_view> manufacturer;  // targets, borrowed for the exchange
+  std::optional<std::string_view> product;
+  std::optional<std::string_view> serial;
+  std::uint32_t osError = 0;            // host status of the last failure, or 0
+};
+
+// The transport object: search and open, transfers, and complete transactions with
+// their pauses. It keeps a target identity of its own and the last failure.
+class CUsb {
+ public:
+  explicit CUsb(UsbHost& host);
+  ~CUsb();
+  CUsb(const CUsb&) = delete;
+  CUsb& operator=(const CUsb&) = delete;
+
+  // Search, identity matching, opening and the two opening commands.
+  UsbResult UsbOpen(USBIOContext& context, std::optional<std::string_view> manufacturer,
+                    std::optional<std::string_view> product,
+                    std::optional<std::string_view> serial);
+  UsbResult UsbWrite(USBIOContext& context, std::span<const std::uint8_t> bytes);
+  // `length`: in, the bytes wanted (buffer.size() at most); out, the bytes received.
+  UsbResult UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer, std::uint32_t& length,
+                    std::uint32_t budget);
+  UsbResult UsbClose(USBIOContext& context);
+
+  void SetDeviceInf(std::optional<std::string_view> manufacturer,
+                    std::optional<std::string_view> product,
+                    std::optional<std::string_view> serial);
+
+  // Direct transactions; each opens and closes its own connection.
+  UsbResult GetSettings(std::span<const std::uint8_t> command, std::span<std::uint8_t> reply);
+  UsbResult GetStatus(std::span<std::uint8_t> reply);
+  // `command2` absent: open, write command 1, close. `reply` is empty when there is no
+  // command 2.
+  UsbResult SetSettings(std::span<const std::uint8_t> command1,
+                        std::optional<std::span<const std::uint8_t>> command2,
+                        std::span<std::uint8_t> reply);
+  UsbResult TestPrint(std::span<const std::uint8_t> command);
+
+  std::uint32_t GetLastOSError() const { return mLastOSError; }
+  UsbResult GetLastError() const { return mLastError; }
+  // Stores a failed exchange's result and its context's osError; the settings
+  // service records its own exchanges' failures through this.
+  void Record(UsbResult result, std::uint32_t osError) {
+    mLastError = result;
+    mLastOSError = osError;
+  }
+
+ private:
+  UsbHost& host_;
+  std::optional<std::string> mManufacturer;
+  std::optional<std::string> mProduct;
+  std::optional<std::string> mSerial;
+  UsbResult mLastError = 0;
+  std::uint32_t mLastOSError = 0;
+};
+
+}  // namespace lx4170

@@ -1,0 +1,277 @@
+#include "virtual/printer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "platform/log.h"
+#include "platform/text.h"
+
+namespace lx4170 {
+namespace {
+
+constexpr std::size_t kReplySize = 32;
+constexpr std::size_t kShortReplySize = 16;
+constexpr std::size_t kValueByte = 30;
+constexpr std::size_t kStatusTapeByte = 8;    // bit 0: no tape
+constexpr std::size_t kStatusCoverByte = 9;   // bit 4: cover open
+constexpr std::size_t kStatusWidthByte = 10;  // tape width in mm, 0 without tape
+constexpr std::uint8_t kNoTapeBit = 0x01;
+constexpr std::uint8_t kCoverOpenBit = 0x10;
+constexpr std::uint8_t kTapeWidthMm = 12;
+
+enum class Kind { kOpening, kStatus, kGet, kSet, kTestPrint };
+
+// A pattern byte is a fixed value, or kAny for a value byte.
+constexpr int kAny = -1;
+constexpr std::size_t kLongestCommand = 6;
+
+struct Command {
+  std::array<int, kLongestCommand> bytes;
+  std::size_t size;
+  Kind kind;
+  std::int8_t VirtualSettings::*setting;
+};
+
+constexpr auto kPower = &VirtualSettings::power;
+constexpr auto kMode = &VirtualSettings::command_mode;
+constexpr auto kLength = &VirtualSettings::length;
+constexpr auto kFullCut = &VirtualSettings::full_cut;
+constexpr auto kHalfCut = &VirtualSettings::half_cut;
+
+// The printer's command grammar. No command is a prefix of another.
+constexpr std::array kCommands{
+    Command{{0x1B, 0x40}, 2, Kind::kOpening, nullptr},
+    Command{{0x1B, 0x69, 0x61, 0x01}, 4, Kind::kOpening, nullptr},
+    Command{{0x1B, 0x69, 0x53}, 3, Kind::kStatus, nullptr},
+    Command{{0x1B, 0x69, 0x55, 0x70, 0x01}, 5, Kind::kGet, kPower},
+    Command{{0x1B, 0x69, 0x55, 0x70, 0x00, kAny}, 6, Kind::kSet, kPower},
+    Command{{0x1B, 0x69, 0x55, 0x61, 0x01}, 5, Kind::kGet, kMode},
+    Command{{0x1B, 0x69, 0x55, 0x61, 0x00, kAny}, 6, Kind::kSet, kMode},
+    Command{{0x55, 0x0B, 0x04, 0x0D}, 4, Kind::kGet, kLength},
+    Command{{0x55, 0x0B, 0x04, 0x0E}, 4, Kind::kGet, kFullCut},
+    Command{{0x55, 0x0B, 0x04, 0x0F}, 4, Kind::kGet, kHalfCut},
+    Command{{0x55, 0x0B, 0x03, 0x0D, kAny}, 5, Kind::kSet, kLength},
+    Command{{0x55, 0x0B, 0x03, 0x0E, kAny}, 5, Kind::kSet, kFullCut},
+    Command{{0x55, 0x0B, 0x03, 0x0F, kAny}, 5, Kind::kSet, kHalfCut},
+    Command{{0x54, 0x0C, kAny, 0x00}, 4, Kind::kTestPrint, nullptr},
+    Command{{0x54, 0x0D, kAny, kAny, 0x00}, 5, Kind::kTestPrint, nullptr},
+    Command{{0x54, 0x0E, kAny, kAny, 0x00}, 5, Kind::kTestPrint, nullptr},
+};
+
+// How far `bytes` agrees with `command`: the whole command, a beginning of it, or not.
+enum class Match { kWhole, kPrefix, kNo };
+
+Match Compare(const Command& command, std::span<const std::uint8_t> bytes) {
+  const std::size_t n = std::min(bytes.size(), command.size);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (command.bytes[i] != kAny && command.bytes[i] != bytes[i]) {
+      return Match::kNo;
+    }
+  }
+  return n == command.size ? Match::kWhole : Match::kPrefix;
+}
+
+std::string WireLine(std::string_view direction, std::span<const std::uint8_t> bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string line(direction);
+  for (const std::uint8_t byte : bytes) {
+    line += ' ';
+    line += kHex[byte >> 4];
+    line += kHex[byte & 0x0F];
+  }
+  return line;
+}
+
+// `text` in Mac Roman; a character that has no Mac Roman form becomes "?".
+std::string ToMacRoman(std::string_view utf8) {
+  if (auto converted = Utf8ToMacRoman(utf8)) {
+    return *std::move(converted);
+  }
+  std::string out;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+    } else if ((byte & 0xC0) != 0x80) {
+      out += '?';  // first byte of a multi-byte sequence
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void FileWireLog::Line(std::string_view line) {
+  std::string text(line);
+  text += '\n';
+  const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+  bool written = false;
+  int error = 0;
+  if (fd >= 0) {
+    // One write per line, so that lines of several writers do not interleave.
+    written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    error = errno;
+    if (::close(fd) != 0 && written) {
+      written = false;
+      error = errno;
+    }
+  } else {
+    error = errno;
+  }
+  if (!written && !failure_logged_) {
+    failure_logged_ = true;
+    Logf("virtual printer: cannot append to the wire log %s: %s", path_.c_str(),
+         std::strerror(error));
+  }
+}
+
+VirtualPrinter::VirtualPrinter(PrinterState state, WireLog* wire_log)
+    : state_(std::move(state)), wire_log_(wire_log) {}
+
+void VirtualPrinter::OnSettingsChanged(std::function<void(const PrinterState&)> callback) {
+  on_settings_changed_ = std::move(callback);
+}
+
+void VirtualPrinter::Write(std::span<const std::uint8_t> bytes, Clock::time_point now) {
+  if (wire_log_ != nullptr) {
+    wire_log_->Line(WireLine("out", bytes));
+  }
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  Parse(now);
+}
+
+void VirtualPrinter::Parse(Clock::time_point now) {
+  std::size_t start = 0;
+  while (start < pending_.size()) {
+    const std::span<const std::uint8_t> rest(pending_.data() + start, pending_.size() - start);
+    std::optional<std::size_t> whole;
+    bool prefix = false;
+    for (std::size_t i = 0; i < kCommands.size() && !whole; ++i) {
+      const Match match = Compare(kCommands[i], rest);
+      if (match == Match::kWhole) {
+        whole = i;
+      }
+      prefix = prefix || match == Match::kPrefix;
+    }
+    if (whole) {
+      const std::size_t size = kCommands[*whole].size;
+      Execute(*whole, rest.first(size), now);
+      start += size;
+    } else if (prefix) {
+      break;  // the rest of this command comes with a later transfer
+    } else {
+      ++skipped_bytes_;  // not the start of a command: resynchronise on the next byte
+      ++start;
+    }
+  }
+  pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(start));
+}
+
+void VirtualPrinter::Execute(std::size_t index, std::span<const std::uint8_t> bytes,
+                             Clock::time_point now) {
+  const Command& command = kCommands[index];
+  commands_.emplace_back(bytes.begin(), bytes.end());
+  switch (command.kind) {
+    case Kind::kOpening:
+      break;
+    case Kind::kStatus: {
+      std::vector<std::uint8_t> reply(kReplySize, 0);
+      if (state_.status.no_tape) {
+        reply[kStatusTapeByte] |= kNoTapeBit;
+      } else {
+        reply[kStatusWidthByte] = kTapeWidthMm;
+      }
+      if (state_.status.cover_open) {
+        reply[kStatusCoverByte] |= kCoverOpenBit;
+      }
+      Answer(std::move(reply), now);
+      break;
+    }
+    case Kind::kGet: {
+      std::vector<std::uint8_t> reply(kReplySize, 0);
+      reply[kValueByte] = static_cast<std::uint8_t>(state_.settings.*command.setting);
+      Answer(std::move(reply), now);
+      break;
+    }
+    case Kind::kSet: {
+      std::int8_t& stored = state_.settings.*command.setting;
+      const auto value = static_cast<std::int8_t>(bytes.back());
+      if (!state_.faults.ignore_set && stored != value) {
+        stored = value;
+        if (on_settings_changed_) {
+          on_settings_changed_(state_);
+        }
+      }
+      break;
+    }
+    case Kind::kTestPrint:
+      test_prints_.emplace_back(bytes.begin(), bytes.end());
+      break;
+  }
+}
+
+void VirtualPrinter::Answer(std::vector<std::uint8_t> reply, Clock::time_point now) {
+  Clock::time_point ready = now;
+  switch (state_.faults.reply) {
+    case ReplyFault::kNormal:
+      break;
+    case ReplyFault::kNone:
+      return;
+    case ReplyFault::kLate:
+      ready += std::chrono::milliseconds(state_.faults.late_ms);
+      break;
+    case ReplyFault::kShort:
+      reply.resize(kShortReplySize);
+      break;
+  }
+  replies_.push_back(Reply{std::move(reply), 0, ready});
+}
+
+std::optional<VirtualPrinter::Clock::time_point> VirtualPrinter::NextReplyTime() const {
+  if (replies_.empty()) {
+    return std::nullopt;
+  }
+  return replies_.front().ready;
+}
+
+std::vector<std::uint8_t> VirtualPrinter::Read(std::size_t room, Clock::time_point now) {
+  if (replies_.empty() || replies_.front().ready > now || room == 0) {
+    return {};
+  }
+  Reply& reply = replies_.front();
+  const std::size_t count = std::min(room, reply.bytes.size() - reply.sent);
+  const auto first = reply.bytes.begin() + static_cast<std::ptrdiff_t>(reply.sent);
+  std::vector<std::uint8_t> out(first, first + static_cast<std::ptrdiff_t>(count));
+  reply.sent += count;
+  if (reply.sent == reply.bytes.size()) {
+    replies_.pop_front();
+  }
+  if (wire_log_ != nullptr) {
+    wire_log_->Line(WireLine("in", out));
+  }
+  return out;
+}
+
+std::string VirtualPrinter::DeviceId() const {
+  const VirtualIdentity& id = state_.identity;
+  std::string text;
+  // A value the printer does not have is left out, as a device without it would.
+  if (!id.manufacturer.empty()) {
+    text += "MFG:" + ToMacRoman(id.manufacturer) + ";";
+  }
+  if (!id.product.empty()) {
+    text += "MDL:" + ToMacRoman(id.product) + ";";
+  }
+  text += "CMD:ESC/P,RASTER,ZTEMPLATE;CLS:PRINTER;";
+  if (!id.serial.empty()) {
+    text += "SERN:" + ToMacRoman(id.serial) + ";";
+  }
+  return text;
+}
+
+}  // namespace lx4170

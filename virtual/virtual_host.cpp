@@ -1,0 +1,624 @@
+#include "virtual/virtual_host.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+#include <thread>
+#include <utility>
+
+#include "platform/log.h"
+#include "platform/text.h"
+
+namespace lx4170 {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Clock = VirtualPrinter::Clock;
+
+constexpr std::uint8_t kConfigurationValue = 1;
+constexpr std::uint8_t kInterfaceNumber = 0;
+constexpr std::uint16_t kMaxPacketSize = 64;  // bulk, full speed
+constexpr std::size_t kMaxStringUnits = 126;  // what a 255-byte string descriptor holds
+
+// Standard and printer-class requests on the default pipe.
+constexpr std::uint8_t kDeviceToHost = 0x80;     // standard, device
+constexpr std::uint8_t kInterfaceToHost = 0x81;  // standard, interface
+constexpr std::uint8_t kClassInterfaceToHost = 0xA1;
+constexpr std::uint8_t kGetDescriptor = 6;
+constexpr std::uint8_t kGetConfiguration = 8;
+constexpr std::uint8_t kGetInterface = 10;
+constexpr std::uint8_t kGetDeviceId = 0;
+constexpr std::uint8_t kDeviceDescriptorType = 1;
+constexpr std::uint8_t kConfigurationDescriptorType = 2;
+constexpr std::uint8_t kStringDescriptorType = 3;
+constexpr std::uint8_t kInterfaceDescriptorType = 4;
+constexpr std::uint8_t kEndpointDescriptorType = 5;
+constexpr std::uint8_t kManufacturerIndex = 1;
+constexpr std::uint8_t kProductIndex = 2;
+constexpr std::uint8_t kSerialIndex = 3;
+
+struct AltSetting {
+  std::uint8_t interface_class;
+  std::uint8_t subclass;
+  std::uint8_t protocol;
+  std::vector<PipeProperties> pipes;  // pipe reference = place + 1
+};
+
+std::vector<PipeProperties> BulkPair(std::uint8_t out_number, std::uint8_t in_number) {
+  return {{kDirectionOut, out_number, kTransferBulk, kMaxPacketSize, 0},
+          {kDirectionIn, in_number, kTransferBulk, kMaxPacketSize, 0}};
+}
+
+void PutLe16(Bytes& out, std::uint16_t value) {
+  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+std::array<std::uint8_t, 18> DeviceDescriptor(UsbDeviceIds ids, const VirtualIdentity& identity) {
+  const auto index = [](const std::string& text, std::uint8_t i) {
+    return text.empty() ? std::uint8_t{0} : i;
+  };
+  return {18,
+          kDeviceDescriptorType,
+          0x00,
+          0x02,  // USB 2.0
+          0,
+          0,
+          0,  // class, subclass, protocol: given by the interfaces
+          64,
+          static_cast<std::uint8_t>(ids.vendor & 0xFF),
+          static_cast<std::uint8_t>(ids.vendor >> 8),
+          static_cast<std::uint8_t>(ids.product & 0xFF),
+          static_cast<std::uint8_t>(ids.product >> 8),
+          0x00,
+          0x01,  // device release 1.00
+          index(identity.manufacturer, kManufacturerIndex),
+          index(identity.product, kProductIndex),
+          index(identity.serial, kSerialIndex),
+          1};
+}
+
+Bytes ConfigurationDescriptor(const std::vector<AltSetting>& alts) {
+  Bytes out = {9,    kConfigurationDescriptorType, 0, 0, 1, kConfigurationValue, 0,
+               0xC0,  // self-powered
+               1};    // 2 mA from the bus
+  for (std::size_t alt = 0; alt < alts.size(); ++alt) {
+    const AltSetting& setting = alts[alt];
+    out.insert(out.end(),
+               {9, kInterfaceDescriptorType, kInterfaceNumber, static_cast<std::uint8_t>(alt),
+                static_cast<std::uint8_t>(setting.pipes.size()), setting.interface_class,
+                setting.subclass, setting.protocol, 0});
+    for (const PipeProperties& pipe : setting.pipes) {
+      out.insert(out.end(), {7, kEndpointDescriptorType,
+                             static_cast<std::uint8_t>(pipe.number | (pipe.direction << 7)),
+                             pipe.transferType});
+      PutLe16(out, pipe.maxPacketSize);
+      out.push_back(pipe.interval);
+    }
+  }
+  out[2] = static_cast<std::uint8_t>(out.size() & 0xFF);
+  out[3] = static_cast<std::uint8_t>(out.size() >> 8);
+  return out;
+}
+
+// A string descriptor holding `text`, cut to what a descriptor can carry; none when
+// the text is empty (the device has no such string) or not UTF-8.
+std::optional<Bytes> StringDescriptor(std::string_view text) {
+  if (text.empty()) {
+    return std::nullopt;
+  }
+  const std::optional<std::string> utf16 = Utf8ToUtf16Le(text);
+  if (!utf16) {
+    return std::nullopt;
+  }
+  std::size_t units = std::min(utf16->size() / 2, kMaxStringUnits);
+  if (units < utf16->size() / 2) {
+    const auto high = static_cast<std::uint8_t>((*utf16)[2 * units - 1]);
+    if (high >= 0xD8 && high <= 0xDB) {
+      --units;  // do not split a surrogate pair
+    }
+  }
+  Bytes out = {static_cast<std::uint8_t>(2 + 2 * units), kStringDescriptorType};
+  out.insert(out.end(), utf16->begin(), utf16->begin() + static_cast<std::ptrdiff_t>(2 * units));
+  return out;
+}
+
+const std::vector<AltSetting>& PrinterAlts() {
+  static const std::vector<AltSetting> alts = {{7, 1, 1, BulkPair(1, 2)},
+                                               {7, 1, 2, BulkPair(1, 2)}};
+  return alts;
+}
+
+// Copies what fits of `reply` into the request's data.
+HostStatus Answer(DeviceRequest& request, std::span<const std::uint8_t> reply) {
+  const std::size_t room = std::min<std::size_t>(request.wLength, request.data.size());
+  const std::size_t count = std::min(room, reply.size());
+  std::copy_n(reply.begin(), count, request.data.begin());
+  request.wLenDone = static_cast<std::uint32_t>(count);
+  return kHostSuccess;
+}
+
+}  // namespace
+
+namespace virtual_host {
+
+// One USB device with one interface. The base class receives bulk OUT transfers
+// and never answers on its IN pipe.
+class Device {
+ public:
+  Device(std::uint32_t handle, UsbDeviceIds ids, std::vector<AltSetting> alts)
+      : handle_(handle), ids_(ids), alts_(std::move(alts)) {}
+  virtual ~Device() = default;
+  Device(const Device&) = delete;
+  Device& operator=(const Device&) = delete;
+
+  virtual bool Present() const { return true; }
+  virtual VirtualIdentity Identity() const = 0;
+  // The IEEE 1284 device ID text; none for a device that is not a printer.
+  virtual std::optional<std::string> DeviceId() const { return std::nullopt; }
+
+  virtual void BulkOut(std::span<const std::uint8_t> bytes, Clock::time_point /*now*/) {
+    received_.emplace_back(bytes.begin(), bytes.end());
+  }
+  virtual Bytes BulkIn(std::size_t /*room*/, Clock::time_point /*now*/) { return {}; }
+  virtual std::optional<Clock::time_point> NextIn() const { return std::nullopt; }
+
+  HostStatus Control(DeviceRequest& request) const {
+    const std::uint8_t type = static_cast<std::uint8_t>(request.wValue >> 8);
+    const std::uint8_t index = static_cast<std::uint8_t>(request.wValue & 0xFF);
+    if (request.bmRequestType == kDeviceToHost && request.bRequest == kGetDescriptor) {
+      if (type == kDeviceDescriptorType && index == 0) {
+        return Answer(request, DeviceDescriptor(ids_, Identity()));
+      }
+      if (type == kConfigurationDescriptorType && index == 0) {
+        return Answer(request, ConfigurationDescriptor(alts_));
+      }
+      if (type == kStringDescriptorType) {
+        // Every language ID gets the one language there is.
+        if (const std::optional<Bytes> string = String(index)) {
+          return Answer(request, *string);
+        }
+      }
+      return kVirtualPipeError;
+    }
+    if (request.bmRequestType == kDeviceToHost && request.bRequest == kGetConfiguration) {
+      return Answer(request, std::array{kConfigurationValue});
+    }
+    if (request.bmRequestType == kInterfaceToHost && request.bRequest == kGetInterface &&
+        request.wIndex == kInterfaceNumber) {
+      return Answer(request, std::array{alt_});
+    }
+    if (request.bmRequestType == kClassInterfaceToHost && request.bRequest == kGetDeviceId) {
+      // wValue: configuration index; wIndex: interface number, then alternate setting.
+      const std::optional<std::string> id = DeviceId();
+      if (id && request.wValue == kConfigurationValue - 1 &&
+          (request.wIndex >> 8) == kInterfaceNumber && (request.wIndex & 0xFF) < alts_.size()) {
+        const std::size_t length = std::min<std::size_t>(id->size() + 2, 0xFFFF);
+        Bytes reply = {static_cast<std::uint8_t>(length >> 8),
+                       static_cast<std::uint8_t>(length & 0xFF)};
+        reply.insert(reply.end(), id->begin(),
+                     id->begin() + static_cast<std::ptrdiff_t>(length - 2));
+        return Answer(request, reply);
+      }
+    }
+    return kVirtualPipeError;
+  }
+
+  std::uint32_t handle() const { return handle_; }
+  const std::vector<AltSetting>& alts() const { return alts_; }
+  const AltSetting& current() const { return alts_[alt_]; }
+  std::uint8_t alt() const { return alt_; }
+  void set_alt(std::uint8_t alt) { alt_ = alt; }
+  const void* claimed_by() const { return claimed_by_; }
+  void set_claimed_by(const void* owner) { claimed_by_ = owner; }
+  const std::vector<Bytes>& received() const { return received_; }
+
+  // An unplugged device comes back at alternate setting 0 and unclaimed.
+  void Unplugged() {
+    alt_ = 0;
+    claimed_by_ = nullptr;
+  }
+
+ private:
+  std::optional<Bytes> String(std::uint8_t index) const {
+    const VirtualIdentity identity = Identity();
+    switch (index) {
+      case 0:
+        return Bytes{4, kStringDescriptorType, 0x09, 0x04};  // US English only
+      case kManufacturerIndex:
+        return StringDescriptor(identity.manufacturer);
+      case kProductIndex:
+        return StringDescriptor(identity.product);
+      case kSerialIndex:
+        return StringDescriptor(identity.serial);
+      default:
+        return std::nullopt;
+    }
+  }
+
+  std::uint32_t handle_;
+  UsbDeviceIds ids_;
+  std::vector<AltSetting> alts_;
+  std::uint8_t alt_ = 0;
+  const void* claimed_by_ = nullptr;
+  std::vector<Bytes> received_;
+};
+
+// A device with a fixed identity and, for a printer, a fixed device ID.
+class FixedDevice : public Device {
+ public:
+  FixedDevice(std::uint32_t handle, UsbDeviceIds ids, std::vector<AltSetting> alts,
+              VirtualIdentity identity, std::optional<std::string> device_id)
+      : Device(handle, ids, std::move(alts)),
+        identity_(std::move(identity)),
+        device_id_(std::move(device_id)) {}
+  VirtualIdentity Identity() const override { return identity_; }
+  std::optional<std::string> DeviceId() const override { return device_id_; }
+
+ private:
+  VirtualIdentity identity_;
+  std::optional<std::string> device_id_;
+};
+
+// The virtual LX-4170QDW: its bulk pipes lead into a VirtualPrinter.
+class PrinterDevice : public Device {
+ public:
+  PrinterDevice(std::uint32_t handle, PrinterState state, WireLog* wire_log)
+      : Device(handle, kVirtualPrinterUsbIds, PrinterAlts()),
+        printer_(std::move(state), wire_log) {}
+
+  // Backed by a state file: the settings are written back after each change.
+  explicit PrinterDevice(std::uint32_t handle, std::filesystem::path state_file)
+      : Device(handle, kVirtualPrinterUsbIds, PrinterAlts()),
+        state_file_(std::move(state_file)),
+        file_log_(std::make_unique<FileWireLog>(WireLogPath(*state_file_))),
+        printer_({}, file_log_.get()) {
+    printer_.OnSettingsChanged([this](const PrinterState& state) {
+      if (std::string error = SaveStateFile(*state_file_, state); !error.empty()) {
+        Logf("virtual printer: %s", error.c_str());
+        state_error_ = std::move(error);
+      }
+    });
+  }
+
+  bool Present() const override { return printer_.state().faults.connected; }
+  VirtualIdentity Identity() const override { return printer_.state().identity; }
+  std::optional<std::string> DeviceId() const override { return printer_.DeviceId(); }
+
+  void BulkOut(std::span<const std::uint8_t> bytes, Clock::time_point now) override {
+    printer_.Write(bytes, now);
+  }
+  Bytes BulkIn(std::size_t room, Clock::time_point now) override {
+    return printer_.Read(room, now);
+  }
+  std::optional<Clock::time_point> NextIn() const override { return printer_.NextReplyTime(); }
+
+  // Reads the state file again; keeps the state it has when the file cannot be used.
+  HostStatus Reload() {
+    if (!state_file_) {
+      return kHostSuccess;
+    }
+    StateResult result = LoadStateFile(*state_file_);
+    if (!result.state) {
+      Logf("virtual printer: %s", result.error.c_str());
+      state_error_ = std::move(result.error);
+      return kVirtualIoError;
+    }
+    state_error_.clear();
+    printer_.SetState(*result.state);
+    return kHostSuccess;
+  }
+
+  VirtualPrinter& printer() { return printer_; }
+  const std::string& state_error() const { return state_error_; }
+
+ private:
+  std::optional<std::filesystem::path> state_file_;
+  std::unique_ptr<FileWireLog> file_log_;
+  VirtualPrinter printer_;
+  std::string state_error_;
+};
+
+}  // namespace virtual_host
+
+namespace {
+
+using virtual_host::Device;
+
+class VirtualInterface : public UsbInterface {
+ public:
+  VirtualInterface(std::shared_ptr<Device> device, std::chrono::milliseconds read_timeout)
+      : device_(std::move(device)), read_timeout_(read_timeout) {}
+  ~VirtualInterface() override {
+    if (device_->claimed_by() == this) {
+      device_->set_claimed_by(nullptr);
+    }
+  }
+  VirtualInterface(const VirtualInterface&) = delete;
+  VirtualInterface& operator=(const VirtualInterface&) = delete;
+
+  // Class, subclass, protocol, numbers and endpoints come from the descriptors and
+  // need no device.
+  HostStatus GetInterfaceClass(std::uint8_t& value) override {
+    value = device_->current().interface_class;
+    return kHostSuccess;
+  }
+  HostStatus GetInterfaceSubClass(std::uint8_t& value) override {
+    value = device_->current().subclass;
+    return kHostSuccess;
+  }
+  HostStatus GetInterfaceProtocol(std::uint8_t& value) override {
+    value = device_->current().protocol;
+    return kHostSuccess;
+  }
+  HostStatus GetConfigurationValue(std::uint8_t& value) override {
+    value = kConfigurationValue;
+    return kHostSuccess;
+  }
+  HostStatus GetInterfaceNumber(std::uint8_t& value) override {
+    value = kInterfaceNumber;
+    return kHostSuccess;
+  }
+  HostStatus GetNumEndpoints(std::uint8_t& count) override {
+    count = static_cast<std::uint8_t>(device_->current().pipes.size());
+    return kHostSuccess;
+  }
+  HostStatus GetPipeProperties(std::uint8_t pipe, PipeProperties& properties) override {
+    const PipeProperties* found = Pipe(pipe);
+    if (found == nullptr) {
+      return kVirtualInvalidParam;
+    }
+    properties = *found;
+    return kHostSuccess;
+  }
+
+  HostStatus USBInterfaceOpen() override {
+    if (!device_->Present()) {
+      return kVirtualNoDevice;
+    }
+    if (device_->claimed_by() != nullptr && device_->claimed_by() != this) {
+      return kVirtualBusy;
+    }
+    device_->set_claimed_by(this);
+    open_ = true;
+    return kHostSuccess;
+  }
+  HostStatus USBInterfaceClose() override {
+    if (!open_) {
+      return kVirtualNotFound;
+    }
+    open_ = false;
+    if (device_->claimed_by() == this) {
+      device_->set_claimed_by(nullptr);
+    }
+    return kHostSuccess;
+  }
+
+  HostStatus GetAlternateSetting(std::uint8_t& value) override {
+    if (!device_->Present()) {
+      return kVirtualNoDevice;
+    }
+    value = device_->alt();
+    return kHostSuccess;
+  }
+  HostStatus SetAlternateInterface(std::uint8_t setting) override {
+    if (const HostStatus status = Usable(); status != kHostSuccess) {
+      return status;
+    }
+    if (setting >= device_->alts().size()) {
+      return kVirtualNotFound;
+    }
+    device_->set_alt(setting);
+    return kHostSuccess;
+  }
+
+  HostStatus GetDevice(std::uint32_t& device) override {
+    if (!device_->Present()) {
+      return kVirtualNoDevice;
+    }
+    device = device_->handle();
+    return kHostSuccess;
+  }
+
+  HostStatus GetPipeStatus(std::uint8_t pipe) override {
+    if (const HostStatus status = Usable(); status != kHostSuccess) {
+      return status;
+    }
+    return Pipe(pipe) != nullptr ? kHostSuccess : kVirtualInvalidParam;
+  }
+
+  HostStatus WritePipe(std::uint8_t pipe, std::span<const std::uint8_t> bytes) override {
+    if (const HostStatus status = Usable(); status != kHostSuccess) {
+      return status;
+    }
+    if (!IsBulk(pipe, kDirectionOut)) {
+      return kVirtualInvalidParam;
+    }
+    device_->BulkOut(bytes, Clock::now());
+    return kHostSuccess;
+  }
+
+  HostStatus ReadPipe(std::uint8_t pipe, std::span<std::uint8_t> buffer,
+                      std::uint32_t& received) override {
+    received = 0;
+    if (const HostStatus status = Usable(); status != kHostSuccess) {
+      return status;
+    }
+    if (!IsBulk(pipe, kDirectionIn)) {
+      return kVirtualInvalidParam;
+    }
+    if (buffer.empty()) {
+      return kHostSuccess;
+    }
+    Bytes bytes = device_->BulkIn(buffer.size(), Clock::now());
+    if (bytes.empty()) {
+      // Wait for a reply that is due within the time-out, else for the time-out.
+      const Clock::time_point deadline = Clock::now() + read_timeout_;
+      const std::optional<Clock::time_point> next = device_->NextIn();
+      std::this_thread::sleep_until(next && *next < deadline ? *next : deadline);
+      bytes = device_->BulkIn(buffer.size(), Clock::now());
+    }
+    std::copy(bytes.begin(), bytes.end(), buffer.begin());
+    received = static_cast<std::uint32_t>(bytes.size());
+    return kHostSuccess;
+  }
+
+  HostStatus ControlRequest(std::uint8_t pipe, DeviceRequest& request) override {
+    request.wLenDone = 0;
+    if (!device_->Present()) {
+      return kVirtualNoDevice;
+    }
+    if (pipe != 0) {
+      return kVirtualInvalidParam;
+    }
+    return device_->Control(request);
+  }
+
+ private:
+  // Transfers and setting changes need the device present and the interface open.
+  HostStatus Usable() const {
+    if (!device_->Present()) {
+      return kVirtualNoDevice;
+    }
+    return open_ ? kHostSuccess : kVirtualNotFound;
+  }
+
+  const PipeProperties* Pipe(std::uint8_t pipe) const {
+    const auto& pipes = device_->current().pipes;
+    return pipe >= 1 && pipe <= pipes.size() ? &pipes[pipe - 1] : nullptr;
+  }
+
+  bool IsBulk(std::uint8_t pipe, std::uint8_t direction) const {
+    const PipeProperties* found = Pipe(pipe);
+    return found != nullptr && found->transferType == kTransferBulk &&
+           found->direction == direction;
+  }
+
+  std::shared_ptr<Device> device_;
+  std::chrono::milliseconds read_timeout_;
+  bool open_ = false;
+};
+
+class VirtualIterator : public UsbInterfaceIterator {
+ public:
+  VirtualIterator(std::vector<std::shared_ptr<Device>> devices,
+                  std::chrono::milliseconds read_timeout)
+      : devices_(std::move(devices)), read_timeout_(read_timeout) {}
+
+  bool Next() override {
+    if (next_ >= devices_.size()) {
+      current_ = nullptr;
+      return false;
+    }
+    current_ = devices_[next_++];
+    return true;
+  }
+
+  HostStatus CreateInterface(std::unique_ptr<UsbInterface>& out) override {
+    if (current_ == nullptr) {
+      return kVirtualInvalidParam;
+    }
+    if (!current_->Present()) {
+      return kVirtualNoDevice;
+    }
+    out = std::make_unique<VirtualInterface>(current_, read_timeout_);
+    return kHostSuccess;
+  }
+
+ private:
+  std::vector<std::shared_ptr<Device>> devices_;
+  std::chrono::milliseconds read_timeout_;
+  std::size_t next_ = 0;
+  std::shared_ptr<Device> current_;
+};
+
+constexpr UsbDeviceIds kMassStorageIds{0x3F7C, 0x0801};
+constexpr UsbDeviceIds kOtherPrinterIds{0x3F7B, 0x0020};
+
+std::shared_ptr<Device> MakeMassStorage() {
+  return std::make_shared<virtual_host::FixedDevice>(
+      1, kMassStorageIds, std::vector<AltSetting>{{8, 6, 0x50, BulkPair(1, 1)}},
+      VirtualIdentity{"Kestrel Data", "DataStick 8", "DS0000008"}, std::nullopt);
+}
+
+std::shared_ptr<Device> MakeOtherPrinter() {
+  return std::make_shared<virtual_host::FixedDevice>(
+      2, kOtherPrinterIds, std::vector<AltSetting>{{7, 1, 2, BulkPair(1, 2)}},
+      VirtualIdentity{"Orvald", "TP-20", "OR0020-0042"},
+      "MFG:Orvald;MDL:TP-20;CMD:TPCL;CLS:PRINTER;SERN:OR0020-0042;");
+}
+
+constexpr std::uint32_t kPrinterHandle = 3;
+
+}  // namespace
+
+std::array<std::uint8_t, 18> VirtualPrinterDeviceDescriptor(const VirtualIdentity& identity) {
+  return DeviceDescriptor(kVirtualPrinterUsbIds, identity);
+}
+
+std::vector<std::uint8_t> VirtualPrinterConfigurationDescriptor() {
+  return ConfigurationDescriptor(PrinterAlts());
+}
+
+VirtualHost::VirtualHost(PrinterState state, std::chrono::milliseconds read_timeout,
+                         WireLog* wire_log)
+    : read_timeout_(read_timeout),
+      non_printer_(MakeMassStorage()),
+      other_printer_(MakeOtherPrinter()),
+      printer_(std::make_shared<virtual_host::PrinterDevice>(kPrinterHandle, std::move(state),
+                                                             wire_log)) {}
+
+VirtualHost::VirtualHost(const std::filesystem::path& state_file,
+                         std::chrono::milliseconds read_timeout)
+    : read_timeout_(read_timeout),
+      non_printer_(MakeMassStorage()),
+      other_printer_(MakeOtherPrinter()),
+      printer_(std::make_shared<virtual_host::PrinterDevice>(kPrinterHandle, state_file)) {
+  Reload();
+}
+
+VirtualHost::~VirtualHost() = default;
+
+HostStatus VirtualHost::Reload() {
+  return printer_->Reload();
+}
+
+HostStatus VirtualHost::MasterPort() {
+  return Reload();
+}
+
+HostStatus VirtualHost::GetMatchingServices(std::unique_ptr<UsbInterfaceIterator>& out) {
+  if (const HostStatus status = Reload(); status != kHostSuccess) {
+    return status;
+  }
+  std::vector<std::shared_ptr<Device>> present = {non_printer_, other_printer_};
+  if (printer_->Present()) {
+    present.push_back(printer_);
+  } else {
+    printer_->Unplugged();
+  }
+  out = std::make_unique<VirtualIterator>(std::move(present), read_timeout_);
+  return kHostSuccess;
+}
+
+VirtualPrinter& VirtualHost::printer() {
+  return printer_->printer();
+}
+
+const VirtualPrinter& VirtualHost::printer() const {
+  return printer_->printer();
+}
+
+const std::vector<std::vector<std::uint8_t>>& VirtualHost::other_printer_received() const {
+  return other_printer_->received();
+}
+
+const std::vector<std::vector<std::uint8_t>>& VirtualHost::non_printer_received() const {
+  return non_printer_->received();
+}
+
+const std::string& VirtualHost::state_error() const {
+  return printer_->state_error();
+}
+
+}  // namespace lx4170

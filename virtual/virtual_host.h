@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "usb/host.h"
+#include "virtual/printer.h"
+
+namespace lx4170 {
+
+struct UsbDeviceIds {
+  std::uint16_t vendor = 0;
+  std::uint16_t product = 0;
+};
+
+// The vendor and product IDs of the virtual LX-4170QDW (its own, not a real printer's).
+inline constexpr UsbDeviceIds kVirtualPrinterUsbIds{0x3F7A, 0x4170};
+
+// Statuses of the virtual host's calls: the values the libusb backend gives for the
+// same failures, so that an alert shows the same number with either backend.
+inline constexpr HostStatus kVirtualIoError = -1;       // the state file cannot be used
+inline constexpr HostStatus kVirtualInvalidParam = -2;  // no such pipe, or out of order
+inline constexpr HostStatus kVirtualNoDevice = -4;      // the device has been unplugged
+inline constexpr HostStatus kVirtualNotFound = -5;      // no such setting; interface not open
+inline constexpr HostStatus kVirtualBusy = -6;          // the interface is open elsewhere
+inline constexpr HostStatus kVirtualPipeError = -9;     // the device stalls the request
+
+// The descriptors of the virtual LX-4170QDW, for backends that serve it elsewhere.
+// A string index is 0 for an identity value that is empty (the device has no string).
+std::array<std::uint8_t, 18> VirtualPrinterDeviceDescriptor(const VirtualIdentity& identity);
+std::vector<std::uint8_t> VirtualPrinterConfigurationDescriptor();
+
+namespace virtual_host {
+class Device;
+class PrinterDevice;
+}  // namespace virtual_host
+
+// The host layer with three devices on it, enumerated in this order: a mass-storage
+// device, a printer of another make ("Orvald" "TP-20"), and the virtual LX-4170QDW
+// (left out while its `faults.connected` is false). The LX-4170QDW has one printer
+// interface (number 0, configuration 1) with alternate setting 0 of protocol 1 and
+// alternate setting 1 of protocol 2, each with a bulk OUT pipe (1) and a bulk IN
+// pipe (2). A read that receives nothing returns status 0 and no bytes after the
+// read time-out, as a bulk read of the libusb backend does.
+//
+// Interface objects keep their device alive; the alternate setting and the claim of
+// an open interface belong to the device, as on a real one.
+class VirtualHost : public UsbHost {
+ public:
+  static constexpr std::chrono::milliseconds kDefaultReadTimeout{100};
+
+  // A printer in the given state; nothing is read or written on disk.
+  explicit VirtualHost(PrinterState state = {},
+                       std::chrono::milliseconds read_timeout = kDefaultReadTimeout,
+                       WireLog* wire_log = nullptr);
+  // A printer whose state lives in `state_file`: read now and at each MasterPort() and
+  // GetMatchingServices(), written back after each change of the settings; every
+  // transfer is appended to WireLogPath(state_file).
+  explicit VirtualHost(const std::filesystem::path& state_file,
+                       std::chrono::milliseconds read_timeout = kDefaultReadTimeout);
+  ~VirtualHost() override;
+  VirtualHost(const VirtualHost&) = delete;
+  VirtualHost& operator=(const VirtualHost&) = delete;
+
+  // Fails with kVirtualIoError when the state file cannot be read; state_error() says
+  // why, and the printer keeps the state it had.
+  HostStatus MasterPort() override;
+  bool MakeMatching() override { return true; }
+  HostStatus GetMatchingServices(std::unique_ptr<UsbInterfaceIterator>& out) override;
+
+  VirtualPrinter& printer();
+  const VirtualPrinter& printer() const;
+  // The bulk OUT transfers that reached the other devices, each as its bytes.
+  const std::vector<std::vector<std::uint8_t>>& other_printer_received() const;
+  const std::vector<std::vector<std::uint8_t>>& non_printer_received() const;
+  // What went wrong with the state file at the last read or write; empty when it
+  // went well.
+  const std::string& state_error() const;
+
+ private:
+  HostStatus Reload();
+
+  std::chrono::milliseconds read_timeout_;
+  std::shared_ptr<virtual_host::Device> non_printer_;
+  std::shared_ptr<virtual_host::Device> other_printer_;
+  std::shared_ptr<virtual_host::PrinterDevice> printer_;
+};
+
+}  // namespace lx4170

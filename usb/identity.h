@@ -1,0 +1,56 @@
+#pragma once
+
+// Internal to the transport: the parsers of the data a printer sends about itself, and
+// the identity and matching steps of the open that use them. The parsers take only the
+// bytes actually received and never look past them.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "usb/host.h"
+#include "usb/usb.h"
+
+namespace lx4170 {
+
+// The text of a USB string descriptor: the UTF-16LE code units after the two header
+// bytes, as many whole code units as the length byte announces and the received bytes
+// hold. A length byte of 0 or 1 gives an empty text. No value when nothing was received
+// or the code units are not valid UTF-16.
+std::optional<std::string> StringDescriptorText(std::span<const std::uint8_t> received);
+
+// The length prefix of an IEEE 1284 device ID: the first two bytes, most significant
+// first, counting themselves; 0 when fewer than two bytes were received.
+std::uint16_t DeviceIdLength(std::span<const std::uint8_t> received);
+
+// The ID text: the bytes after the prefix, no more than the prefix announces and no
+// more than were received (empty for a prefix below 2).
+std::span<const std::uint8_t> DeviceIdText(std::span<const std::uint8_t> received);
+
+// The ID text decoded from Mac Roman to UTF-8.
+std::optional<std::string> DeviceIdString(std::span<const std::uint8_t> received);
+
+// The value of `key` in a device ID: found regardless of case (ASCII letters), blanks
+// right after the key skipped, ending before the next ";" or at the end of the ID. It may
+// be empty. No value when either argument is absent, the key is empty or not found.
+std::optional<std::string> create_1284_substring(std::optional<std::string_view> id,
+                                                 std::optional<std::string_view> key);
+
+// Who a candidate says it is.
+struct FoundIdentity {
+  std::optional<std::string> manufacturer;
+  std::optional<std::string> product;
+  std::optional<std::string> serial;
+};
+
+// Reads the identity of a printer-class candidate from its string descriptors and, for
+// the values those do not give, from its device ID. A failed request leaves values absent.
+FoundIdentity ReadIdentity(UsbInterface& intf);
+
+// Compares a found identity with the context's targets; a target that is absent or empty
+// matches anything. Stops at the first mismatch.
+bool MatchesTargets(const USBIOContext& context, const FoundIdentity& found);
+
+}  // namespace lx4170

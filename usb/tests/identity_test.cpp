@@ -1,0 +1,480 @@
+// The identity of a candidate and its matching against the targets, over a scripted host.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "platform/tick.h"
+#include "platform/trace.h"
+#include "usb/identity.h"
+#include "usb/tests/scripted_host.h"
+#include "usb/usb.h"
+
+namespace lx4170 {
+namespace {
+
+using scripted::Bytes;
+using scripted::DeviceId;
+using scripted::Fault;
+using scripted::kStatusError;
+using scripted::MakeInterface;
+using scripted::Printer;
+using scripted::ScriptedDevice;
+using scripted::ScriptedHost;
+using scripted::StringDescriptor;
+using ::testing::HasSubstr;
+
+using Value = std::optional<std::string>;
+
+// A device ID answer of `size` bytes in all: `text` at the start, dots up to `tail` at
+// the end.
+std::vector<std::uint8_t> LongDeviceId(std::size_t size, std::string_view text,
+                                       std::string_view tail) {
+  std::string body(text);
+  body.append(size - 2 - text.size() - tail.size(), '.');
+  body.append(tail);
+  return DeviceId(body);
+}
+
+struct IdentityCase {
+  const char* name;
+  std::function<void(ScriptedDevice&)> setup;
+  Value manufacturer;
+  Value product;
+  Value serial;
+};
+
+void PrintTo(const IdentityCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class Identity : public ::testing::TestWithParam<IdentityCase> {};
+
+TEST_P(Identity, IsReadFromDescriptorsThenFromTheDeviceId) {
+  const IdentityCase& row = GetParam();
+  ScriptedHost host;
+  ScriptedDevice& device = host.Add(Printer(std::nullopt, std::nullopt, std::nullopt));
+  device.deviceId.clear();
+  row.setup(device);
+  RecordingTraceSink sink;
+  const ScopedTraceSink scope(sink);
+  const auto intf = MakeInterface(host, 0);
+  const FoundIdentity found = ReadIdentity(*intf);
+  EXPECT_EQ(found.manufacturer, row.manufacturer);
+  EXPECT_EQ(found.product, row.product);
+  EXPECT_EQ(found.serial, row.serial);
+}
+
+void Strings(ScriptedDevice& device, const char* manufacturer, const char* product,
+             const char* serial) {
+  device.deviceDescriptor[14] = 1;
+  device.deviceDescriptor[15] = 2;
+  device.deviceDescriptor[16] = 3;
+  device.strings = {{1, StringDescriptor(manufacturer)},
+                    {2, StringDescriptor(product)},
+                    {3, StringDescriptor(serial)}};
+}
+
+void Id(ScriptedDevice& device, std::string_view text) {
+  device.deviceId = DeviceId(text);
+}
+
+// A manufacturer string descriptor made of these bytes as sent.
+std::function<void(ScriptedDevice&)> ManufacturerDescriptor(std::vector<std::uint8_t> bytes) {
+  return [bytes](ScriptedDevice& device) {
+    device.deviceDescriptor[14] = 1;
+    device.strings[1] = bytes;
+  };
+}
+
+std::vector<std::uint8_t> Length255() {
+  std::vector<std::uint8_t> bytes{255, 3};
+  for (int i = 0; i < 126; ++i) {
+    bytes.insert(bytes.end(), {'A', 0});
+  }
+  bytes.push_back('B');  // half a code unit
+  return bytes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Identity,
+                         ::testing::Values(IdentityCase{"DescriptorStrings",
+                                                        [](ScriptedDevice& d) {
+                                                          Strings(d, "Varnesk", "LX-4170QDW", "A1");
+                                                          Id(d, "MFG:Other;MDL:Thing;SERN:9;");
+                                                        },
+                                                        "Varnesk", "LX-4170QDW", "A1"},
+                                           IdentityCase{"IdKeys",
+                                                        [](ScriptedDevice& d) {
+                                                          Id(d,
+                                                             "MFG:Varnesk;CMD:ESC/"
+                                                             "P;MDL:LX-4170QDW;SERN:42;");
+                                                        },
+                                                        "Varnesk", "LX-4170QDW", "42"},
+                                           IdentityCase{"IdKeysInLowerCase",
+                                                        [](ScriptedDevice& d) {
+                                                          Id(d,
+                                                             "mfg:Varnesk;mdl:LX-4170QDW;sern:42;");
+                                                        },
+                                                        "Varnesk", "LX-4170QDW", "42"},
+                                           IdentityCase{
+                                               "LongKeysWhenTheShortOnesAreAbsent",
+                                               [](ScriptedDevice& d) {
+                                                 Id(d, "MANUFACTURER:Varnesk;MODEL:LX-4170QDW;");
+                                               },
+                                               "Varnesk", "LX-4170QDW", std::nullopt},
+                                           IdentityCase{"ShortKeysBeforeLongOnes",
+                                                        [](ScriptedDevice& d) {
+                                                          Id(d, "MANUFACTURER:Long;MFG:Short;");
+                                                        },
+                                                        "Short", std::nullopt, std::nullopt},
+                                           IdentityCase{"BlanksBeforeTheValueSkippedAfterItKept",
+                                                        [](ScriptedDevice& d) {
+                                                          Id(d, "MFG:  Varnesk ;MDL: LX-4170QDW;");
+                                                        },
+                                                        "Varnesk ", "LX-4170QDW", std::nullopt},
+                                           IdentityCase{"KeyAtTheVeryEndGivesAnEmptyValue",
+                                                        [](ScriptedDevice& d) {
+                                                          Id(d, "MFG:Varnesk;SERN:;MDL:");
+                                                        },
+                                                        "Varnesk", "", ""},
+                                           IdentityCase{"LastValueWithoutSemicolon",
+                                                        [](ScriptedDevice& d) {
+                                                          Id(d, "MDL:LX-4170QDW;MFG:Varnesk");
+                                                        },
+                                                        "Varnesk", "LX-4170QDW", std::nullopt},
+                                           IdentityCase{
+                                               "IdIsMacRoman",
+                                               [](ScriptedDevice& d) { Id(d, "MFG:V\x8Arnesk;"); },
+                                               "V\xC3\xA4rnesk", std::nullopt, std::nullopt},
+                                           IdentityCase{"DescriptorStringsAreUtf16",
+                                                        [](ScriptedDevice& d) {
+                                                          Strings(d, "V\xC3\xA4rnesk",
+                                                                  "\xE4\xB8\xAD", "1");
+                                                        },
+                                                        "V\xC3\xA4rnesk", "\xE4\xB8\xAD", "1"},
+                                           IdentityCase{"IdOf300BytesIsFetchedAgain",
+                                                        [](ScriptedDevice& d) {
+                                                          d.deviceId = LongDeviceId(
+                                                              300, "MFG:Varnesk;MDL:LX-4170QDW;",
+                                                              "SERN:77;");
+                                                        },
+                                                        "Varnesk", "LX-4170QDW", "77"},
+                                           IdentityCase{"SecondFetchAnnouncingMoreThanItDelivered",
+                                                        [](ScriptedDevice& d) {
+                                                          d.deviceId = LongDeviceId(
+                                                              300, "MFG:Varnesk;", "SERN:77");
+                                                          auto second = d.deviceId;
+                                                          second[0] =
+                                                              0x01;  // 400 announced, 300 sent
+                                                          second[1] = 0x90;
+                                                          d.longDeviceId = second;
+                                                        },
+                                                        "Varnesk", std::nullopt, "77"},
+                                           IdentityCase{"IdShorterThanItsPrefix",
+                                                        [](ScriptedDevice& d) {
+                                                          Id(d, "MFG:Varnesk;MDL:LX-4170QDW;");
+                                                          d.deviceId[1] = 100;
+                                                          d.deviceId.resize(
+                                                              20);  // "MFG:Varnesk;MDL:LX" arrives
+                                                        },
+                                                        "Varnesk", "LX", std::nullopt},
+                                           IdentityCase{"IdPrefixBelowTwo",
+                                                        [](ScriptedDevice& d) {
+                                                          d.deviceId = Bytes(
+                                                              {0, 1, 'M', 'F', 'G', ':', 'X', ';'});
+                                                        },
+                                                        std::nullopt, std::nullopt, std::nullopt},
+                                           IdentityCase{
+                                               "IdOfOneByte",
+                                               [](ScriptedDevice& d) { d.deviceId = Bytes({40}); },
+                                               std::nullopt, std::nullopt, std::nullopt},
+                                           IdentityCase{"IdRequestStalls",
+                                                        [](ScriptedDevice& d) {
+                                                          Strings(d, "Varnesk", "LX-4170QDW", "1");
+                                                        },
+                                                        "Varnesk", "LX-4170QDW", "1"},
+                                           IdentityCase{"StringLengthByte255Gives126CodeUnits",
+                                                        ManufacturerDescriptor(Length255()),
+                                                        std::string(126, 'A'), std::nullopt,
+                                                        std::nullopt},
+                                           IdentityCase{
+                                               "StringLengthByte0",
+                                               ManufacturerDescriptor(Bytes({0, 3, 'A', 0})), "",
+                                               std::nullopt, std::nullopt},
+                                           IdentityCase{
+                                               "StringLengthByte1",
+                                               ManufacturerDescriptor(Bytes({1, 3, 'A', 0})), "",
+                                               std::nullopt, std::nullopt},
+                                           IdentityCase{
+                                               "StringShorterThanItsLengthByte",
+                                               ManufacturerDescriptor(
+                                                   Bytes({20, 3, 'V', 0, 'a', 0, 'r', 0, 'n', 0})),
+                                               "Varn", std::nullopt, std::nullopt},
+                                           IdentityCase{
+                                               "StringOfOneByte", ManufacturerDescriptor(Bytes({20})),
+                                               "", std::nullopt, std::nullopt},
+                                           IdentityCase{"StringNotUtf16IsFilledFromTheId",
+                                                        [](ScriptedDevice& d) {
+                                                          ManufacturerDescriptor(
+                                                              Bytes({6, 3, 'A', 0, 0x00, 0xD8}))(d);
+                                                          Id(d, "MFG:Varnesk;");
+                                                        },
+                                                        "Varnesk", std::nullopt, std::nullopt},
+                                           IdentityCase{"StringRequestStallsIsFilledFromTheId",
+                                                        [](ScriptedDevice& d) {
+                                                          d.deviceDescriptor[14] = 1;
+                                                          d.strings.clear();
+                                                          Id(d, "MFG:Varnesk;");
+                                                        },
+                                                        "Varnesk", std::nullopt, std::nullopt},
+                                           IdentityCase{"ShortDeviceDescriptorHasNoStringIndices",
+                                                        [](ScriptedDevice& d) {
+                                                          Strings(d, "A", "B", "C");
+                                                          d.deviceDescriptor.resize(8);
+                                                          Id(d, "MFG:Varnesk;");
+                                                        },
+                                                        "Varnesk", std::nullopt, std::nullopt},
+                                           IdentityCase{"DeviceDescriptorFails",
+                                                        [](ScriptedDevice& d) {
+                                                          Strings(d, "A", "B", "C");
+                                                          Id(d, "MFG:Varnesk;");
+                                                          d.faults = {{"GetDeviceDescriptor", 0,
+                                                                       kStatusError}};
+                                                        },
+                                                        std::nullopt, std::nullopt, std::nullopt},
+                                           IdentityCase{"ConfigurationQueryFails",
+                                                        [](ScriptedDevice& d) {
+                                                          Strings(d, "A", "B", "C");
+                                                          d.strings.erase(3);
+                                                          Id(d, "SERN:5;");
+                                                          d.faults = {{"GetConfigurationValue", 0,
+                                                                       kStatusError}};
+                                                        },
+                                                        "A", "B", std::nullopt}),
+                         [](const ::testing::TestParamInfo<IdentityCase>& test) {
+                           return test.param.name;
+                         });
+
+struct Identified {
+  FoundIdentity found;
+  std::string trace;
+};
+
+Identified Identify(ScriptedHost& host) {
+  RecordingTraceSink sink;
+  const ScopedTraceSink scope(sink);
+  const auto intf = MakeInterface(host, 0);
+  Identified out{.found = ReadIdentity(*intf), .trace = {}};
+  out.trace = sink.text;
+  return out;
+}
+
+TEST(Identity, RequestsFollowTheInterfaceAndSetting) {
+  ScriptedHost host;
+  ScriptedDevice& device = host.Add(Printer());
+  device.configuration = 1;
+  device.interfaceNumber = 2;
+  device.settings.push_back(device.settings[0]);
+  device.current = 1;
+  Identify(host);
+  const auto& r = device.requests;
+  ASSERT_EQ(r.size(), 5u);
+  EXPECT_EQ(r[0].bmRequestType, 0x80);  // device descriptor
+  EXPECT_EQ(r[0].bRequest, 6);
+  EXPECT_EQ(r[0].wValue, 0x0100);
+  EXPECT_EQ(r[0].wLength, 18);
+  EXPECT_EQ(r[1].wValue, 0x0302);  // product, manufacturer, serial
+  EXPECT_EQ(r[2].wValue, 0x0301);
+  EXPECT_EQ(r[3].wValue, 0x0303);
+  EXPECT_EQ(r[3].wIndex, 0);
+  EXPECT_EQ(r[3].wLength, 256);
+  EXPECT_EQ(r[4].bmRequestType, 0xA1);  // device ID
+  EXPECT_EQ(r[4].bRequest, 0);
+  EXPECT_EQ(r[4].wValue, 0);
+  EXPECT_EQ(r[4].wIndex, 0x0201);
+  EXPECT_EQ(r[4].wLength, 256);
+}
+
+TEST(Identity, ALongIdIsFetchedAgainWithItsOwnLength) {
+  ScriptedHost host;
+  ScriptedDevice& device = host.Add(Printer(std::nullopt, std::nullopt, std::nullopt));
+  device.deviceId = LongDeviceId(300, "MFG:Varnesk;", "SERN:77;");
+  const Identified identified = Identify(host);
+  ASSERT_EQ(device.requests.size(), 3u);
+  EXPECT_EQ(device.requests[1].wLength, 256);
+  EXPECT_EQ(device.requests[2].wLength, 300);
+  EXPECT_THAT(identified.trace, HasSubstr("usb_create_1284_device_id makeCFString\n"
+                                          "usb_create_persistent_printer_address = 0X0 = 0\n"));
+}
+
+TEST(Identity, ATraceLineTellsWhatEndedTheStep) {
+  struct Row {
+    Fault fault;
+    std::string traced;
+  };
+  const Row rows[] = {
+      {{"GetDeviceDescriptor", 0, kStatusError},
+       "\tDevice Descriptor: pointer 0 len 0\n"
+       "GetDeviceDescriptor failed err = 0xE00002BC = -536870212\n"
+       "usb_create_persistent_printer_address = 0XE00002BC = -536870212\n"},
+      {{"GetInterfaceNumber", 0, kStatusError},
+       "usbsend -536870212: config 1, interface 0, altInterface 0, protocol 0\n"
+       "usb_create_persistent_printer_address = 0XE00002BC = -536870212\n"},
+      {{"GetInterfaceProtocol", 0, kStatusError},
+       "usbsend -536870212: config 1, interface 0, altInterface 0, protocol 0\n"
+       "usb_create_persistent_printer_address = 0XE00002BC = -536870212\n"},
+      {{"GetDeviceId", 0, kStatusError},
+       "usbsend 0: config 1, interface 0, altInterface 0, protocol 2\n"
+       "usb_create_persistent_printer_address = 0XE00002BC = -536870212\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.fault.call);
+    ScriptedHost host;
+    host.Add(Printer()).faults = {row.fault};
+    EXPECT_THAT(Identify(host).trace, HasSubstr(row.traced));
+    if (row.fault.call == "GetDeviceDescriptor") {
+      EXPECT_EQ(host.devices[0].requests.size(), 1u);  // no string, no ID
+    }
+  }
+}
+
+struct MatchCase {
+  const char* name;
+  std::function<ScriptedDevice()> device;
+  std::optional<std::string> manufacturer;
+  std::optional<std::string> product;
+  std::optional<std::string> serial;
+  UsbResult result;
+};
+
+void PrintTo(const MatchCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class Matching : public ::testing::TestWithParam<MatchCase> {};
+
+TEST_P(Matching, DecidesWhetherThePrinterIsOpened) {
+  const MatchCase& row = GetParam();
+  ScriptedHost host;
+  host.Add(row.device());
+  RecordingTraceSink sink;
+  const ScopedTraceSink scope(sink);
+  RecordingPauseHook pauses;
+  const ScopedPauseHook pause_scope(pauses);
+  CUsb usb(host);
+  USBIOContext context;
+  const auto view = [](const std::optional<std::string>& v) {
+    return v ? std::optional<std::string_view>(*v) : std::nullopt;
+  };
+  EXPECT_EQ(usb.UsbOpen(context, view(row.manufacturer), view(row.product), view(row.serial)),
+            row.result);
+}
+
+ScriptedDevice WithId(std::string_view id, std::optional<std::string_view> manufacturer,
+                      std::optional<std::string_view> product) {
+  ScriptedDevice device = Printer(manufacturer, product, std::nullopt);
+  device.deviceId = DeviceId(id);
+  return device;
+}
+
+ScriptedDevice NoIdentity() {
+  ScriptedDevice device = Printer(std::nullopt, std::nullopt, std::nullopt);
+  device.deviceId.clear();
+  return device;
+}
+
+const std::string k300(300, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Matching,
+    ::testing::Values(
+        MatchCase{"Exact", [] { return Printer(); }, "Varnesk", "LX-4170QDW", "000000000001",
+                  kUsbSuccess},
+        MatchCase{"EmptySerialMatchesAnySerial", [] { return Printer(); }, "Varnesk", "LX-4170QDW",
+                  "", kUsbSuccess},
+        MatchCase{"AbsentOrEmptyTargetsMatchADeviceWithoutIdentity", NoIdentity, std::nullopt, "",
+                  std::nullopt, kUsbSuccess},
+        MatchCase{"EmptySerialMatchesADeviceWithoutSerial",
+                  [] { return Printer("Varnesk", "LX-4170QDW", std::nullopt); }, "Varnesk",
+                  "LX-4170QDW", "", kUsbSuccess},
+        MatchCase{"SerialWantedDeviceHasNone",
+                  [] { return Printer("Varnesk", "LX-4170QDW", std::nullopt); }, std::nullopt,
+                  std::nullopt, "1", kUsbNoPrinter},
+        MatchCase{"ValuesAreCaseSensitive", [] { return Printer(); }, "varnesk", std::nullopt,
+                  std::nullopt, kUsbNoPrinter},
+        MatchCase{"ManufacturerFromTheIdInLowerCaseKey",
+                  [] { return WithId("mfg:Varnesk;", std::nullopt, "LX-4170QDW"); }, "Varnesk",
+                  "LX-4170QDW", "", kUsbSuccess},
+        MatchCase{"BlankAfterTheValueDoesNotMatch",
+                  [] { return WithId("MFG:Varnesk ;", std::nullopt, "LX-4170QDW"); }, "Varnesk",
+                  "LX-4170QDW", "", kUsbNoPrinter},
+        MatchCase{"EmptyProductDoesNotMatchATarget",
+                  [] { return WithId("MFG:Varnesk;MDL:", "Varnesk", std::nullopt); }, "Varnesk",
+                  "LX-4170QDW", "", kUsbNoPrinter},
+        MatchCase{"MacRomanTextBothSides",
+                  [] { return WithId("MFG:V\x8Arnesk;", std::nullopt, "P"); }, "V\xC3\xA4rnesk",
+                  "P", std::nullopt, kUsbSuccess},
+        // A value that has no Mac Roman form, or needs more than 255 bytes, never matches.
+        MatchCase{"TargetWithoutMacRomanForm",
+                  [] { return Printer("\xE4\xB8\xAD", "P", std::nullopt); }, "\xE4\xB8\xAD",
+                  std::nullopt, std::nullopt, kUsbNoPrinter},
+        MatchCase{"FoundWithoutMacRomanForm",
+                  [] { return Printer("\xE4\xB8\xAD", "P", std::nullopt); }, "Varnesk",
+                  std::nullopt, std::nullopt, kUsbNoPrinter},
+        MatchCase{"ValueTooLongToCompare",
+                  [] { return WithId("MFG:" + k300 + ";", std::nullopt, "P"); }, k300, std::nullopt,
+                  std::nullopt, kUsbNoPrinter},
+        MatchCase{"TooLongFoundValueStillMatchesNoTarget",
+                  [] { return WithId("MFG:" + k300 + ";", std::nullopt, "P"); }, "", "P",
+                  std::nullopt, kUsbSuccess}),
+    [](const ::testing::TestParamInfo<MatchCase>& test) { return test.param.name; });
+
+std::string Open(ScriptedHost& host, std::optional<std::string_view> manufacturer,
+                 std::optional<std::string_view> product) {
+  RecordingTraceSink sink;
+  const ScopedTraceSink scope(sink);
+  RecordingPauseHook pauses;
+  const ScopedPauseHook pause_scope(pauses);
+  CUsb usb(host);
+  USBIOContext context;
+  usb.UsbOpen(context, manufacturer, product, std::nullopt);
+  return sink.text;
+}
+
+TEST(Matching, StopsAtTheFirstMismatch) {
+  ScriptedHost host;
+  host.Add(Printer());
+  const std::string trace = Open(host, "Varnesk", "LX-1");
+  EXPECT_THAT(trace, HasSubstr("manufacturer MATCHEDcompare source pointer 4c len 4\n"));
+  EXPECT_THAT(trace, HasSubstr("product FAILEDusb_same_printer\nnot open USBInterfaceOpen\n"));
+  EXPECT_THAT(trace, ::testing::Not(HasSubstr("serial")));
+}
+
+TEST(Matching, DumpsTheComparedTexts) {
+  ScriptedHost host;
+  host.Add(Printer("\xC3\xA4rnesk\x01", "Varnesk Label Co Ltd"));  // ä is 8A in Mac Roman
+  const std::string trace = Open(host, std::nullopt, "Varnesk Label Co Ltd");
+  // 20 bytes: the first line, then a full row and a row of four.
+  EXPECT_THAT(trace, HasSubstr("compare source pointer 56 len 20\n"
+                               "\t5661726E65736B204C6162656C20436F\tVarnesk Label Co\n"
+                               "\t204C7464" +
+                               std::string(24, ' ') + "\t Ltd\n"));
+  // A first byte above 7F prints sign-extended; bytes outside 14 to 7E print as dots.
+  EXPECT_THAT(trace, HasSubstr("compare target pointer ffffff8a len 7\n"
+                               "\t8A726E65736B01" +
+                               std::string(18, ' ') + "\t.rnesk.\n"));
+}
+
+TEST(Parsers, SubstringNeedsBothArgumentsAndAKey) {
+  EXPECT_EQ(create_1284_substring(std::nullopt, "MFG:"), std::nullopt);
+  EXPECT_EQ(create_1284_substring("MFG:X;", std::nullopt), std::nullopt);
+  EXPECT_EQ(create_1284_substring("MFG:X;", ""), std::nullopt);
+  EXPECT_EQ(create_1284_substring("CMD:MFG;", "MFG:"), std::nullopt);
+  EXPECT_EQ(create_1284_substring("MFG:   ", "MFG:"), "");
+  // The first occurrence counts, wherever it stands.
+  EXPECT_EQ(create_1284_substring("XMDL:A;MDL:B;", "MDL:"), "A");
+}
+
+}  // namespace
+}  // namespace lx4170

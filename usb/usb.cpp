@@ -1,0 +1,391 @@
+#include "usb/usb.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/format.h"
+#include "platform/tick.h"
+#include "platform/trace.h"
+#include "usb/identity.h"
+#include "usb/transport_commands.h"
+
+namespace lx4170 {
+namespace {
+
+constexpr std::uint8_t kPrinterClass = 7;
+constexpr std::uint8_t kPrinterSubClass = 1;
+constexpr std::uint8_t kProtocolUnidirectional = 1;
+constexpr std::uint8_t kProtocolBidirectional = 2;
+// Alternate settings are numbered with 8 bits: a walk over them visits each at most once,
+// even on a device that accepts every setting it is asked for.
+constexpr int kMaxAlternateSettings = 256;
+constexpr std::uint32_t kReadCycle = 100;
+constexpr int kStepPause = 200;
+constexpr int kFirstPause = 100;
+
+unsigned Hex(HostStatus status) {
+  return static_cast<unsigned>(status);
+}
+
+// The pause between the steps of a transaction and after each read cycle.
+int sleep(std::int32_t n) {
+  Pause(n);
+  return 0;
+}
+
+// Closes and releases the context's interface, if it holds one.
+void close(USBIOContext& context) {
+  if (context.intf) {
+    context.intf->USBInterfaceClose();
+    context.intf.reset();
+  }
+}
+
+std::optional<std::string_view> View(const std::optional<std::string>& value) {
+  return value ? std::optional<std::string_view>(*value) : std::nullopt;
+}
+
+// Looks for a bidirectional alternate setting; failing that, the last unidirectional one
+// found stays selected.
+void ChooseAlternateSetting(UsbInterface& intf, std::uint8_t protocol) {
+  if (intf.USBInterfaceOpen() == kHostSuccess) {
+    std::uint8_t remembered = 0;
+    for (int step = 0; protocol != kProtocolBidirectional && step < kMaxAlternateSettings; ++step) {
+      std::uint8_t current = 0;
+      if (intf.GetAlternateSetting(current) != kHostSuccess) {
+        break;
+      }
+      const auto next = static_cast<std::uint8_t>(current + 1);
+      if (intf.SetAlternateInterface(next) != kHostSuccess) {
+        break;
+      }
+      std::uint8_t read = 0;
+      if (intf.GetInterfaceProtocol(read) != kHostSuccess) {
+        break;
+      }
+      protocol = read;
+      if (protocol == kProtocolUnidirectional) {
+        remembered = next;
+      }
+    }
+    if (protocol != kProtocolBidirectional && remembered != 0) {
+      intf.SetAlternateInterface(remembered);
+    }
+  }
+  intf.USBInterfaceClose();
+}
+
+// True for an interface of the printer class and subclass, whose alternate setting is
+// then chosen. For a printer interface `openStatus` takes the final protocol query's.
+bool IsPrinterInterface(UsbInterface& intf, HostStatus& openStatus) {
+  std::uint8_t interfaceClass = 0;
+  std::uint8_t subClass = 0;
+  std::uint8_t protocol = 0;
+  HostStatus status = intf.GetInterfaceClass(interfaceClass);
+  Tracef("open  GetInterfaceClass = 0x%X = %d\n", Hex(status), status);
+  if (status == kHostSuccess) {
+    status = intf.GetInterfaceSubClass(subClass);
+  }
+  Tracef("open  GetInterfaceSubClass = 0x%X = %d\n", Hex(status), status);
+  if (status == kHostSuccess) {
+    status = intf.GetInterfaceProtocol(protocol);
+  }
+  Tracef("class %d subclass %d protocol %d\n", interfaceClass, subClass, protocol);
+  if (status != kHostSuccess || interfaceClass != kPrinterClass || subClass != kPrinterSubClass) {
+    return false;
+  }
+  if (protocol != kProtocolBidirectional) {
+    ChooseAlternateSetting(intf, protocol);
+  }
+  openStatus = intf.GetInterfaceProtocol(protocol);
+  Tracef("GetInterfaceProtocol = 0x%X = %d\n", Hex(openStatus), openStatus);
+  Tracef("\tprotocol %d\n", protocol);
+  return true;
+}
+
+// Takes candidates until one is a printer interface whose identity matches the targets;
+// that one ends up in the context. Returns the open status.
+HostStatus Search(UsbInterfaceIterator& iterator, USBIOContext& context, HostStatus openStatus) {
+  while (iterator.Next()) {
+    std::unique_ptr<UsbInterface> candidate;
+    openStatus = iterator.CreateInterface(candidate);
+    Tracef("open  IOCreatePlugInInterfaceForService = 0x%X = %d\n", Hex(openStatus), openStatus);
+    if (openStatus != kHostSuccess) {
+      continue;
+    }
+    Trace("open QueryInterface");
+    if (candidate && IsPrinterInterface(*candidate, openStatus)) {
+      const FoundIdentity found = ReadIdentity(*candidate);
+      if (MatchesTargets(context, found)) {
+        openStatus = candidate->GetDevice(context.device);
+        Trace("open GetDevice\n");
+        context.intf = std::move(candidate);
+        Trace("open USBInterfaceOpen\n");
+        return openStatus;
+      }
+    }
+    Trace("not open USBInterfaceOpen\n");
+  }
+  return openStatus;
+}
+
+// Opens the accepted interface and finds its bulk pipes, then sends the opening commands.
+UsbResult OpenPipes(CUsb& usb, USBIOContext& context) {
+  UsbInterface& intf = *context.intf;
+  HostStatus status = intf.USBInterfaceOpen();
+  Tracef("open_pipes USBInterfaceOpen = 0x%X = %d\n", Hex(status), status);
+  const bool opened = status == kHostSuccess;
+  std::uint8_t count = 0;
+  if (opened) {
+    status = intf.GetNumEndpoints(count);
+    Tracef("open_pipes GetNumEndpoints = 0x%X = %d\n", Hex(status), status);
+  }
+  for (int pipe = 1; status == kHostSuccess && pipe <= count; ++pipe) {
+    const auto ref = static_cast<std::uint8_t>(pipe);
+    PipeProperties properties;
+    status = intf.GetPipeProperties(ref, properties);
+    Tracef("open_pipes GetPipeProperties = 0x%X = %d\n", Hex(status), status);
+    if (status != kHostSuccess) {
+      break;
+    }
+    if (properties.transferType == kTransferBulk) {
+      if (properties.direction == kDirectionIn) {
+        context.inPipe = ref;
+        Tracef("Bulk In %d: dir=%d\n", pipe, kDirectionIn);
+      } else if (properties.direction == kDirectionOut) {
+        context.outPipe = ref;
+        Tracef("Bulk Out %d: dir=%d\n", pipe, kDirectionOut);
+      }
+    }
+    Tracef("pipe %d: dir=%d, num=%d, tt=%d, maxPacketSize=%d, interval=%d numPipes=%d\n", pipe,
+           properties.direction, properties.number, properties.transferType,
+           properties.maxPacketSize, properties.interval, count);
+  }
+  if (status != kHostSuccess) {
+    context.osError = Hex(status);
+    Tracef("Can't open USB printer, err = 0x%X = %d\n", Hex(status), status);
+    // The caller never closes a failed open: give the printer back here.
+    if (opened) {
+      intf.USBInterfaceClose();
+    }
+    context.intf.reset();
+    return kUsbOpenFailed;
+  }
+  usb.UsbWrite(context, kOpeningCommand1);
+  usb.UsbWrite(context, kOpeningCommand2);
+  return kUsbSuccess;
+}
+
+}  // namespace
+
+CUsb::CUsb(UsbHost& host) : host_(host) {}
+
+CUsb::~CUsb() = default;
+
+UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> manufacturer,
+                        std::optional<std::string_view> product,
+                        std::optional<std::string_view> serial) {
+  context.manufacturer = manufacturer;
+  context.product = product;
+  context.serial = serial;
+  context.device = 0;
+  context.intf.reset();
+  context.outPipe = 0;
+  context.inPipe = 0;
+
+  HostStatus openStatus = host_.MasterPort();
+  Tracef("open IOMasterPort = 0x%X = %d\n", Hex(openStatus), openStatus);
+  if (openStatus == kHostSuccess) {
+    if (!host_.MakeMatching()) {
+      Trace("USBMatchi Error");
+    } else {
+      std::unique_ptr<UsbInterfaceIterator> iterator;
+      openStatus = host_.GetMatchingServices(iterator);
+      Tracef("open  IOServiceGetMatchingServices = 0x%X = %d\n", Hex(openStatus), openStatus);
+      if (openStatus == kHostSuccess && iterator) {
+        openStatus = Search(*iterator, context, openStatus);
+      }
+    }
+  }
+  Tracef("open_pipes open = 0x%X = %d\n", Hex(openStatus), openStatus);
+
+  if (openStatus != kHostSuccess) {
+    context.osError = Hex(openStatus);
+    Tracef("Can't open USB printer, err = 0x%X = %d\n", Hex(openStatus), openStatus);
+    context.intf.reset();  // an accepted interface whose device could not be had
+    return kUsbOpenFailed;
+  }
+  if (!context.intf) {
+    context.osError = 0;
+    Tracef("Can't open USB printer, err = 0x%X = %d\n", Hex(openStatus), openStatus);
+    return kUsbNoPrinter;
+  }
+  return OpenPipes(*this, context);
+}
+
+UsbResult CUsb::UsbWrite(USBIOContext& context, std::span<const std::uint8_t> bytes) {
+  Trace("WriteStart\n");
+  if (!context.intf) {
+    context.osError = 0;
+    return kUsbWriteFailed;
+  }
+  HostStatus status = context.intf->GetPipeStatus(context.outPipe);
+  if (status != kHostSuccess) {
+    Tracef("OutPipe %08x\n", Hex(status));
+  } else {
+    status = context.intf->WritePipe(context.outPipe, bytes);
+    if (status != kHostSuccess) {
+      Tracef("WritePipe failed err = 0x%X = %d\n", Hex(status), status);
+    }
+  }
+  if (status != kHostSuccess) {
+    context.osError = Hex(status);
+    return kUsbWriteFailed;
+  }
+  std::string text = "SendCommand";
+  for (const std::uint8_t byte : bytes) {
+    text += Format("[%X]", static_cast<unsigned>(static_cast<int>(static_cast<std::int8_t>(byte))));
+  }
+  text += '\n';
+  Trace(text);
+  return kUsbSuccess;
+}
+
+UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
+                        std::uint32_t& length, std::uint32_t budget) {
+  const auto wanted = static_cast<std::uint32_t>(std::min<std::size_t>(length, buffer.size()));
+  Tracef("ReceiveStart %d\n", static_cast<int>(wanted));
+  std::uint32_t remaining = wanted;
+  std::uint64_t elapsed = 0;
+  HostStatus status = kHostSuccess;
+  while (remaining > 0 && context.intf) {
+    status = context.intf->GetPipeStatus(context.inPipe);
+    if (status != kHostSuccess) {
+      Tracef("inPipe %08x\n", Hex(status));
+      break;
+    }
+    std::uint32_t received = 0;
+    status = context.intf->ReadPipe(context.inPipe, buffer.subspan(wanted - remaining, remaining),
+                                    received);
+    if (status != kHostSuccess) {
+      Tracef("ReadPipe failed err = 0x%X = %d\n", Hex(status), status);
+      break;
+    }
+    sleep(static_cast<std::int32_t>(kReadCycle));
+    elapsed += kReadCycle;
+    // A reply longer than the room left is cut to it.
+    remaining -= std::min(received, remaining);
+    if (elapsed > budget) {
+      break;
+    }
+  }
+  length = wanted - remaining;
+  std::string text = Format("ReceiveData %d\n", static_cast<int>(length));
+  for (const std::uint8_t byte : buffer.first(length)) {
+    text += Format("[%d]", static_cast<int>(static_cast<std::int8_t>(byte)));
+  }
+  text += '\n';
+  Trace(text);
+  if (status != kHostSuccess) {
+    context.osError = Hex(status);
+    return kUsbReadFailed;
+  }
+  if (remaining == 0) {
+    return kUsbSuccess;
+  }
+  context.osError = 0;
+  return kUsbReadFailed;
+}
+
+UsbResult CUsb::UsbClose(USBIOContext& context) {
+  close(context);
+  return kUsbSuccess;
+}
+
+void CUsb::SetDeviceInf(std::optional<std::string_view> manufacturer,
+                        std::optional<std::string_view> product,
+                        std::optional<std::string_view> serial) {
+  const auto copy = [](std::optional<std::string_view> value) {
+    return value ? std::optional<std::string>(*value) : std::nullopt;
+  };
+  mManufacturer = copy(manufacturer);
+  mProduct = copy(product);
+  mSerial = copy(serial);
+}
+
+UsbResult CUsb::GetSettings(std::span<const std::uint8_t> command, std::span<std::uint8_t> reply) {
+  USBIOContext context;
+  sleep(kStepPause);
+  UsbResult result = UsbOpen(context, View(mManufacturer), View(mProduct), View(mSerial));
+  if (result != kUsbSuccess) {
+    Record(result, context.osError);
+    sleep(kStepPause);
+    return result;
+  }
+  sleep(kStepPause);
+  if (UsbWrite(context, command) != kUsbSuccess) {
+    sleep(kStepPause);
+    close(context);
+    Record(kUsbCommandWriteFailed, context.osError);
+    sleep(kStepPause);
+    return kUsbCommandWriteFailed;
+  }
+  sleep(kStepPause);
+  std::uint32_t length = kPrinterReplySize;
+  result = UsbRead(context, reply, length, kReadBudget);
+  sleep(kStepPause);
+  close(context);
+  if (result != kUsbSuccess) {
+    Record(result, context.osError);
+  }
+  sleep(kStepPause);
+  return result;
+}
+
+UsbResult CUsb::GetStatus(std::span<std::uint8_t> reply) {
+  return GetSettings(kStatusRequest, reply);
+}
+
+UsbResult CUsb::SetSettings(std::span<const std::uint8_t> command1,
+                            std::optional<std::span<const std::uint8_t>> command2,
+                            std::span<std::uint8_t> reply) {
+  USBIOContext context;
+  sleep(kFirstPause);
+  UsbResult result = UsbOpen(context, View(mManufacturer), View(mProduct), View(mSerial));
+  if (result != kUsbSuccess) {
+    Record(result, context.osError);
+    return result;
+  }
+  sleep(kStepPause);
+  result = UsbWrite(context, command1) != kUsbSuccess ? kUsbFirstWriteFailed : kUsbSuccess;
+  if (command2) {
+    if (result == kUsbFirstWriteFailed) {
+      sleep(kStepPause);
+      close(context);
+      Record(kUsbFirstWriteFailed, context.osError);
+      return kUsbFirstWriteFailed;
+    }
+    sleep(kStepPause);
+    if (UsbWrite(context, *command2) != kUsbSuccess) {
+      sleep(kStepPause);
+      close(context);
+      Record(kUsbCommandWriteFailed, context.osError);
+      return kUsbCommandWriteFailed;
+    }
+    sleep(kStepPause);
+    std::uint32_t length = kPrinterReplySize;
+    result = UsbRead(context, reply, length, kReadBudget);
+  }
+  sleep(kStepPause);
+  close(context);
+  if (result != kUsbSuccess) {
+    Record(result, context.osError);
+  }
+  return result;
+}
+
+UsbResult CUsb::TestPrint(std::span<const std::uint8_t> command) {
+  return SetSettings(command, std::nullopt, {});
+}
+
+}  // namespace lx4170

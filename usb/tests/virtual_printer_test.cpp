@@ -1,0 +1,143 @@
+// The transport end to end over the virtual printer's host: search past the other
+// devices, open, opening commands, command, reply, close, as the wire log shows.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/tick.h"
+#include "platform/trace.h"
+#include "usb/usb.h"
+#include "virtual/printer_state.h"
+#include "virtual/virtual_host.h"
+
+namespace lx4170 {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> ReadLines(const fs::path& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);)
+    lines.push_back(line);
+  return lines;
+}
+
+// " 1B": one byte as the wire log writes it.
+std::string Hex(std::uint8_t byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  return std::string{' ', kHex[byte >> 4], kHex[byte & 0xF]};
+}
+
+std::string ReplyLine(std::uint8_t value) {
+  std::string line = "in";
+  for (int i = 0; i < 32; ++i) {
+    line += i == 30 ? Hex(value) : " 00";
+  }
+  return line;
+}
+
+class TransportOverVirtualPrinter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("lx4170-transport-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    state_file_ = dir_ / "printer.json";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path dir_;
+  fs::path state_file_;
+  RecordingPauseHook pauses_;
+  ScopedPauseHook pause_scope_{pauses_};
+  NullTraceSink trace_;
+  ScopedTraceSink trace_scope_{trace_};
+};
+
+TEST_F(TransportOverVirtualPrinter, ReadsAllFiveSettings) {
+  PrinterState state;
+  state.settings = {.power = 1, .command_mode = 3, .length = -2, .full_cut = 7, .half_cut = -14};
+  ASSERT_EQ(SaveStateFile(state_file_, state), "");
+
+  VirtualHost host(state_file_, std::chrono::milliseconds(0));
+  CUsb cusb(host);
+  cusb.SetDeviceInf("Varnesk", "LX-4170QDW", "");
+
+  struct Case {
+    std::vector<std::uint8_t> command;
+    std::uint8_t value;
+  };
+  const std::vector<Case> cases = {
+      {{0x1B, 0x69, 0x55, 0x70, 0x01}, 0x01}, {{0x1B, 0x69, 0x55, 0x61, 0x01}, 0x03},
+      {{0x55, 0x0B, 0x04, 0x0D}, 0xFE},       {{0x55, 0x0B, 0x04, 0x0E}, 0x07},
+      {{0x55, 0x0B, 0x04, 0x0F}, 0xF2},
+  };
+  std::vector<std::string> expected_wire;
+  for (const Case& c : cases) {
+    std::array<std::uint8_t, 32> reply{};
+    ASSERT_EQ(cusb.GetSettings(c.command, reply), kUsbSuccess);
+    EXPECT_EQ(reply[30], c.value);
+    expected_wire.push_back("out 1B 40");
+    expected_wire.push_back("out 1B 69 61 01");
+    std::string out = "out";
+    for (std::uint8_t b : c.command)
+      out += Hex(b);
+    expected_wire.push_back(out);
+    expected_wire.push_back(ReplyLine(c.value));
+  }
+  EXPECT_EQ(ReadLines(WireLogPath(state_file_)), expected_wire);
+  EXPECT_TRUE(host.other_printer_received().empty());
+  EXPECT_TRUE(host.non_printer_received().empty());
+  EXPECT_EQ(cusb.GetLastError(), kUsbSuccess);
+}
+
+TEST_F(TransportOverVirtualPrinter, SetIsStoredAndAPrinterThatIsNotThereGivesCode1) {
+  VirtualHost host(state_file_, std::chrono::milliseconds(0));
+  CUsb cusb(host);
+  cusb.SetDeviceInf("Varnesk", "LX-4170QDW", "");
+
+  const std::vector<std::uint8_t> set{0x55, 0x0B, 0x03, 0x0E, 0x07};
+  const std::vector<std::uint8_t> get{0x55, 0x0B, 0x04, 0x0E};
+  std::array<std::uint8_t, 32> reply{};
+  ASSERT_EQ(cusb.SetSettings(set, get, reply), kUsbSuccess);
+  EXPECT_EQ(reply[30], 0x07);
+  const StateResult stored = LoadStateFile(state_file_);
+  ASSERT_TRUE(stored.state) << stored.error;
+  EXPECT_EQ(stored.state->settings.full_cut, 7);
+
+  // Unplugged between two exchanges: the state file is read at each search.
+  PrinterState unplugged = *stored.state;
+  unplugged.faults.connected = false;
+  ASSERT_EQ(SaveStateFile(state_file_, unplugged), "");
+  EXPECT_EQ(cusb.GetSettings(get, reply), kUsbNoPrinter);
+  EXPECT_EQ(cusb.GetLastError(), kUsbNoPrinter);
+  EXPECT_EQ(cusb.GetLastOSError(), 0u);
+}
+
+TEST_F(TransportOverVirtualPrinter, PrinterThatNeverAnswersFailsWithCode3AfterItsBudget) {
+  PrinterState state;
+  state.faults.reply = ReplyFault::kNone;
+  VirtualHost host(state, std::chrono::milliseconds(0));
+  CUsb cusb(host);
+  cusb.SetDeviceInf("Varnesk", "LX-4170QDW", "");
+
+  std::array<std::uint8_t, 32> reply{};
+  EXPECT_EQ(cusb.GetSettings(std::vector<std::uint8_t>{0x55, 0x0B, 0x04, 0x0D}, reply),
+            kUsbReadFailed);
+  EXPECT_EQ(cusb.GetLastOSError(), 0u);
+  // 41 read cycles, each followed by a pause of 100, between the transaction's pauses.
+  EXPECT_EQ(std::count(pauses_.pauses.begin(), pauses_.pauses.end(), 100), 41);
+}
+
+}  // namespace
+}  // namespace lx4170

@@ -1,0 +1,411 @@
+#include "settings/usb_com.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "platform/format.h"
+#include "platform/log.h"
+#include "platform/tick.h"
+
+namespace lx4170 {
+namespace {
+
+constexpr std::uint32_t kReplyCount = kPrinterReplySize;
+
+// Failures of a write exchange in which the set command (or the open) failed.
+bool IsSetCommandError(UsbResult result) {
+  return result == kUsbNoPrinter || result == kUsbOpenFailed || result == kUsbFirstWriteFailed;
+}
+
+// Failures in which the get command was not written or its reply did not arrive whole.
+bool IsGetCommandError(UsbResult result) {
+  return result == kUsbCommandWriteFailed || result == kUsbReadFailed;
+}
+
+struct ModeKeys {
+  std::string_view setError;
+  std::string_view getError;
+  std::string_view mismatch;
+};
+
+std::optional<ModeKeys> KeysFor(SettingMode mode) {
+  switch (mode) {
+    case ModePower:
+      return ModeKeys{"PowerSettingSetCommandError", "PowerSettingGetCommandError",
+                      "PowerSettingMatchingError"};
+    case ModeCommand:
+      return ModeKeys{"CommandSettingSetCommandError", "CommandSettingGetCommandError",
+                      "CommandSettingMatchingError"};
+    case ModeLength:
+      return ModeKeys{"LengthSettingSetCommandError", "LengthSettingGetCommandError",
+                      "LengthSettingMatchingError"};
+    case ModeFullcut:
+      return ModeKeys{"FullcutSettingSetCommandError", "FullcutSettingGetCommandError",
+                      "FullcutSettingMatchingError"};
+    case ModeHalfcut:
+      return ModeKeys{"HalfcutSettingSetCommandError", "HalfcutSettingGetCommandError",
+                      "HulfcutSettingMatchingError"};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<std::string> Copy(std::optional<std::string_view> text) {
+  return text ? std::optional<std::string>(std::in_place, *text) : std::nullopt;
+}
+
+std::optional<std::string_view> View(const std::optional<std::string>& text) {
+  return text ? std::optional<std::string_view>(*text) : std::nullopt;
+}
+
+}  // namespace
+
+CUsbCom::CUsbCom(UsbHost& host, ChoiceList& powerPopUp, ChoiceList& commandPopUp,
+                 ChoiceList& lengthPopUp, ChoiceList& fullcutPopUp, ChoiceList& halfcutPopUp,
+                 ValueField& powerValue, ValueField& commandValue, ValueField& lengthValue,
+                 ValueField& fullcutValue, ValueField& halfcutValue, ProgressReporter& progress,
+                 const StringsTable& strings, AlertPresenter& alerts)
+    : powerSettingsPopUp(powerPopUp),
+      commandSettingsPopUp(commandPopUp),
+      lengthSettingsPopUp(lengthPopUp),
+      fullcutSettingsPopUp(fullcutPopUp),
+      halfcutSettingsPopUp(halfcutPopUp),
+      powerCurrentValue(powerValue),
+      commandCurrentValue(commandValue),
+      lengthCurrentValue(lengthValue),
+      fullcutCurrentValue(fullcutValue),
+      halfcutCurrentValue(halfcutValue),
+      progress_con(progress),
+      strings_(strings),
+      alerts_(alerts) {
+  Log("CUsbCom:initCUsbCom");
+  cusbLib = std::make_unique<CUsb>(host);
+}
+
+CUsbCom::~CUsbCom() {
+  Log("CUsbCom:dealloc");
+  cusbLib.reset();
+}
+
+void CUsbCom::SetDeviceInf(std::optional<std::string_view> manufacturer,
+                           std::optional<std::string_view> product,
+                           std::optional<std::string_view> serial) {
+  Log("CUsbCom:SetDeviceInf");
+  mTargetManufacturer = Copy(manufacturer);
+  mTargetProduct = Copy(product);
+  mTargetSerial = Copy(serial);
+  // The transport's own transactions (the status request before a test print) must
+  // find the same printer as the service's exchanges.
+  cusbLib->SetDeviceInf(View(mTargetManufacturer), View(mTargetProduct), View(mTargetSerial));
+}
+
+UsbResult CUsbCom::GetSettings(std::span<const std::uint8_t> command,
+                               std::span<std::uint8_t, kPrinterReplySize> reply) {
+  Log("CUsbCom:GetSettings");
+  std::uint32_t count = kReplyCount;
+  USBIOContext context;
+
+  UsbResult result = cusbLib->UsbOpen(context, View(mTargetManufacturer), View(mTargetProduct),
+                                      View(mTargetSerial));
+  progress_con.setProgressBarValue(20);
+  if (result == kUsbSuccess) {
+    result = cusbLib->UsbWrite(context, command);
+    progress_con.setProgressBarValue(50);
+    if (result == kUsbSuccess) {
+      result = cusbLib->UsbRead(context, reply, count, kReadBudget);
+      progress_con.setProgressBarValue(80);
+    }
+    cusbLib->UsbClose(context);
+  }
+  if (result != kUsbSuccess) {
+    cusbLib->Record(result, context.osError);
+    Logf("cusbLib->GetLastOSError() %d", lastOSError());
+  }
+  progress_con.setProgressBarValue(100);
+  Logf("CUsbCom:GetSettings out(%d)", static_cast<int>(result));
+  return result;
+}
+
+UsbResult CUsbCom::SetSettings(std::span<const std::uint8_t> command1,
+                               std::optional<std::span<const std::uint8_t>> command2,
+                               std::span<std::uint8_t> reply) {
+  Log("CUsbCom:SetSettings");
+  // Never more than the caller's buffer holds.
+  std::uint32_t count = std::min<std::uint32_t>(kReplyCount, reply.size());
+  USBIOContext context;
+
+  UsbResult result = cusbLib->UsbOpen(context, View(mTargetManufacturer), View(mTargetProduct),
+                                      View(mTargetSerial));
+  progress_con.setProgressBarValue(20);
+  if (result == kUsbSuccess) {
+    result =
+        cusbLib->UsbWrite(context, command1) == kUsbSuccess ? kUsbSuccess : kUsbFirstWriteFailed;
+    progress_con.setProgressBarValue(40);
+    if (command2) {
+      if (result != kUsbSuccess) {
+        progress_con.setProgressBarValue(60);
+      } else {
+        const UsbResult written = cusbLib->UsbWrite(context, *command2);
+        progress_con.setProgressBarValue(60);
+        result = written != kUsbSuccess ? kUsbCommandWriteFailed
+                                        : cusbLib->UsbRead(context, reply, count, kReadBudget);
+      }
+      progress_con.setProgressBarValue(80);
+    }
+    cusbLib->UsbClose(context);
+  }
+  if (result != kUsbSuccess) {
+    cusbLib->Record(result, context.osError);
+    Logf("cusbLib->GetLastOSError() %d", lastOSError());
+  }
+  progress_con.setProgressBarValue(100);
+  Logf("CUsbCom:SetSettings out(%d)", static_cast<int>(result));
+  return result;
+}
+
+void CUsbCom::comboBoxSelectionDidChange(const ChoiceList* /*sender*/) {
+  Log("CUsbCom:comboBoxSelectionDidChange");
+}
+
+void CUsbCom::wait(std::uint32_t seconds) {
+  const std::uint64_t end = TicksAt(std::chrono::steady_clock::now()) + std::uint64_t{seconds} * 60;
+  std::this_thread::sleep_until(TickStart(end));
+}
+
+void CUsbCom::timeInterval(double seconds) {
+  // There is no event loop below the application layer, so there is nothing to run
+  // while waiting: the thread just sleeps.
+  if (std::isfinite(seconds) && seconds > 0) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  }
+}
+
+UsbResult CUsbCom::GetSetting(std::int8_t isStartup, SettingMode mode) {
+  Logf("CUsbCom:GetSetting(isStartup:%d)(mode:%d)", isStartup, static_cast<int>(mode));
+  PrinterReply reply{};
+  const std::optional<std::vector<std::uint8_t>> command = GetCommand(mode);
+  if (!command) {
+    Logf("GetSetting:no get command for mode %d", static_cast<int>(mode));
+    return kNoSuchSetting;
+  }
+  const UsbResult result = GetSettings(*command, reply.bytes);
+  Logf("GetSetting:result %d", static_cast<int>(result));
+  Logf("GetSetting:settings[30] %d", reply.Value());
+  ShowSetting(static_cast<std::int32_t>(result), isStartup, mode, reply.Value());
+  if (result != kUsbSuccess && isStartup == 0) {
+    mRunAlertPanel("GettingGetCommandError", lastOSError());
+  }
+  return result;
+}
+
+void CUsbCom::ShowSetting(std::int32_t result, std::int8_t /*isStartup*/, SettingMode mode,
+                          std::int32_t value) {
+  Logf("CUsbCom:ShowSetting(mode %d)(value %d)", static_cast<int>(mode), value);
+  ChoiceList* list = popUpFor(mode);
+  ValueField* field = currentValueFor(mode);
+  if (list == nullptr || field == nullptr) {
+    return;
+  }
+  if (result != 0) {
+    field->setStringValue(localized(kUnknownKey));
+    return;
+  }
+  const std::optional<std::string> text =
+      DecodeValue(mode, static_cast<std::int8_t>(value), localized(kRasterKey));
+  if (!text) {
+    return;
+  }
+  const int index = list->indexOfItemWithTitle(*text);
+  list->selectItemAtIndex(index);
+  // A value without an entry leaves nothing selected; the field then shows what the
+  // printer really holds rather than an empty title.
+  field->setStringValue(index < 0 ? *text : list->titleOfSelectedItem());
+}
+
+UsbResult CUsbCom::SetSetting(std::int8_t isStartup, SettingMode mode) {
+  Logf("CUsbCom:SetSetting(isStartup:%d)(mode:%d)", isStartup, static_cast<int>(mode));
+  if (!ResetMembers(mode).empty()) {
+    return resetGroup(mode);
+  }
+  return setOne(isStartup, mode);
+}
+
+UsbResult CUsbCom::setOne(std::int8_t isStartup, SettingMode mode) {
+  PrinterReply reply{};
+  ChoiceList* list = popUpFor(mode);
+  const std::optional<ModeKeys> keys = KeysFor(mode);
+  if (list == nullptr || !keys) {
+    Logf("SetSetting:no set command for mode %d", static_cast<int>(mode));
+    return kNoSuchSetting;
+  }
+  const std::optional<std::int8_t> value =
+      EncodeEntry(mode, isStartup != 0, list->indexOfSelectedItem(), list->titleOfSelectedItem(),
+                  localized(kRasterKey));
+  if (!value) {
+    Logf("SetSetting:no entry selected (mode:%d), nothing sent", static_cast<int>(mode));
+    mRunAlertPanel(kNoValueSelectedKey, 0);
+    return kNoValueSelected;
+  }
+  const std::vector<std::uint8_t> setCommand = *SetCommand(mode, *value);
+  const std::vector<std::uint8_t> getCommand = *GetCommand(mode);
+  for (std::size_t i = 0; i < getCommand.size(); ++i) {
+    Logf("mptrGetCommand[%d]:%X", static_cast<int>(i), getCommand[i]);
+  }
+
+  const UsbResult result =
+      SetSettings(setCommand, std::span<const std::uint8_t>(getCommand), reply.bytes);
+  logReply(*value, reply.bytes);
+
+  if (IsSetCommandError(result)) {
+    mRunAlertPanel(keys->setError, lastOSError());
+    return result;
+  }
+  if (IsGetCommandError(result)) {
+    mRunAlertPanel(keys->getError, lastOSError());
+    return result;
+  }
+  if (result != kUsbSuccess) {
+    return result;
+  }
+  if (reply.Value() != *value) {
+    mRunAlertPanel(keys->mismatch, 0);
+  }
+  GetSetting(isStartup, mode);
+  return kUsbSuccess;
+}
+
+UsbResult CUsbCom::resetGroup(SettingMode mode) {
+  const std::span<const SettingMode> members = ResetMembers(mode);
+  for (const SettingMode member : members) {
+    const UsbResult result = SetSetting(1, member);
+    if (result != kUsbSuccess) {
+      return result;
+    }
+  }
+
+  PrinterReply reply{};
+  const UsbResult result = SetSettings({}, std::nullopt, {});
+  logReply(0, reply.bytes);
+  if (IsSetCommandError(result) || IsGetCommandError(result)) {
+    mRunAlertPanel("TransmitError", lastOSError());
+    return result;
+  }
+  if (result != kUsbSuccess) {
+    return result;
+  }
+  for (const SettingMode member : members) {
+    GetSetting(1, member);
+  }
+  return kUsbSuccess;
+}
+
+UsbResult CUsbCom::TestPrint(SettingMode mode) {
+  Log("CUsbCom:TestPrint");
+  PrinterReply status{};
+  ChoiceList* list = popUpFor(mode);
+  if (list == nullptr || !TestPrintCommand(mode, 0)) {
+    Logf("TestPrint:no test print for mode %d", static_cast<int>(mode));
+    return kNoSuchSetting;
+  }
+  const std::optional<std::int8_t> value = EncodeEntry(
+      mode, false, list->indexOfSelectedItem(), list->titleOfSelectedItem(), localized(kRasterKey));
+  if (!value) {
+    Logf("TestPrint:no entry selected (mode:%d), nothing sent", static_cast<int>(mode));
+    mRunAlertPanel(kNoValueSelectedKey, 0);
+    return kNoValueSelected;
+  }
+  switch (mode) {
+    case ModeLength:
+      Logf("CUsbCom:TestPrint:LengthAdjustment:(%d)", *value);
+      break;
+    case ModeFullcut:
+      Logf("CUsbCom:TestPrint:FullcutAdjustment:(%.1f)", static_cast<double>(*value));
+      break;
+    default:
+      Logf("CUsbCom:TestPrint:HalfcutAdjustment:(%.1f)", static_cast<double>(*value));
+      break;
+  }
+  const std::vector<std::uint8_t> command = *TestPrintCommand(mode, *value);
+
+  const UsbResult statusResult = cusbLib->GetStatus(status.bytes);
+  for (std::size_t i = 0; i < status.bytes.size(); ++i) {
+    Logf("status[%d]:%x", static_cast<int>(i), status.bytes[i]);
+  }
+  if (statusResult != kUsbSuccess) {
+    mRunAlertPanel("TransmitError", lastOSError());
+    return statusResult;
+  }
+  if (status.CoverOpen()) {
+    mRunAlertPanel("CoverOpenError", lastOSError());
+    return kUsbSuccess;
+  }
+  if (status.NoTape()) {
+    mRunAlertPanel("NoTapeError", lastOSError());
+    return kUsbSuccess;
+  }
+  const UsbResult result = SetSettings(command, std::nullopt, {});
+  if (result != kUsbSuccess) {
+    mRunAlertPanel(KeysFor(mode)->setError, lastOSError());
+  }
+  return result;
+}
+
+void CUsbCom::mRunAlertPanel(std::string_view key, std::int32_t code) {
+  const std::string title = localized(key) + Format("%d)", code);
+  alerts_.runAlert(key, code, title, localized(kOkButtonKey));
+}
+
+ChoiceList* CUsbCom::popUpFor(SettingMode mode) const {
+  switch (mode) {
+    case ModePower:
+      return &powerSettingsPopUp;
+    case ModeCommand:
+      return &commandSettingsPopUp;
+    case ModeLength:
+      return &lengthSettingsPopUp;
+    case ModeFullcut:
+      return &fullcutSettingsPopUp;
+    case ModeHalfcut:
+      return &halfcutSettingsPopUp;
+    default:
+      return nullptr;
+  }
+}
+
+ValueField* CUsbCom::currentValueFor(SettingMode mode) const {
+  switch (mode) {
+    case ModePower:
+      return &powerCurrentValue;
+    case ModeCommand:
+      return &commandCurrentValue;
+    case ModeLength:
+      return &lengthCurrentValue;
+    case ModeFullcut:
+      return &fullcutCurrentValue;
+    case ModeHalfcut:
+      return &halfcutCurrentValue;
+    default:
+      return nullptr;
+  }
+}
+
+std::string CUsbCom::localized(std::string_view key) const {
+  return strings_.localizedString(key);
+}
+
+std::int32_t CUsbCom::lastOSError() const {
+  return static_cast<std::int32_t>(cusbLib->GetLastOSError());
+}
+
+void CUsbCom::logReply(std::int8_t value, std::span<const std::uint8_t> reply) {
+  Logf("value(%d)", value);
+  Logf("CUsbCom:SetSetting[30](%d)", static_cast<std::int8_t>(reply[PrinterReply::kValueByte]));
+  for (std::size_t i = 0; i < reply.size(); ++i) {
+    Logf("settings[%d]:%X", static_cast<int>(i), reply[i]);
+  }
+}
+
+}  // namespace lx4170

@@ -1,0 +1,604 @@
+#include "usb/libusb/libusb_host.h"
+
+#include <libusb.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstring>
+#include <string_view>
+
+#include "usb/libusb/descriptors.h"
+
+namespace lx4170 {
+namespace {
+
+using libusb_backend::BounceLength;
+using libusb_backend::DeviceDescriptorBytes;
+using libusb_backend::ReadSysfsAttribute;
+using libusb_backend::StringDescriptorFromText;
+using libusb_backend::SysfsName;
+
+constexpr std::uint8_t kPrinterClass = 7;
+constexpr std::uint8_t kGetDescriptorType = LIBUSB_ENDPOINT_IN;  // standard, to the device
+constexpr std::uint8_t kGetInterfaceType = 0x81;  // standard, to the interface, device to host
+constexpr int kMaxPortDepth = 7;                  // USB allows at most 7 tiers
+
+struct DeviceListDeleter {
+  void operator()(libusb_device** list) const { libusb_free_device_list(list, 1); }
+};
+struct DeviceUnref {
+  void operator()(libusb_device* device) const { libusb_unref_device(device); }
+};
+struct ConfigDeleter {
+  void operator()(libusb_config_descriptor* config) const { libusb_free_config_descriptor(config); }
+};
+struct HandleCloser {
+  void operator()(libusb_device_handle* handle) const { libusb_close(handle); }
+};
+using DeviceList = std::unique_ptr<libusb_device*, DeviceListDeleter>;
+using DeviceRef = std::unique_ptr<libusb_device, DeviceUnref>;
+using ConfigPtr = std::unique_ptr<libusb_config_descriptor, ConfigDeleter>;
+using HandlePtr = std::unique_ptr<libusb_device_handle, HandleCloser>;
+
+// The process's libusb context.
+class Context {
+ public:
+  Context() : status_(libusb_init(&context_)) {
+    if (status_ != 0) {
+      context_ = nullptr;
+    }
+  }
+  ~Context() {
+    if (context_ != nullptr) {
+      libusb_exit(context_);
+    }
+  }
+  Context(const Context&) = delete;
+  Context& operator=(const Context&) = delete;
+
+  libusb_context* get() const { return context_; }
+  HostStatus status() const { return status_; }
+
+ private:
+  libusb_context* context_ = nullptr;
+  HostStatus status_;
+};
+
+Context& SharedContext() {
+  static Context context;
+  return context;
+}
+
+// The devices present now, or the error of the list.
+HostStatus GetDevices(DeviceList& list, std::size_t& count) {
+  Context& context = SharedContext();
+  if (context.status() != 0) {
+    return context.status();
+  }
+  libusb_device** raw = nullptr;
+  const ssize_t n = libusb_get_device_list(context.get(), &raw);
+  if (n < 0) {
+    return static_cast<HostStatus>(n);
+  }
+  list.reset(raw);
+  count = static_cast<std::size_t>(n);
+  return 0;
+}
+
+ConfigPtr ActiveConfig(libusb_device* device, HostStatus& status) {
+  libusb_config_descriptor* raw = nullptr;
+  status = libusb_get_active_config_descriptor(device, &raw);
+  return ConfigPtr(status == 0 ? raw : nullptr);
+}
+
+std::string DeviceSysfsName(libusb_device* device) {
+  std::array<std::uint8_t, kMaxPortDepth> ports{};
+  const int depth = libusb_get_port_numbers(device, ports.data(), static_cast<int>(ports.size()));
+  if (depth < 0) {
+    return {};
+  }
+  return SysfsName(libusb_get_bus_number(device),
+                   std::span(ports.data(), static_cast<std::size_t>(depth)));
+}
+
+// Copies an answer the backend makes itself into a control request's buffer.
+HostStatus Answer(DeviceRequest& request, std::span<const std::uint8_t> answer) {
+  const std::size_t n = std::min<std::size_t>(answer.size(), request.wLength);
+  std::copy_n(answer.begin(), n, request.data.begin());
+  request.wLenDone = static_cast<std::uint32_t>(n);
+  return 0;
+}
+
+class LibusbInterface : public UsbInterface {
+ public:
+  LibusbInterface(DeviceRef device, ConfigPtr config, const libusb_interface& interface)
+      : device_(std::move(device)),
+        config_(std::move(config)),
+        interface_(interface),
+        number_(interface.altsetting[0].bInterfaceNumber) {}
+
+  ~LibusbInterface() override {
+    if (claimed_) {
+      libusb_release_interface(handle_.get(), number_);
+    }
+  }
+
+  LibusbInterface(const LibusbInterface&) = delete;
+  LibusbInterface& operator=(const LibusbInterface&) = delete;
+
+  HostStatus GetInterfaceClass(std::uint8_t& value) override {
+    return FromSetting(value, &libusb_interface_descriptor::bInterfaceClass);
+  }
+  HostStatus GetInterfaceSubClass(std::uint8_t& value) override {
+    return FromSetting(value, &libusb_interface_descriptor::bInterfaceSubClass);
+  }
+  HostStatus GetInterfaceProtocol(std::uint8_t& value) override {
+    return FromSetting(value, &libusb_interface_descriptor::bInterfaceProtocol);
+  }
+
+  HostStatus USBInterfaceOpen() override {
+    if (const HostStatus status = Open(); status != 0) {
+      return status;
+    }
+    // Detaches the kernel's driver (usblp) on claim and gives it back on release.
+    // Only a platform that cannot detach refuses; the claim then says whether the
+    // interface is free.
+    libusb_set_auto_detach_kernel_driver(handle_.get(), 1);
+    if (const int status = libusb_claim_interface(handle_.get(), number_); status != 0) {
+      return status;
+    }
+    claimed_ = true;
+    return 0;
+  }
+
+  HostStatus USBInterfaceClose() override {
+    if (!claimed_) {
+      return 0;
+    }
+    claimed_ = false;
+    // The kernel driver that comes back may select another alternate setting.
+    alternate_.reset();
+    return libusb_release_interface(handle_.get(), number_);
+  }
+
+  HostStatus GetAlternateSetting(std::uint8_t& value) override {
+    value = 0;
+    return CurrentAlternate(value);
+  }
+
+  HostStatus SetAlternateInterface(std::uint8_t setting) override {
+    if (!claimed_) {
+      return LIBUSB_ERROR_NOT_FOUND;  // as libusb answers for an interface not claimed
+    }
+    if (const int status = libusb_set_interface_alt_setting(handle_.get(), number_, setting);
+        status != 0) {
+      return status;
+    }
+    alternate_ = setting;
+    return 0;
+  }
+
+  HostStatus GetConfigurationValue(std::uint8_t& value) override {
+    value = config_->bConfigurationValue;
+    return 0;
+  }
+
+  HostStatus GetInterfaceNumber(std::uint8_t& value) override {
+    value = number_;
+    return 0;
+  }
+
+  HostStatus GetDevice(std::uint32_t& device) override {
+    // Device addresses start at 1, so the handle is never 0.
+    device = static_cast<std::uint32_t>(libusb_get_bus_number(device_.get())) << 8 |
+             libusb_get_device_address(device_.get());
+    return 0;
+  }
+
+  HostStatus GetNumEndpoints(std::uint8_t& count) override {
+    count = 0;
+    const libusb_interface_descriptor* setting = nullptr;
+    if (const HostStatus status = Setting(setting); status != 0) {
+      return status;
+    }
+    count = setting->bNumEndpoints;
+    return 0;
+  }
+
+  HostStatus GetPipeProperties(std::uint8_t pipe, PipeProperties& properties) override {
+    properties = {};
+    const libusb_endpoint_descriptor* endpoint = nullptr;
+    if (const HostStatus status = Endpoint(pipe, endpoint); status != 0) {
+      return status;
+    }
+    properties.direction =
+        (endpoint->bEndpointAddress & LIBUSB_ENDPOINT_IN) != 0 ? kDirectionIn : kDirectionOut;
+    properties.number = endpoint->bEndpointAddress & LIBUSB_ENDPOINT_ADDRESS_MASK;
+    properties.transferType = endpoint->bmAttributes & LIBUSB_TRANSFER_TYPE_MASK;
+    properties.maxPacketSize = endpoint->wMaxPacketSize & 0x7FF;
+    properties.interval = endpoint->bInterval;
+    return 0;
+  }
+
+  // libusb cannot ask whether an endpoint is halted without a request to the device;
+  // a halted endpoint shows in the transfer itself (LIBUSB_ERROR_PIPE). So the status
+  // is 0 for an existing pipe of the claimed interface.
+  HostStatus GetPipeStatus(std::uint8_t pipe) override {
+    const libusb_endpoint_descriptor* endpoint = nullptr;
+    if (const HostStatus status = Endpoint(pipe, endpoint); status != 0) {
+      return status;
+    }
+    return claimed_ ? 0 : LIBUSB_ERROR_NOT_FOUND;
+  }
+
+  HostStatus WritePipe(std::uint8_t pipe, std::span<const std::uint8_t> bytes) override {
+    const libusb_endpoint_descriptor* endpoint = nullptr;
+    if (const HostStatus status = TransferEndpoint(pipe, LIBUSB_ENDPOINT_OUT, endpoint);
+        status != 0) {
+      return status;
+    }
+    if (bytes.size() > INT_MAX) {
+      return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    std::vector<unsigned char> copy(bytes.begin(), bytes.end());  // libusb wants it mutable
+    int transferred = 0;
+    return Transfer(*endpoint, copy.data(), static_cast<int>(copy.size()), transferred,
+                    kWriteTimeoutMs);
+  }
+
+  HostStatus ReadPipe(std::uint8_t pipe, std::span<std::uint8_t> buffer,
+                      std::uint32_t& received) override {
+    received = 0;
+    const libusb_endpoint_descriptor* endpoint = nullptr;
+    if (const HostStatus status = TransferEndpoint(pipe, LIBUSB_ENDPOINT_IN, endpoint);
+        status != 0) {
+      return status;
+    }
+    if (buffer.empty()) {
+      return 0;
+    }
+    const std::size_t length = BounceLength(buffer.size(), endpoint->wMaxPacketSize);
+    if (length > INT_MAX) {
+      return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    std::vector<unsigned char> bounce(length);
+    int transferred = 0;
+    const int status =
+        Transfer(*endpoint, bounce.data(), static_cast<int>(length), transferred, kReadTimeoutMs);
+    // A time-out ends a read cycle: what arrived until then is its result.
+    if (status != 0 && status != LIBUSB_ERROR_TIMEOUT) {
+      return status;
+    }
+    // The rest of a packet longer than the caller's buffer is dropped.
+    const std::size_t n = std::min(static_cast<std::size_t>(transferred), buffer.size());
+    std::copy_n(bounce.begin(), n, buffer.begin());
+    received = static_cast<std::uint32_t>(n);
+    return 0;
+  }
+
+  HostStatus ControlRequest(std::uint8_t pipe, DeviceRequest& request) override {
+    request.wLenDone = 0;
+    if (pipe != 0 || request.data.size() < request.wLength) {
+      return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    const bool getDescriptor = request.bmRequestType == kGetDescriptorType &&
+                               request.bRequest == LIBUSB_REQUEST_GET_DESCRIPTOR;
+    if (getDescriptor && request.wValue == LIBUSB_DT_DEVICE << 8) {
+      // libusb keeps the device descriptor: no need to open the device.
+      libusb_device_descriptor descriptor{};
+      libusb_get_device_descriptor(device_.get(), &descriptor);
+      return Answer(request, DeviceDescriptorBytes(descriptor));
+    }
+    if (const HostStatus status = Open(); status != 0) {
+      if (getDescriptor && request.wValue >> 8 == LIBUSB_DT_STRING) {
+        return StringFromSysfs(request, status);
+      }
+      return status;
+    }
+    const int status = libusb_control_transfer(
+        handle_.get(), request.bmRequestType, request.bRequest, request.wValue, request.wIndex,
+        request.data.data(), request.wLength, kControlTimeoutMs);
+    if (status < 0) {
+      return status;
+    }
+    request.wLenDone = static_cast<std::uint32_t>(status);
+    return 0;
+  }
+
+ private:
+  // The device handle, opened on first need. A failed open is remembered: the
+  // interface object lives for one search, and the reason does not change in it.
+  HostStatus Open() {
+    if (handle_) {
+      return 0;
+    }
+    if (openStatus_ != 0) {
+      return openStatus_;
+    }
+    libusb_device_handle* raw = nullptr;
+    if (const int status = libusb_open(device_.get(), &raw); status != 0) {
+      openStatus_ = status;
+      return status;
+    }
+    handle_.reset(raw);
+    return 0;
+  }
+
+  // The current alternate setting: the only one the interface has, or the device's
+  // answer to GET_INTERFACE, or 0 (the setting the kernel selects) when the device
+  // cannot be opened.
+  HostStatus CurrentAlternate(std::uint8_t& value) {
+    if (alternate_) {
+      value = *alternate_;
+      return 0;
+    }
+    if (interface_.num_altsetting == 1) {
+      value = interface_.altsetting[0].bAlternateSetting;
+      return 0;
+    }
+    if (Open() != 0) {
+      value = 0;
+      return 0;
+    }
+    std::uint8_t answer = 0;
+    const int status =
+        libusb_control_transfer(handle_.get(), kGetInterfaceType, LIBUSB_REQUEST_GET_INTERFACE, 0,
+                                number_, &answer, 1, kControlTimeoutMs);
+    if (status < 0) {
+      return status;
+    }
+    if (status != 1) {
+      return LIBUSB_ERROR_IO;
+    }
+    alternate_ = answer;
+    value = answer;
+    return 0;
+  }
+
+  // The descriptor of the current alternate setting. When the device does not tell
+  // its setting, that of setting 0.
+  HostStatus Setting(const libusb_interface_descriptor*& setting) {
+    std::uint8_t alternate = 0;
+    if (CurrentAlternate(alternate) != 0) {
+      alternate = 0;
+    }
+    for (int i = 0; i < interface_.num_altsetting; ++i) {
+      if (interface_.altsetting[i].bAlternateSetting == alternate) {
+        setting = &interface_.altsetting[i];
+        return 0;
+      }
+    }
+    return LIBUSB_ERROR_NOT_FOUND;
+  }
+
+  // A value of the current setting's descriptor. When every setting has the same
+  // value, the device is not asked which setting is current.
+  HostStatus FromSetting(std::uint8_t& value, std::uint8_t libusb_interface_descriptor::*field) {
+    value = 0;
+    const auto same = [&](const libusb_interface_descriptor& other) {
+      return other.*field == interface_.altsetting[0].*field;
+    };
+    if (std::all_of(interface_.altsetting, interface_.altsetting + interface_.num_altsetting,
+                    same)) {
+      value = interface_.altsetting[0].*field;
+      return 0;
+    }
+    const libusb_interface_descriptor* setting = nullptr;
+    if (const HostStatus status = Setting(setting); status != 0) {
+      return status;
+    }
+    value = setting->*field;
+    return 0;
+  }
+
+  // Pipe references 1 to n are the endpoints of the current setting, in order.
+  HostStatus Endpoint(std::uint8_t pipe, const libusb_endpoint_descriptor*& endpoint) {
+    const libusb_interface_descriptor* setting = nullptr;
+    if (const HostStatus status = Setting(setting); status != 0) {
+      return status;
+    }
+    if (pipe == 0 || pipe > setting->bNumEndpoints) {
+      return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    endpoint = &setting->endpoint[pipe - 1];
+    return 0;
+  }
+
+  // A pipe that a transfer in `direction` may use: it exists, goes that way, is a bulk
+  // or interrupt pipe, and its interface is claimed.
+  HostStatus TransferEndpoint(std::uint8_t pipe, std::uint8_t direction,
+                              const libusb_endpoint_descriptor*& endpoint) {
+    if (const HostStatus status = Endpoint(pipe, endpoint); status != 0) {
+      return status;
+    }
+    if ((endpoint->bEndpointAddress & LIBUSB_ENDPOINT_DIR_MASK) != direction) {
+      return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    const int type = endpoint->bmAttributes & LIBUSB_TRANSFER_TYPE_MASK;
+    if (type != LIBUSB_TRANSFER_TYPE_BULK && type != LIBUSB_TRANSFER_TYPE_INTERRUPT) {
+      return LIBUSB_ERROR_NOT_SUPPORTED;
+    }
+    return claimed_ ? 0 : LIBUSB_ERROR_NOT_FOUND;
+  }
+
+  int Transfer(const libusb_endpoint_descriptor& endpoint, unsigned char* data, int length,
+               int& transferred, unsigned timeout) {
+    if ((endpoint.bmAttributes & LIBUSB_TRANSFER_TYPE_MASK) == LIBUSB_TRANSFER_TYPE_INTERRUPT) {
+      return libusb_interrupt_transfer(handle_.get(), endpoint.bEndpointAddress, data, length,
+                                       &transferred, timeout);
+    }
+    return libusb_bulk_transfer(handle_.get(), endpoint.bEndpointAddress, data, length,
+                                &transferred, timeout);
+  }
+
+  // A device this user may not open is still identified: its manufacturer, product
+  // and serial number strings, which the kernel shows in sysfs. Other strings fail
+  // with the status of the open.
+  HostStatus StringFromSysfs(DeviceRequest& request, HostStatus openStatus) {
+    const std::uint8_t index = request.wValue & 0xFF;
+    libusb_device_descriptor descriptor{};
+    libusb_get_device_descriptor(device_.get(), &descriptor);
+    const char* attribute = nullptr;
+    if (index == 0) {
+      return openStatus;
+    } else if (index == descriptor.iManufacturer) {
+      attribute = "manufacturer";
+    } else if (index == descriptor.iProduct) {
+      attribute = "product";
+    } else if (index == descriptor.iSerialNumber) {
+      attribute = "serial";
+    } else {
+      return openStatus;
+    }
+    const std::optional<std::string> text =
+        ReadSysfsAttribute(DeviceSysfsName(device_.get()), attribute);
+    if (!text) {
+      return openStatus;
+    }
+    const std::optional<std::vector<std::uint8_t>> string = StringDescriptorFromText(*text);
+    if (!string) {
+      return openStatus;
+    }
+    return Answer(request, *string);
+  }
+
+  DeviceRef device_;
+  ConfigPtr config_;
+  const libusb_interface& interface_;  // inside config_
+  std::uint8_t number_;
+  HandlePtr handle_;
+  HostStatus openStatus_ = 0;
+  bool claimed_ = false;
+  std::optional<std::uint8_t> alternate_;  // known current alternate setting
+};
+
+class LibusbInterfaceIterator : public UsbInterfaceIterator {
+ public:
+  struct Candidate {
+    libusb_device* device;  // kept alive by the list
+    std::uint8_t interfaceNumber;
+  };
+
+  LibusbInterfaceIterator(DeviceList list, std::vector<Candidate> candidates)
+      : list_(std::move(list)), candidates_(std::move(candidates)) {}
+
+  bool Next() override {
+    if (next_ >= candidates_.size()) {
+      current_ = nullptr;
+      return false;
+    }
+    current_ = &candidates_[next_++];
+    return true;
+  }
+
+  HostStatus CreateInterface(std::unique_ptr<UsbInterface>& out) override {
+    out.reset();
+    if (current_ == nullptr) {
+      return LIBUSB_ERROR_NOT_FOUND;
+    }
+    HostStatus status = 0;
+    ConfigPtr config = ActiveConfig(current_->device, status);
+    if (status != 0) {
+      return status;
+    }
+    for (int i = 0; i < config->bNumInterfaces; ++i) {
+      const libusb_interface& interface = config->interface[i];
+      if (interface.num_altsetting > 0 &&
+          interface.altsetting[0].bInterfaceNumber == current_->interfaceNumber) {
+        out = std::make_unique<LibusbInterface>(DeviceRef(libusb_ref_device(current_->device)),
+                                                std::move(config), interface);
+        return 0;
+      }
+    }
+    return LIBUSB_ERROR_NOT_FOUND;
+  }
+
+ private:
+  DeviceList list_;
+  std::vector<Candidate> candidates_;
+  std::size_t next_ = 0;
+  const Candidate* current_ = nullptr;
+};
+
+}  // namespace
+
+HostStatus LibusbHost::MasterPort() {
+  return SharedContext().status();
+}
+
+HostStatus LibusbHost::GetMatchingServices(std::unique_ptr<UsbInterfaceIterator>& out) {
+  out.reset();
+  DeviceList list;
+  std::size_t count = 0;
+  if (const HostStatus status = GetDevices(list, count); status != 0) {
+    return status;
+  }
+  std::vector<LibusbInterfaceIterator::Candidate> candidates;
+  for (std::size_t d = 0; d < count; ++d) {
+    libusb_device* device = list.get()[d];
+    HostStatus status = 0;
+    // A device without an active configuration (or whose descriptors libusb could not
+    // read) offers no interface.
+    const ConfigPtr config = ActiveConfig(device, status);
+    if (status != 0) {
+      continue;
+    }
+    for (int i = 0; i < config->bNumInterfaces; ++i) {
+      const libusb_interface& interface = config->interface[i];
+      if (interface.num_altsetting > 0) {
+        candidates.push_back({device, interface.altsetting[0].bInterfaceNumber});
+      }
+    }
+  }
+  out = std::make_unique<LibusbInterfaceIterator>(std::move(list), std::move(candidates));
+  return 0;
+}
+
+UsbDeviceListing ListPrinterDevices() {
+  UsbDeviceListing listing;
+  DeviceList list;
+  std::size_t count = 0;
+  listing.status = GetDevices(list, count);
+  if (listing.status != 0) {
+    return listing;
+  }
+  for (std::size_t d = 0; d < count; ++d) {
+    libusb_device* device = list.get()[d];
+    HostStatus status = 0;
+    const ConfigPtr config = ActiveConfig(device, status);
+    if (status != 0) {
+      continue;
+    }
+    bool printer = false;
+    for (int i = 0; i < config->bNumInterfaces && !printer; ++i) {
+      const libusb_interface& interface = config->interface[i];
+      for (int a = 0; a < interface.num_altsetting && !printer; ++a) {
+        printer = interface.altsetting[a].bInterfaceClass == kPrinterClass;
+      }
+    }
+    if (!printer) {
+      continue;
+    }
+    libusb_device_descriptor descriptor{};
+    libusb_get_device_descriptor(device, &descriptor);
+    UsbDeviceInfo info;
+    info.bus = libusb_get_bus_number(device);
+    info.address = libusb_get_device_address(device);
+    info.portPath = DeviceSysfsName(device);
+    info.vendorId = descriptor.idVendor;
+    info.productId = descriptor.idProduct;
+    if (!info.portPath.empty()) {
+      info.manufacturer = ReadSysfsAttribute(info.portPath, "manufacturer");
+      info.product = ReadSysfsAttribute(info.portPath, "product");
+      info.serial = ReadSysfsAttribute(info.portPath, "serial");
+    }
+    libusb_device_handle* raw = nullptr;
+    info.openStatus = libusb_open(device, &raw);
+    const HandlePtr handle(info.openStatus == 0 ? raw : nullptr);
+    listing.devices.push_back(std::move(info));
+  }
+  return listing;
+}
+
+}  // namespace lx4170

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "usb/host.h"
+
+namespace lx4170 {
+
+// The host layer on libusb-1.0. All instances share the one libusb context of the
+// process, made on first use and ended at exit.
+//
+// Every USB interface of the active configuration of every device is a candidate.
+// Class, subclass, protocol and endpoints come from the configuration descriptor of
+// the interface's current alternate setting. Which setting is current is asked of the
+// device (GET_INTERFACE) only where the settings differ in what is queried; a device
+// that cannot be opened is taken to be at setting 0. A device handle is opened only by
+// the calls that need one and kept until the interface object is destroyed. A failed
+// libusb call answers its negative LIBUSB_ERROR_* value as the status.
+class LibusbHost : public UsbHost {
+ public:
+  // Status of the libusb context: 0, or the error libusb_init gave.
+  HostStatus MasterPort() override;
+  bool MakeMatching() override { return true; }
+  HostStatus GetMatchingServices(std::unique_ptr<UsbInterfaceIterator>& out) override;
+};
+
+// Time-outs of the transfers, in milliseconds. A read cycle that receives nothing
+// ends after kReadTimeoutMs with status 0 and no bytes.
+inline constexpr unsigned kReadTimeoutMs = 100;
+inline constexpr unsigned kWriteTimeoutMs = 5000;
+inline constexpr unsigned kControlTimeoutMs = 1000;
+
+// One printer-class USB device as `lx4170ctl list` and `doctor` show it.
+struct UsbDeviceInfo {
+  std::uint8_t bus = 0;
+  std::uint8_t address = 0;
+  std::string portPath;  // sysfs name, e.g. "1-4.2"
+  std::uint16_t vendorId = 0;
+  std::uint16_t productId = 0;
+  // The device's strings as the kernel read them (sysfs); absent when it has none.
+  std::optional<std::string> manufacturer;
+  std::optional<std::string> product;
+  std::optional<std::string> serial;
+  // 0 when this user can open the device, otherwise the libusb error of the open
+  // (LIBUSB_ERROR_ACCESS when a udev rule is missing).
+  HostStatus openStatus = 0;
+  bool canOpen() const { return openStatus == 0; }
+};
+
+struct UsbDeviceListing {
+  HostStatus status = 0;  // 0, or the error of the libusb context or device list
+  std::vector<UsbDeviceInfo> devices;
+};
+
+// Every device with a printer-class interface (class 7) in its active configuration.
+// Opening a device to see whether this user may do so claims nothing.
+UsbDeviceListing ListPrinterDevices();
+
+}  // namespace lx4170

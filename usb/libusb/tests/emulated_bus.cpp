@@ -1,0 +1,673 @@
+#include "usb/libusb/tests/emulated_bus.h"
+
+#include <linux/capability.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+// After sys/ioctl.h, which defines the request macros it uses.
+#include <linux/usbdevice_fs.h>
+
+#include <umockdev.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <set>
+#include <span>
+
+#include "platform/format.h"
+
+namespace lx4170::emulated {
+namespace {
+
+struct GObjectUnref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+template <typename T>
+using GRef = std::unique_ptr<T, GObjectUnref>;
+
+struct GFree {
+  void operator()(gpointer memory) const { g_free(memory); }
+};
+using GText = std::unique_ptr<gchar, GFree>;
+
+struct GErrorFree {
+  void operator()(GError* error) const { g_error_free(error); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+GRef<UMockdevIoctlData> Resolve(UMockdevIoctlData* data, std::size_t offset, std::size_t length) {
+  return GRef<UMockdevIoctlData>(umockdev_ioctl_data_resolve(data, offset, length, nullptr));
+}
+
+constexpr std::uint8_t kStringIndexManufacturer = 1;
+constexpr std::uint8_t kStringIndexProduct = 2;
+constexpr std::uint8_t kStringIndexSerial = 3;
+
+// Descriptors as the kernel shows them in sysfs: the device descriptor, then the
+// configuration with its interfaces and endpoints.
+// clang-format off
+const std::vector<std::uint8_t> kPrinterDescriptors{
+    18, 1, 0x00, 0x02, 0, 0, 0, 64, 0x09, 0x12, 0x01, 0x00, 0x00, 0x01, 1, 2, 3, 1,
+    9, 2, 48, 0, 1, 1, 0, 0xC0, 50,
+    9, 4, 0, 0, 1, 7, 1, 1, 0,     // setting 0: unidirectional
+    7, 5, 0x01, 2, 0x00, 0x02, 0,  //   bulk OUT 1, 512 bytes
+    9, 4, 0, 1, 2, 7, 1, 2, 0,     // setting 1: bidirectional
+    7, 5, 0x01, 2, 0x00, 0x02, 0,  //   bulk OUT 1
+    7, 5, 0x82, 2, 0x00, 0x02, 0,  //   bulk IN 2
+};
+
+const std::vector<std::uint8_t> kKeypadDescriptors{
+    18, 1, 0x00, 0x02, 0, 0, 0, 8, 0x09, 0x12, 0x02, 0x00, 0x00, 0x01, 1, 2, 0, 1,
+    9, 2, 25, 0, 1, 1, 0, 0xA0, 50,
+    9, 4, 0, 0, 1, 3, 1, 1, 0,     // HID boot keyboard
+    7, 5, 0x81, 3, 8, 0, 10,       //   interrupt IN 1
+};
+
+const std::vector<std::uint8_t> kOtherMakerDescriptors{
+    18, 1, 0x10, 0x01, 0, 0, 0, 64, 0x09, 0x12, 0x03, 0x00, 0x00, 0x02, 1, 2, 3, 1,
+    9, 2, 32, 0, 1, 1, 0, 0xC0, 50,
+    9, 4, 0, 0, 2, 7, 1, 2, 0,     // bidirectional only
+    7, 5, 0x01, 2, 64, 0, 0,       //   bulk OUT 1, 64 bytes
+    7, 5, 0x82, 2, 64, 0, 0,       //   bulk IN 2
+};
+// clang-format on
+
+struct DeviceSpec {
+  const char* sysname;
+  std::uint8_t address;
+  const char* speed;
+  const std::vector<std::uint8_t>* descriptors;
+  VirtualIdentity identity;  // its strings; an empty one has no descriptor
+  const char* driver;        // bound at plug-in
+  bool printer;              // bulk pipes served by a VirtualPrinter
+};
+
+const std::array<DeviceSpec, kDeviceCount> kSpecs{{
+    {"1-1", 2, "480", &kPrinterDescriptors, VirtualIdentity{}, "usblp", true},
+    {"1-2", 3, "12", &kKeypadDescriptors, {"Tessel Works", "Keypad 12", ""}, "usbhid", false},
+    {"1-3", 4, "12", &kOtherMakerDescriptors, {"Quillon", "QP-20", "Q0000077"}, "usblp", true},
+}};
+
+// Endpoint addresses of each alternate setting of interface 0.
+std::map<std::uint8_t, std::set<std::uint8_t>> Settings(const std::vector<std::uint8_t>& d) {
+  std::map<std::uint8_t, std::set<std::uint8_t>> settings;
+  std::optional<std::uint8_t> current;
+  for (std::size_t at = 0; at + 1 < d.size() && d[at] >= 2; at += d[at]) {
+    if (d[at + 1] == 4) {
+      current = d[at + 3];
+      settings[*current];
+    } else if (d[at + 1] == 5 && current) {
+      settings[*current].insert(d[at + 2]);
+    }
+  }
+  return settings;
+}
+
+std::vector<std::uint8_t> StringDescriptor(std::string_view ascii) {
+  std::vector<std::uint8_t> d{static_cast<std::uint8_t>(2 + 2 * ascii.size()), 3};
+  for (const char c : ascii) {
+    d.push_back(static_cast<std::uint8_t>(c));
+    d.push_back(0);
+  }
+  return d;
+}
+
+const char* IoctlName(unsigned long request) {
+  switch (request) {
+    case USBDEVFS_GET_CAPABILITIES:
+      return "GET_CAPABILITIES";
+    case USBDEVFS_GETDRIVER:
+      return "GETDRIVER";
+    case USBDEVFS_DISCONNECT_CLAIM:
+      return "DISCONNECT_CLAIM";
+    case USBDEVFS_CLAIMINTERFACE:
+      return "CLAIMINTERFACE";
+    case USBDEVFS_RELEASEINTERFACE:
+      return "RELEASEINTERFACE";
+    case USBDEVFS_SETINTERFACE:
+      return "SETINTERFACE";
+    case USBDEVFS_SUBMITURB:
+      return "SUBMITURB";
+    case USBDEVFS_DISCARDURB:
+      return "DISCARDURB";
+    case USBDEVFS_IOCTL:
+      return "IOCTL";
+    case USBDEVFS_CLEAR_HALT:
+      return "CLEAR_HALT";
+    case USBDEVFS_RESETEP:
+      return "RESETEP";
+    case USBDEVFS_RESET:
+      return "RESET";
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+struct EmulatedBus::Impl {
+  struct Urb {
+    GRef<UMockdevIoctlData> urb;     // the client's usbdevfs_urb
+    GRef<UMockdevIoctlData> buffer;  // its data
+    bool done = false;
+  };
+
+  struct DeviceState {
+    Impl* bus = nullptr;
+    const DeviceSpec* spec = nullptr;
+    std::string node;
+    std::map<std::uint8_t, std::set<std::uint8_t>> settings;
+    GRef<UMockdevIoctlBase> handler;
+    std::string driver;
+    bool claimed = false;  // by libusb, through usbfs
+    std::uint8_t alternate = 0;
+    std::unique_ptr<RecordingWireLog> wire;
+    std::unique_ptr<VirtualPrinter> printer;
+    std::deque<Urb> urbs;  // submitted, not yet reaped
+    DeviceRecord record;
+  };
+
+  std::string problem;
+  GRef<UMockdevTestbed> testbed;
+  std::string root;
+  mutable std::mutex mutex;
+  std::array<DeviceState, kDeviceCount> devices;
+
+  void Plug(DeviceState& device);
+  void Reset(DeviceState& device, const PrinterState& state);
+  gboolean HandleIoctl(DeviceState& device, UMockdevIoctlClient* client);
+  void SubmitUrb(DeviceState& device, UMockdevIoctlClient* client, UMockdevIoctlData* arg);
+  void ReapUrb(DeviceState& device, UMockdevIoctlClient* client, UMockdevIoctlData* arg);
+  void DiscardUrb(DeviceState& device, UMockdevIoctlClient* client, UMockdevIoctlData* arg);
+  std::optional<std::vector<std::uint8_t>> Control(DeviceState& device, const Setup& setup);
+  // usbfs claims an interface on first use; a bound kernel driver makes that fail.
+  static bool ClaimForUse(DeviceState& device);
+
+  static gboolean OnIoctl(UMockdevIoctlBase*, UMockdevIoctlClient* client, gpointer data) {
+    auto* device = static_cast<DeviceState*>(data);
+    return device->bus->HandleIoctl(*device, client);
+  }
+};
+
+void EmulatedBus::Impl::Plug(DeviceState& device) {
+  const DeviceSpec& spec = *device.spec;
+  device.node = Format("/dev/bus/usb/%03u/%03u", kBus, spec.address);
+  device.settings = Settings(*spec.descriptors);
+  device.handler.reset(umockdev_ioctl_base_new());
+  g_signal_connect(device.handler.get(), "handle-ioctl", G_CALLBACK(OnIoctl), &device);
+  GError* raw_error = nullptr;
+  if (!umockdev_testbed_attach_ioctl(testbed.get(), device.node.c_str(), device.handler.get(),
+                                     &raw_error)) {
+    const GErrorPtr error(raw_error);
+    problem = "cannot attach the ioctl handler to " + device.node + ": " + error->message;
+    return;
+  }
+
+  const std::string busnum = std::to_string(kBus);
+  const std::string devnum = std::to_string(spec.address);
+  const std::string dev = "189:" + std::to_string(spec.address - 1);
+  std::vector<const gchar*> attributes{
+      "busnum",   busnum.c_str(),        "devnum", devnum.c_str(), "speed",
+      spec.speed, "bConfigurationValue", "1",      "dev",          dev.c_str()};
+  const std::pair<const char*, const std::string*> strings[] = {
+      {"manufacturer", &spec.identity.manufacturer},
+      {"product", &spec.identity.product},
+      {"serial", &spec.identity.serial}};
+  for (const auto& [name, value] : strings) {
+    if (!value->empty()) {
+      attributes.push_back(name);
+      attributes.push_back(value->c_str());
+    }
+  }
+  attributes.push_back(nullptr);
+  const std::vector<const gchar*> properties{"DEVNAME", device.node.c_str(), "DEVTYPE",
+                                             "usb_device", nullptr};
+  const GText syspath(umockdev_testbed_add_devicev(testbed.get(), "usb", spec.sysname, nullptr,
+                                                   const_cast<gchar**>(attributes.data()),
+                                                   const_cast<gchar**>(properties.data())));
+  if (!syspath) {
+    problem = std::string("cannot add the device ") + spec.sysname;
+    return;
+  }
+  // The attribute is binary: it holds NUL bytes.
+  std::vector<std::uint8_t> descriptors = *spec.descriptors;
+  umockdev_testbed_set_attribute_binary(testbed.get(), syspath.get(), "descriptors",
+                                        descriptors.data(),
+                                        static_cast<gssize>(descriptors.size()));
+  // The node that libusb opens; umockdev routes its ioctls to the handler.
+  const std::string node = root + device.node;
+  const GText directory(g_path_get_dirname(node.c_str()));
+  if (g_mkdir_with_parents(directory.get(), 0755) != 0 ||
+      !g_file_set_contents(node.c_str(), "", 0, nullptr)) {
+    problem = "cannot make the device node " + node;
+  }
+}
+
+void EmulatedBus::Impl::Reset(DeviceState& device, const PrinterState& state) {
+  device.driver = device.spec->driver;
+  device.claimed = false;
+  device.alternate = 0;
+  device.urbs.clear();
+  device.record = {};
+  if (device.spec->printer) {
+    PrinterState own = state;
+    own.identity = device.spec->identity;
+    device.wire = std::make_unique<RecordingWireLog>();
+    device.printer = std::make_unique<VirtualPrinter>(own, device.wire.get());
+  }
+}
+
+bool EmulatedBus::Impl::ClaimForUse(DeviceState& device) {
+  if (device.claimed) {
+    return true;
+  }
+  if (!device.driver.empty()) {
+    return false;
+  }
+  device.claimed = true;
+  device.driver = "usbfs";
+  return true;
+}
+
+gboolean EmulatedBus::Impl::HandleIoctl(DeviceState& device, UMockdevIoctlClient* client) {
+  const std::lock_guard lock(mutex);
+  const unsigned long request = umockdev_ioctl_client_get_request(client);
+  UMockdevIoctlData* arg = umockdev_ioctl_client_get_arg(client);
+  if (const char* name = IoctlName(request)) {
+    device.record.ioctls.emplace_back(name);
+  } else if (request != USBDEVFS_REAPURB && request != USBDEVFS_REAPURBNDELAY) {
+    device.record.ioctls.push_back(Format("unknown %lX", request));
+    umockdev_ioctl_client_complete(client, -1, ENOTTY);
+    return TRUE;
+  }
+
+  switch (request) {
+    case USBDEVFS_GET_CAPABILITIES: {
+      const auto caps = Resolve(arg, 0, sizeof(std::uint32_t));
+      const std::uint32_t value = USBDEVFS_CAP_ZERO_PACKET | USBDEVFS_CAP_BULK_CONTINUATION |
+                                  USBDEVFS_CAP_NO_PACKET_SIZE_LIM |
+                                  USBDEVFS_CAP_REAP_AFTER_DISCONNECT;
+      std::memcpy(caps->data, &value, sizeof value);
+      umockdev_ioctl_client_complete(client, 0, 0);
+      return TRUE;
+    }
+    case USBDEVFS_GETDRIVER: {
+      const auto data = Resolve(arg, 0, sizeof(usbdevfs_getdriver));
+      auto* getdriver = reinterpret_cast<usbdevfs_getdriver*>(data->data);
+      if (getdriver->interface != 0 || device.driver.empty()) {
+        umockdev_ioctl_client_complete(client, -1, ENODATA);
+        return TRUE;
+      }
+      std::snprintf(getdriver->driver, sizeof getdriver->driver, "%s", device.driver.c_str());
+      umockdev_ioctl_client_complete(client, 0, 0);
+      return TRUE;
+    }
+    case USBDEVFS_DISCONNECT_CLAIM: {
+      const auto data = Resolve(arg, 0, sizeof(usbdevfs_disconnect_claim));
+      const auto* claim = reinterpret_cast<const usbdevfs_disconnect_claim*>(data->data);
+      const bool except = (claim->flags & USBDEVFS_DISCONNECT_CLAIM_EXCEPT_DRIVER) != 0;
+      if (claim->interface != 0) {
+        umockdev_ioctl_client_complete(client, -1, EINVAL);
+        return TRUE;
+      }
+      if (!device.driver.empty() && except && device.driver == claim->driver) {
+        umockdev_ioctl_client_complete(client, -1, EBUSY);
+        return TRUE;
+      }
+      device.driver.clear();
+      ClaimForUse(device);
+      umockdev_ioctl_client_complete(client, 0, 0);
+      return TRUE;
+    }
+    case USBDEVFS_CLAIMINTERFACE: {
+      const bool ok = ClaimForUse(device);
+      umockdev_ioctl_client_complete(client, ok ? 0 : -1, ok ? 0 : EBUSY);
+      return TRUE;
+    }
+    case USBDEVFS_RELEASEINTERFACE: {
+      if (!device.claimed) {
+        umockdev_ioctl_client_complete(client, -1, EINVAL);
+        return TRUE;
+      }
+      device.claimed = false;
+      device.driver.clear();
+      umockdev_ioctl_client_complete(client, 0, 0);
+      return TRUE;
+    }
+    case USBDEVFS_IOCTL: {
+      const auto data = Resolve(arg, 0, sizeof(usbdevfs_ioctl));
+      const auto* command = reinterpret_cast<const usbdevfs_ioctl*>(data->data);
+      if (command->ioctl_code == static_cast<int>(USBDEVFS_CONNECT)) {
+        device.record.ioctls.back() = "CONNECT";
+        // The kernel binds its driver again to a free interface: 1 when it did.
+        const bool bind = !device.claimed && device.driver.empty();
+        if (bind) {
+          device.driver = device.spec->driver;
+        }
+        umockdev_ioctl_client_complete(client, bind ? 1 : 0, 0);
+      } else if (command->ioctl_code == static_cast<int>(USBDEVFS_DISCONNECT)) {
+        device.record.ioctls.back() = "DISCONNECT";
+        const bool bound = !device.driver.empty() && device.driver != "usbfs";
+        if (bound) {
+          device.driver.clear();
+        }
+        umockdev_ioctl_client_complete(client, bound ? 0 : -1, bound ? 0 : ENODATA);
+      } else {
+        umockdev_ioctl_client_complete(client, -1, ENOTTY);
+      }
+      return TRUE;
+    }
+    case USBDEVFS_SETINTERFACE: {
+      const auto data = Resolve(arg, 0, sizeof(usbdevfs_setinterface));
+      const auto* set = reinterpret_cast<const usbdevfs_setinterface*>(data->data);
+      if (set->interface != 0 ||
+          !device.settings.contains(static_cast<std::uint8_t>(set->altsetting))) {
+        umockdev_ioctl_client_complete(client, -1, EINVAL);
+      } else if (!ClaimForUse(device)) {
+        umockdev_ioctl_client_complete(client, -1, EBUSY);
+      } else {
+        device.alternate = static_cast<std::uint8_t>(set->altsetting);
+        umockdev_ioctl_client_complete(client, 0, 0);
+      }
+      return TRUE;
+    }
+    case USBDEVFS_SUBMITURB:
+      SubmitUrb(device, client, arg);
+      return TRUE;
+    case USBDEVFS_REAPURB:
+    case USBDEVFS_REAPURBNDELAY:
+      ReapUrb(device, client, arg);
+      return TRUE;
+    case USBDEVFS_DISCARDURB:
+      DiscardUrb(device, client, arg);
+      return TRUE;
+    default:  // CLEAR_HALT, RESETEP, RESET
+      umockdev_ioctl_client_complete(client, 0, 0);
+      return TRUE;
+  }
+}
+
+void EmulatedBus::Impl::SubmitUrb(DeviceState& device, UMockdevIoctlClient* client,
+                                  UMockdevIoctlData* arg) {
+  auto urb_data = Resolve(arg, 0, sizeof(usbdevfs_urb));
+  auto* urb = reinterpret_cast<usbdevfs_urb*>(urb_data->data);
+  const auto length = static_cast<std::size_t>(std::max(urb->buffer_length, 0));
+  auto buffer = Resolve(urb_data.get(), offsetof(usbdevfs_urb, buffer), length);
+  if (!buffer) {
+    umockdev_ioctl_client_complete(client, -1, EFAULT);
+    return;
+  }
+  Urb entry{std::move(urb_data), std::move(buffer)};
+  urb->status = 0;
+  urb->actual_length = 0;
+
+  if (urb->type == USBDEVFS_URB_TYPE_CONTROL) {
+    if (length < 8) {
+      umockdev_ioctl_client_complete(client, -1, EINVAL);
+      return;
+    }
+    std::uint8_t* bytes = entry.buffer->data;
+    const Setup setup{bytes[0], bytes[1], static_cast<std::uint16_t>(bytes[2] | bytes[3] << 8),
+                      static_cast<std::uint16_t>(bytes[4] | bytes[5] << 8),
+                      static_cast<std::uint16_t>(bytes[6] | bytes[7] << 8)};
+    device.record.controls.push_back(setup);
+    if (const auto answer = Control(device, setup)) {
+      const std::size_t n = std::min({answer->size(), std::size_t{setup.wLength}, length - 8});
+      std::copy_n(answer->begin(), n, bytes + 8);
+      urb->actual_length = static_cast<int>(n);
+    } else {
+      urb->status = -EPIPE;  // a stall
+    }
+    entry.done = true;
+  } else {
+    const auto& endpoints = device.settings[device.alternate];
+    if (!endpoints.contains(urb->endpoint)) {
+      umockdev_ioctl_client_complete(client, -1, ENOENT);  // not in the current setting
+      return;
+    }
+    if (!ClaimForUse(device)) {
+      umockdev_ioctl_client_complete(client, -1, EBUSY);
+      return;
+    }
+    if ((urb->endpoint & 0x80) == 0) {
+      if (device.printer) {
+        device.printer->Write(std::span(entry.buffer->data, length));
+      }
+      urb->actual_length = static_cast<int>(length);
+      entry.done = true;
+    } else {
+      device.record.inLengths.push_back(static_cast<std::uint32_t>(length));
+    }
+  }
+  device.urbs.push_back(std::move(entry));
+  umockdev_ioctl_client_complete(client, 0, 0);
+}
+
+void EmulatedBus::Impl::ReapUrb(DeviceState& device, UMockdevIoctlClient* client,
+                                UMockdevIoctlData* arg) {
+  for (Urb& entry : device.urbs) {
+    auto* urb = reinterpret_cast<usbdevfs_urb*>(entry.urb->data);
+    if (!entry.done && device.printer) {
+      const auto reply = device.printer->Read(static_cast<std::size_t>(urb->buffer_length));
+      if (!reply.empty()) {
+        std::copy(reply.begin(), reply.end(), entry.buffer->data);
+        urb->actual_length = static_cast<int>(reply.size());
+        entry.done = true;
+      }
+    }
+  }
+  const auto done = std::find_if(device.urbs.begin(), device.urbs.end(),
+                                 [](const Urb& entry) { return entry.done; });
+  if (done == device.urbs.end()) {
+    umockdev_ioctl_client_complete(client, -1, EAGAIN);
+    return;
+  }
+  const auto pointer = Resolve(arg, 0, sizeof(void*));
+  umockdev_ioctl_data_set_ptr(pointer.get(), 0, done->urb.get());
+  device.urbs.erase(done);
+  umockdev_ioctl_client_complete(client, 0, 0);
+}
+
+void EmulatedBus::Impl::DiscardUrb(DeviceState& device, UMockdevIoctlClient* client,
+                                   UMockdevIoctlData* arg) {
+  gulong address = 0;
+  std::memcpy(&address, arg->data, sizeof address);
+  for (Urb& entry : device.urbs) {
+    if (!entry.done && entry.urb->client_addr == address) {
+      auto* urb = reinterpret_cast<usbdevfs_urb*>(entry.urb->data);
+      urb->status = -ENOENT;
+      urb->actual_length = 0;
+      entry.done = true;
+      ++device.record.discards;
+      umockdev_ioctl_client_complete(client, 0, 0);
+      return;
+    }
+  }
+  umockdev_ioctl_client_complete(client, -1, EINVAL);  // already done
+}
+
+std::optional<std::vector<std::uint8_t>> EmulatedBus::Impl::Control(DeviceState& device,
+                                                                    const Setup& setup) {
+  const DeviceSpec& spec = *device.spec;
+  if (setup.bmRequestType == 0x80 && setup.bRequest == 6) {  // GET_DESCRIPTOR
+    const std::uint8_t type = setup.wValue >> 8;
+    const std::uint8_t index = setup.wValue & 0xFF;
+    const std::vector<std::uint8_t>& all = *spec.descriptors;
+    if (type == 1) {
+      return std::vector<std::uint8_t>(all.begin(), all.begin() + 18);
+    }
+    if (type == 2 && index == 0) {
+      return std::vector<std::uint8_t>(all.begin() + 18, all.end());
+    }
+    if (type == 3) {
+      if (index == 0) {
+        return std::vector<std::uint8_t>{4, 3, 0x09, 0x04};  // English (US)
+      }
+      const std::string* text = index == kStringIndexManufacturer ? &spec.identity.manufacturer
+                                : index == kStringIndexProduct    ? &spec.identity.product
+                                : index == kStringIndexSerial     ? &spec.identity.serial
+                                                                  : nullptr;
+      if (text != nullptr && !text->empty()) {
+        return StringDescriptor(*text);
+      }
+    }
+    return std::nullopt;
+  }
+  if (setup.bmRequestType == 0xA1 && setup.bRequest == 0 && device.printer &&
+      setup.wIndex >> 8 == 0) {  // GET_DEVICE_ID of interface 0
+    const std::string id = device.printer->DeviceId();
+    const std::size_t size = id.size() + 2;
+    std::vector<std::uint8_t> answer{static_cast<std::uint8_t>(size >> 8),
+                                     static_cast<std::uint8_t>(size & 0xFF)};
+    answer.insert(answer.end(), id.begin(), id.end());
+    return answer;
+  }
+  if (setup.bmRequestType == 0x81 && setup.bRequest == 10 && setup.wIndex == 0) {
+    return std::vector<std::uint8_t>{device.alternate};  // GET_INTERFACE
+  }
+  return std::nullopt;
+}
+
+EmulatedBus& EmulatedBus::Get() {
+  static EmulatedBus bus;
+  return bus;
+}
+
+EmulatedBus::EmulatedBus() : impl_(std::make_unique<Impl>()) {
+  impl_->testbed.reset(umockdev_testbed_new());
+  // Only meaningful once a test bed exists.
+  if (!umockdev_in_mock_environment()) {
+    impl_->problem =
+        "not running in a umockdev environment: run this test binary under umockdev-wrapper "
+        "(ctest does); without it libusb sees the real USB devices";
+    return;
+  }
+  const GText root(umockdev_testbed_get_root_dir(impl_->testbed.get()));
+  impl_->root = root.get();
+  for (std::size_t i = 0; i < kDeviceCount && impl_->problem.empty(); ++i) {
+    Impl::DeviceState& device = impl_->devices[i];
+    device.bus = impl_.get();
+    device.spec = &kSpecs[i];
+    impl_->Plug(device);
+  }
+  Reset();
+}
+
+EmulatedBus::~EmulatedBus() {
+  if (!impl_->testbed) {
+    return;
+  }
+  for (Impl::DeviceState& device : impl_->devices) {
+    device.urbs.clear();
+    if (device.handler) {
+      umockdev_testbed_detach_ioctl(impl_->testbed.get(), device.node.c_str(), nullptr);
+    }
+  }
+}
+
+const std::string& EmulatedBus::Problem() const {
+  return impl_->problem;
+}
+
+void EmulatedBus::Reset(const PrinterState& state) {
+  const std::lock_guard lock(impl_->mutex);
+  for (Impl::DeviceState& device : impl_->devices) {
+    if (device.spec != nullptr) {
+      impl_->Reset(device, state);
+    }
+  }
+}
+
+DeviceRecord EmulatedBus::Record(Device device) const {
+  const std::lock_guard lock(impl_->mutex);
+  const Impl::DeviceState& state = impl_->devices[device];
+  DeviceRecord record = state.record;
+  record.driver = state.driver;
+  record.claimed = state.claimed;
+  record.alternate = state.alternate;
+  if (state.wire) {
+    record.wire = state.wire->lines;
+  }
+  return record;
+}
+
+PrinterState EmulatedBus::PrinterStateOf(Device device) const {
+  const std::lock_guard lock(impl_->mutex);
+  const Impl::DeviceState& state = impl_->devices[device];
+  return state.printer ? state.printer->state() : PrinterState{};
+}
+
+VirtualIdentity EmulatedBus::IdentityOf(Device device) const {
+  return kSpecs[device].identity;
+}
+
+std::string EmulatedBus::DeviceIdOf(Device device) const {
+  const std::lock_guard lock(impl_->mutex);
+  const Impl::DeviceState& state = impl_->devices[device];
+  return state.printer ? state.printer->DeviceId() : std::string();
+}
+
+std::uint8_t EmulatedBus::AddressOf(Device device) const {
+  return kSpecs[device].address;
+}
+
+void EmulatedBus::SetAlternate(Device device, std::uint8_t setting) {
+  const std::lock_guard lock(impl_->mutex);
+  impl_->devices[device].alternate = setting;
+}
+
+void EmulatedBus::SetBusy(Device device, bool busy) {
+  const std::lock_guard lock(impl_->mutex);
+  Impl::DeviceState& state = impl_->devices[device];
+  // Another program's claim through usbfs.
+  state.driver = busy ? "usbfs" : state.spec->driver;
+}
+
+std::string EmulatedBus::NodePath(Device device) const {
+  return impl_->root + impl_->devices[device].node;
+}
+
+namespace {
+
+// Capabilities that let root open a file whatever its mode.
+constexpr std::uint32_t kFileOverride = 1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH;
+
+bool ThreadCapabilities(__user_cap_data_struct (&data)[2]) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return syscall(SYS_capget, &header, data) == 0;
+}
+
+bool SetThreadCapabilities(__user_cap_data_struct (&data)[2]) {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+}  // namespace
+
+ScopedNoAccess::ScopedNoAccess(Device device) : path_(EmulatedBus::Get().NodePath(device)) {
+  ::chmod(path_.c_str(), 0);
+  __user_cap_data_struct data[2]{};
+  if (ThreadCapabilities(data) && (data[0].effective & kFileOverride) != 0) {
+    saved_effective_ = data[0].effective;
+    data[0].effective &= ~kFileOverride;
+    SetThreadCapabilities(data);
+  }
+}
+
+ScopedNoAccess::~ScopedNoAccess() {
+  if (saved_effective_) {
+    __user_cap_data_struct data[2]{};
+    if (ThreadCapabilities(data)) {
+      data[0].effective = *saved_effective_;
+      SetThreadCapabilities(data);
+    }
+  }
+  ::chmod(path_.c_str(), 0644);
+}
+
+}  // namespace lx4170::emulated

@@ -1,0 +1,151 @@
+// The transport over the libusb backend, end to end against the emulated bus: the
+// search past a keypad and a printer of another make, the alternate-setting walk,
+// usblp detached and given back, the opening commands, the command and its reply.
+
+#include <libusb.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/tick.h"
+#include "platform/trace.h"
+#include "usb/libusb/libusb_host.h"
+#include "usb/libusb/tests/emulated_bus.h"
+#include "usb/usb.h"
+
+namespace lx4170 {
+namespace {
+
+using emulated::EmulatedBus;
+using emulated::kKeypad;
+using emulated::kOtherMaker;
+using emulated::kPrinter;
+using Bytes = std::vector<std::uint8_t>;
+
+EmulatedBus& Bus() {
+  return EmulatedBus::Get();
+}
+
+std::string WireLine(std::string_view direction, std::span<const std::uint8_t> bytes) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string line(direction);
+  for (const std::uint8_t b : bytes) {
+    line += {' ', kHex[b >> 4], kHex[b & 0xF]};
+  }
+  return line;
+}
+
+class TransportOverLibusb : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(Bus().Problem(), ""); }
+
+  void Connect(const PrinterState& state) {
+    Bus().Reset(state);
+    cusb_.SetDeviceInf("Varnesk", "LX-4170QDW", "");
+  }
+
+  RecordingPauseHook pauses_;
+  ScopedPauseHook pauseScope_{pauses_};
+  NullTraceSink trace_;
+  ScopedTraceSink traceScope_{trace_};
+  LibusbHost host_;
+  CUsb cusb_{host_};
+};
+
+TEST_F(TransportOverLibusb, ReadsAllFiveSettings) {
+  PrinterState state;
+  state.settings = {.power = 1, .command_mode = 3, .length = -2, .full_cut = 7, .half_cut = -14};
+  Connect(state);
+
+  struct Case {
+    Bytes command;
+    std::uint8_t value;
+  };
+  const Case cases[] = {
+      {{0x1B, 0x69, 0x55, 0x70, 0x01}, 0x01}, {{0x1B, 0x69, 0x55, 0x61, 0x01}, 0x03},
+      {{0x55, 0x0B, 0x04, 0x0D}, 0xFE},       {{0x55, 0x0B, 0x04, 0x0E}, 0x07},
+      {{0x55, 0x0B, 0x04, 0x0F}, 0xF2},
+  };
+  std::vector<std::string> wire;
+  for (const Case& c : cases) {
+    std::array<std::uint8_t, 32> reply{};
+    ASSERT_EQ(cusb_.GetSettings(c.command, reply), kUsbSuccess) << cusb_.GetLastOSError();
+    EXPECT_EQ(reply[30], c.value);
+    wire.push_back("out 1B 40");
+    wire.push_back("out 1B 69 61 01");
+    wire.push_back(WireLine("out", c.command));
+    wire.push_back(WireLine("in", reply));
+  }
+  const emulated::DeviceRecord record = Bus().Record(kPrinter);
+  EXPECT_EQ(record.wire, wire);
+  // The walk left the printer at its bidirectional setting; each exchange gave the
+  // interface back to usblp.
+  EXPECT_EQ(record.alternate, 1);
+  EXPECT_FALSE(record.claimed);
+  EXPECT_EQ(record.driver, "usblp");
+  EXPECT_TRUE(Bus().Record(kOtherMaker).wire.empty());
+  EXPECT_EQ(std::count(record.ioctls.begin(), record.ioctls.end(), "DISCONNECT_CLAIM"),
+            std::count(record.ioctls.begin(), record.ioctls.end(), "RELEASEINTERFACE"));
+  EXPECT_TRUE(Bus().Record(kKeypad).ioctls.empty()) << "a keypad is never opened";
+}
+
+TEST_F(TransportOverLibusb, PrinterThatNeverAnswersFailsWithCode3AfterItsBudget) {
+  PrinterState state;
+  state.faults.reply = ReplyFault::kNone;
+  Connect(state);
+
+  std::array<std::uint8_t, 32> reply{};
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(cusb_.GetSettings(Bytes{0x55, 0x0B, 0x04, 0x0D}, reply), kUsbReadFailed);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(cusb_.GetLastOSError(), 0u);
+  // 41 read cycles, each ended by libusb's time-out and followed by a pause.
+  const emulated::DeviceRecord record = Bus().Record(kPrinter);
+  EXPECT_EQ(record.discards, 41);
+  EXPECT_EQ(record.inLengths.size(), 41u);
+  EXPECT_EQ(std::count(pauses_.pauses.begin(), pauses_.pauses.end(), 100), 41);
+  EXPECT_GE(elapsed, std::chrono::milliseconds(41 * (kReadTimeoutMs - 5)));
+  EXPECT_FALSE(record.claimed);
+}
+
+struct BlockedCase {
+  const char* name;
+  bool denied;
+  HostStatus status;
+};
+
+class BlockedPrinterTransport : public TransportOverLibusb,
+                                public ::testing::WithParamInterface<BlockedCase> {};
+
+// The printer is found by its identity, and the open says why it cannot be used,
+// instead of "no printer".
+TEST_P(BlockedPrinterTransport, OpenFailsWithCode2AndTheReason) {
+  const BlockedCase& c = GetParam();
+  Connect({});
+  Bus().SetBusy(kPrinter, !c.denied);
+  std::optional<emulated::ScopedNoAccess> noAccess;
+  if (c.denied) {
+    noAccess.emplace(kPrinter);
+  }
+  std::array<std::uint8_t, 32> reply{};
+  EXPECT_EQ(cusb_.GetSettings(Bytes{0x55, 0x0B, 0x04, 0x0D}, reply), kUsbOpenFailed);
+  EXPECT_EQ(cusb_.GetLastError(), kUsbOpenFailed);
+  EXPECT_EQ(cusb_.GetLastOSError(), static_cast<std::uint32_t>(c.status));
+  EXPECT_TRUE(Bus().Record(kPrinter).wire.empty());
+  EXPECT_TRUE(Bus().Record(kOtherMaker).wire.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(, BlockedPrinterTransport,
+                         ::testing::Values(BlockedCase{"AccessDenied", true, LIBUSB_ERROR_ACCESS},
+                                           BlockedCase{"HeldByAnotherProgram", false,
+                                                       LIBUSB_ERROR_BUSY}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+}  // namespace
+}  // namespace lx4170

@@ -1,0 +1,627 @@
+// lx4170ctl end to end: the real binary, run against a virtual printer whose state file
+// and wire log live in a temporary folder. No test runs the tool without a virtual
+// printer, so no real USB device is ever touched.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace lx4170 {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+struct Result {
+  int exit = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// Reads both ends until the child has closed them.
+void Drain(int out_fd, int err_fd, Result& result) {
+  std::vector<pollfd> fds{{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* sinks[] = {&result.out, &result.err};
+  int open = 2;
+  while (open > 0) {
+    if (poll(fds.data(), fds.size(), -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      break;
+    }
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) {
+        continue;
+      }
+      char buffer[4096];
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {  // end, or EIO once a pty's child is gone
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --open;
+      }
+    }
+  }
+}
+
+class Lx4170ctl : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "lx4170ctl-test-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    state_ = dir_ / "p.json";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  // Runs the tool with `args` in an environment without locale and virtual-printer
+  // variables (LANG=C.UTF-8), plus `env`. With `stderr_tty` standard error is a terminal.
+  Result Run(const std::vector<std::string>& args,
+             const std::map<std::string, std::string>& env = {}, bool stderr_tty = false) {
+    std::map<std::string, std::string> variables;
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      const std::size_t equals = entry.find('=');
+      const std::string name = entry.substr(0, equals);
+      if (equals == std::string::npos || name.starts_with("LANG") || name.starts_with("LC_") ||
+          name.starts_with("LX4170_")) {
+        continue;
+      }
+      variables[name] = entry.substr(equals + 1);
+    }
+    variables["LANG"] = "C.UTF-8";
+    for (const auto& [name, value] : env) {
+      variables[name] = value;
+    }
+    std::vector<std::string> environment;
+    for (const auto& [name, value] : variables) {
+      environment.push_back(name + "=" + value);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+      envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<std::string> argv_text{LX4170CTL_PATH};
+    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : argv_text) {
+      argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    int out[2];
+    int err[2];
+    EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
+    if (stderr_tty) {
+      EXPECT_EQ(openpty(&err[0], &err[1], nullptr, nullptr, nullptr), 0);
+    } else {
+      EXPECT_EQ(pipe2(err, O_CLOEXEC), 0);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, err[0]);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    close(err[1]);
+    Result result;
+    EXPECT_EQ(spawned, 0) << LX4170CTL_PATH;
+    if (spawned == 0) {
+      Drain(out[0], err[0], result);
+      int status = 0;
+      waitpid(pid, &status, 0);
+      result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    } else {
+      close(out[0]);
+      close(err[0]);
+    }
+    return result;
+  }
+
+  // The tool on the test's virtual printer.
+  Result Ctl(std::vector<std::string> args, const std::map<std::string, std::string>& env = {}) {
+    args.insert(args.begin(), {"--virtual", state_.string()});
+    return Run(args, env);
+  }
+
+  void WriteState(const Json& state) { WriteFile(state_, state.dump()); }
+  Json State() const { return Json::parse(ReadFile(state_)); }
+  // A stored wire value; a key the state file leaves out has the default 0.
+  int Stored(const std::string& key) const {
+    return State().value("settings", Json::object()).value(key, 0);
+  }
+  fs::path WirePath() const { return fs::path(state_.string() + ".wire"); }
+  std::vector<std::string> Wire() const { return Lines(ReadFile(WirePath())); }
+  void ClearWire() const { fs::remove(WirePath()); }
+  // The wire log without the two opening commands and without the replies.
+  std::vector<std::string> Commands() const {
+    std::vector<std::string> commands;
+    for (const std::string& line : Wire()) {
+      if (line != "out 1B 40" && line != "out 1B 69 61 01" && !line.starts_with("in ")) {
+        commands.push_back(line);
+      }
+    }
+    return commands;
+  }
+
+  fs::path dir_;
+  fs::path state_;
+};
+
+const char* const kDefaults =
+    "power: OFF\ncommand-mode: ESC/P\nlength: 0.0%\nfull-cut: 0.0mm\nhalf-cut: 0.0mm\n";
+
+// The bytes of a reply line "in 00 11 ...".
+std::vector<std::string> ReplyBytes(const std::string& line) {
+  std::vector<std::string> bytes;
+  std::stringstream in(line.substr(3));
+  for (std::string byte; in >> byte;) {
+    bytes.push_back(byte);
+  }
+  return bytes;
+}
+
+TEST_F(Lx4170ctl, GetShowsAllFiveSettingsOfANewPrinter) {
+  const Result r = Ctl({"get"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, kDefaults);
+  // The only line on standard error says that a virtual printer is in use.
+  EXPECT_EQ(r.err, "lx4170ctl: using the virtual printer kept in " + state_.string() + "\n");
+  EXPECT_TRUE(fs::exists(state_));  // a missing state file is created
+  EXPECT_EQ(Commands(),
+            (std::vector<std::string>{"out 1B 69 55 70 01", "out 1B 69 55 61 01", "out 55 0B 04 0D",
+                                      "out 55 0B 04 0E", "out 55 0B 04 0F"}));
+}
+
+TEST_F(Lx4170ctl, SetFullCutWritesReadsBackAndKeepsTheValue) {
+  Result r = Ctl({"set", "full-cut", "+0.5mm"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "full-cut: +0.5mm\n");
+  const std::vector<std::string> wire = Wire();
+  ASSERT_EQ(wire.size(), 9u) << ReadFile(WirePath());
+  const std::vector<std::string> expected_out = {
+      "out 1B 40", "out 1B 69 61 01", "out 55 0B 03 0E 07", "out 55 0B 04 0E",
+      "",          "out 1B 40",       "out 1B 69 61 01",    "out 55 0B 04 0E",
+      ""};
+  for (std::size_t i = 0; i < wire.size(); ++i) {
+    if (expected_out[i].empty()) {
+      ASSERT_TRUE(wire[i].starts_with("in ")) << i << ": " << wire[i];
+      const std::vector<std::string> bytes = ReplyBytes(wire[i]);
+      ASSERT_EQ(bytes.size(), 32u) << wire[i];
+      EXPECT_EQ(bytes[30], "07") << wire[i];
+    } else {
+      EXPECT_EQ(wire[i], expected_out[i]) << i;
+    }
+  }
+  EXPECT_EQ(Stored("full_cut"), 7);
+
+  r = Ctl({"get", "full-cut"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "full-cut: +0.5mm\n");
+}
+
+struct SetCase {
+  std::string setting;
+  std::string value;
+  std::string command;  // the set command on the wire
+  std::string shown;    // the value read back
+  std::string state_key;
+  int stored;
+};
+
+TEST_F(Lx4170ctl, SetEncodesEachSettingAsTheWindowDoes) {
+  const std::vector<SetCase> cases = {
+      {"power", "ON", "out 1B 69 55 70 00 01", "ON", "power", 1},
+      {"power", "off", "out 1B 69 55 70 00 00", "OFF", "power", 0},  // letter case is free
+      {"command-mode", "Zimbrel Template", "out 1B 69 55 61 00 03", "Zimbrel Template",
+       "command_mode", 3},
+      {"command-mode", "Raster", "out 1B 69 55 61 00 01", "Raster", "command_mode", 1},
+      {"length", "-4.0%", "out 55 0B 03 0D F8", "-4.0%", "length", -8},
+      {"length", "+1.0%", "out 55 0B 03 0D 02", "+1.0%", "length", 2},
+      {"half-cut", "-1.0mm", "out 55 0B 03 0F F2", "-1.0mm", "half_cut", -14},
+      {"full-cut", "0.0mm", "out 55 0B 03 0E 00", "0.0mm", "full_cut", 0},
+  };
+  for (const SetCase& c : cases) {
+    SCOPED_TRACE(c.setting + " " + c.value);
+    ClearWire();
+    const Result r = Ctl({"set", c.setting, c.value});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, c.setting + ": " + c.shown + "\n");
+    const std::vector<std::string> commands = Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0], c.command);
+    EXPECT_EQ(Stored(c.state_key), c.stored);
+  }
+}
+
+TEST_F(Lx4170ctl, GetJsonGivesTheShownTextsAndNoErrors) {
+  WriteState({{"settings", {{"power", 1}, {"command_mode", 3}, {"length", -2}, {"full_cut", 14}}}});
+  Result r = Ctl({"get", "--json"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  const Json all = Json::parse(r.out);
+  EXPECT_EQ(all, Json::parse(R"({"power": "ON", "command-mode": "Zimbrel Template",
+      "length": "-1.0%", "full-cut": "+1.0mm", "half-cut": "0.0mm", "errors": []})"));
+
+  ClearWire();
+  r = Ctl({"--json", "get", "half-cut", "power"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out),
+            Json::parse(R"({"half-cut": "0.0mm", "power": "ON", "errors": []})"));
+  EXPECT_EQ(Commands(), (std::vector<std::string>{"out 55 0B 04 0F", "out 1B 69 55 70 01"}));
+}
+
+TEST_F(Lx4170ctl, ValueWithoutAnEntryIsShownAsThePrinterHoldsIt) {
+  WriteState({{"settings", {{"length", 1}}}});
+  const Result r = Ctl({"get", "length"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "length: +0.5%\n");
+}
+
+TEST_F(Lx4170ctl, UnreachablePrinterRaisesOneAlertPerReadAndExitsOne) {
+  WriteState({{"faults", {{"connected", false}}}});
+  Result r = Ctl({"get"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out,
+            "power: Unknown\ncommand-mode: Unknown\nlength: Unknown\nfull-cut: Unknown\n"
+            "half-cut: Unknown\n");
+  std::vector<std::string> lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), 6u) << r.err;  // the virtual-printer line, then five alerts
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_TRUE(lines[i].starts_with("lx4170ctl: The setting could not be read from the printer."))
+        << lines[i];
+    EXPECT_TRUE(Contains(lines[i], "(code ")) << lines[i];
+    EXPECT_TRUE(lines[i].ends_with(")")) << lines[i];
+  }
+
+  r = Ctl({"get", "power", "length", "--json"});
+  EXPECT_EQ(r.exit, 1);
+  const Json json = Json::parse(r.out);
+  EXPECT_TRUE(json["power"].is_null());
+  EXPECT_TRUE(json["length"].is_null());
+  ASSERT_EQ(json["errors"].size(), 2u);
+  for (const Json& error : json["errors"]) {
+    EXPECT_EQ(error["key"], "GettingGetCommandError");
+    ASSERT_TRUE(error["code"].is_number_integer());
+    EXPECT_EQ(error["message"],
+              "The setting could not be read from the printer. Check that the "
+              "printer is switched on and connected by USB, that no other program "
+              "is using it, and that you are allowed to use its USB device (code " +
+                  std::to_string(error["code"].get<int>()) + ")");
+  }
+  EXPECT_TRUE(Wire().empty());
+}
+
+TEST_F(Lx4170ctl, SetThatThePrinterDoesNotTakeRaisesTheMismatchAndShowsTheValueHeld) {
+  WriteState({{"faults", {{"ignore_set", true}}}});
+  const Result r = Ctl({"set", "half-cut", "+1.0mm"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "half-cut: 0.0mm\n");
+  EXPECT_TRUE(Contains(r.err,
+                       "lx4170ctl: The printer did not take the new half-cut position "
+                       "adjustment; the value it holds now is shown."))
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with("(code 0)\n")) << r.err;
+  EXPECT_EQ(Stored("half_cut"), 0);
+}
+
+TEST_F(Lx4170ctl, SetWithNoPrinterRaisesTheSetCommandError) {
+  WriteState({{"faults", {{"connected", false}}}});
+  const Result r = Ctl({"set", "power", "ON"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "power: Unknown\n");  // nothing was read back
+  EXPECT_TRUE(
+      Contains(r.err, "lx4170ctl: The power-on behaviour could not be sent to the printer."))
+      << r.err;
+}
+
+TEST_F(Lx4170ctl, CalibrationResetWritesZerosInOrderAndReadsBack) {
+  WriteState({{"settings", {{"power", 1}, {"length", 4}, {"full_cut", -7}, {"half_cut", 14}}}});
+  const Result r = Ctl({"reset", "calibration"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "length: 0.0%\nfull-cut: 0.0mm\nhalf-cut: 0.0mm\n");
+  EXPECT_EQ(Commands(),
+            (std::vector<std::string>{"out 55 0B 03 0D 00", "out 55 0B 04 0D", "out 55 0B 04 0D",
+                                      "out 55 0B 03 0E 00", "out 55 0B 04 0E", "out 55 0B 04 0E",
+                                      "out 55 0B 03 0F 00", "out 55 0B 04 0F", "out 55 0B 04 0F",
+                                      "out",  // the closing exchange: a write of zero bytes
+                                      "out 55 0B 04 0D", "out 55 0B 04 0E", "out 55 0B 04 0F"}));
+  EXPECT_EQ(Stored("power"), 1);  // not a member of the calibration group
+  EXPECT_EQ(Stored("length"), 0);
+  EXPECT_EQ(Stored("full_cut"), 0);
+  EXPECT_EQ(Stored("half_cut"), 0);
+}
+
+TEST_F(Lx4170ctl, BasicResetWritesPowerAndCommandMode) {
+  WriteState({{"settings", {{"power", 1}, {"command_mode", 1}, {"length", 4}}}});
+  const Result r = Ctl({"reset", "basic"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "power: OFF\ncommand-mode: ESC/P\n");
+  EXPECT_EQ(Stored("power"), 0);
+  EXPECT_EQ(Stored("command_mode"), 0);
+  EXPECT_EQ(Stored("length"), 4);
+}
+
+TEST_F(Lx4170ctl, TestPrintAsksForTheStatusThenPrintsWithoutStoring) {
+  const Result r = Ctl({"test-print", "full-cut", "+1.0mm"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "test pattern printed: full-cut +1.0mm\n");
+  EXPECT_EQ(Commands(), (std::vector<std::string>{"out 1B 69 53", "out 54 0D 0E 0E 00"}));
+  EXPECT_EQ(Stored("full_cut"), 0);
+
+  ClearWire();
+  EXPECT_EQ(Ctl({"test-print", "length", "-4.0%"}).exit, 0);
+  EXPECT_EQ(Commands(), (std::vector<std::string>{"out 1B 69 53", "out 54 0C F8 00"}));
+}
+
+TEST_F(Lx4170ctl, TestPrintIsRefusedWithTheCoverOpenOrNoTape) {
+  struct Case {
+    Json status;
+    std::string alert;
+  };
+  const std::vector<Case> cases = {
+      {{{"cover_open", true}, {"no_tape", true}}, "lx4170ctl: The printer's cover is open."},
+      {{{"no_tape", true}}, "lx4170ctl: There is no tape in the printer."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.alert);
+    WriteState({{"status", c.status}});
+    ClearWire();
+    const Result r = Ctl({"test-print", "half-cut", "-0.5mm"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Contains(r.err, c.alert)) << r.err;
+    EXPECT_EQ(Commands(), std::vector<std::string>{"out 1B 69 53"});  // nothing printed
+  }
+}
+
+TEST_F(Lx4170ctl, StatusShowsCoverAndTape) {
+  Result r = Ctl({"status"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "cover: closed\ntape: loaded\n");
+  EXPECT_EQ(Commands(), std::vector<std::string>{"out 1B 69 53"});
+
+  WriteState({{"status", {{"cover_open", true}, {"no_tape", true}}}});
+  r = Ctl({"status", "--json"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  const Json json = Json::parse(r.out);
+  EXPECT_EQ(json["cover_open"], true);
+  EXPECT_EQ(json["no_tape"], true);
+  ASSERT_EQ(json["reply"].size(), 32u);
+  // The reply bytes are the ones the printer sent.
+  const std::vector<std::string> wire = Wire();
+  std::vector<std::string> sent = ReplyBytes(wire.back());
+  ASSERT_EQ(sent.size(), 32u);
+  for (std::size_t i = 0; i < 32; ++i) {
+    EXPECT_EQ(json["reply"][i].get<int>(), std::stoi(sent[i], nullptr, 16)) << i;
+  }
+  EXPECT_EQ(json["errors"], Json::array());
+
+  WriteState({{"faults", {{"connected", false}}}});
+  r = Ctl({"status", "--json"});
+  EXPECT_EQ(r.exit, 1);
+  const Json failed = Json::parse(r.out);
+  EXPECT_TRUE(failed["cover_open"].is_null());
+  EXPECT_TRUE(failed["no_tape"].is_null());
+  EXPECT_TRUE(failed["reply"].is_null());
+  ASSERT_EQ(failed["errors"].size(), 1u);
+  EXPECT_EQ(failed["errors"][0]["key"], "TransmitError");
+}
+
+TEST_F(Lx4170ctl, ListShowsTheVirtualPrinter) {
+  Result r = Ctl({"list"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "virtual printer in " + state_.string() +
+                       ": serial number 000000000001, you may open it\n");
+  WriteState({{"faults", {{"connected", false}}}});
+  r = Ctl({"list"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "no Varnesk LX-4170QDW printer found\n");
+}
+
+TEST_F(Lx4170ctl, VirtualPrinterFromTheEnvironment) {
+  const Result r = Run({"get", "power"}, {{"LX4170_VIRTUAL_PRINTER", state_.string()}});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "power: OFF\n");
+  EXPECT_TRUE(Contains(r.err, "using the virtual printer kept in " + state_.string())) << r.err;
+  EXPECT_FALSE(Wire().empty());
+}
+
+struct UsageCase {
+  std::vector<std::string> args;
+  std::string message;  // a part of the error on standard error
+};
+
+TEST_F(Lx4170ctl, UsageErrorsExitTwoAndTouchNothing) {
+  const std::vector<UsageCase> cases = {
+      {{}, "lx4170ctl: no command given"},
+      {{"fly"}, "lx4170ctl: unknown command 'fly'"},
+      {{"get", "speed"},
+       "unknown setting 'speed'; the settings are: power, command-mode, length, full-cut, "
+       "half-cut"},
+      {{"set", "volume", "3"}, "unknown setting 'volume'; the settings are: power, command-mode"},
+      {{"set", "full-cut", "+0.7mm"},
+       "'+0.7mm' is not a value of full-cut; the values are: -1.0mm, -0.5mm, 0.0mm, +0.5mm, "
+       "+1.0mm"},
+      {{"set", "command-mode", "PCL"},
+       "'PCL' is not a value of command-mode; the values are: ESC/P, Zimbrel Template, Raster"},
+      {{"set", "power"}, "wrong arguments for 'set'; usage: lx4170ctl set SETTING VALUE"},
+      {{"set", "power", "ON", "now"}, "wrong arguments for 'set'"},
+      {{"reset", "all"}, "unknown reset group 'all'; the groups are: basic, calibration"},
+      {{"reset"}, "wrong arguments for 'reset'"},
+      {{"test-print", "power", "ON"},
+       "'power' has no test print; test prints exist for: length, full-cut, half-cut"},
+      {{"test-print", "length", "+5.0%"}, "'+5.0%' is not a value of length"},
+      {{"status", "now"}, "wrong arguments for 'status'"},
+      {{"set", "power", "ON", "--json"}, "option '--json' cannot be used with 'set'"},
+      {{"get", "--colour"}, "unknown option '--colour'"},
+      {{"get", "--json=yes"}, "unknown option '--json=yes'"},
+      {{"get", "--lang"}, "option '--lang' needs a value"},
+  };
+  for (const UsageCase& c : cases) {
+    std::string joined;
+    for (const std::string& arg : c.args) {
+      joined += arg + " ";
+    }
+    SCOPED_TRACE(joined);
+    const Result r = Ctl(c.args);
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Contains(r.err, c.message)) << r.err;
+    EXPECT_TRUE(Contains(r.err, "Try 'lx4170ctl --help'")) << r.err;
+    EXPECT_FALSE(fs::exists(state_));  // the printer was not even looked at
+  }
+  const Result r = Run({"get", "--virtual"});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(Contains(r.err, "option '--virtual' needs a value")) << r.err;
+}
+
+TEST_F(Lx4170ctl, MalformedStateFileIsNamedAndLeftAlone) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"{ \"settings\": { \"power\": ", ""},
+      {R"({"settings": {"power": 0, "volume": 3}})", "volume"},
+      {R"({"faults": {"connected": "yes"}})", "faults.connected"},
+      {R"({"settings": {"length": 300}})", "length"},
+  };
+  for (const auto& [text, named] : cases) {
+    SCOPED_TRACE(text);
+    WriteFile(state_, text);
+    const Result r = Ctl({"set", "power", "ON"});
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.out, "");
+    const std::vector<std::string> lines = Lines(r.err);
+    ASSERT_EQ(lines.size(), 2u) << r.err;
+    EXPECT_TRUE(lines[1].starts_with(
+        "lx4170ctl: cannot use the virtual printer: " + state_.string() + ": "))
+        << lines[1];
+    EXPECT_TRUE(Contains(lines[1], named)) << lines[1];
+    EXPECT_EQ(ReadFile(state_), text);  // byte for byte
+    EXPECT_FALSE(fs::exists(WirePath()));
+  }
+}
+
+TEST_F(Lx4170ctl, GermanMessagesWithLangOptionOrEnvironment) {
+  WriteState({{"faults", {{"connected", false}}}});
+  Result r = Ctl({"--lang", "de", "get", "power"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "power: Unbekannt\n");
+  EXPECT_TRUE(Contains(r.err, "der virtuelle Drucker aus " + state_.string() + " wird verwendet"))
+      << r.err;
+  EXPECT_TRUE(
+      Contains(r.err, "lx4170ctl: Die Einstellung konnte nicht vom Drucker gelesen werden."))
+      << r.err;
+  EXPECT_TRUE(Contains(r.err, "(Code ")) << r.err;
+
+  r = Ctl({"set", "length", "+9.0%"}, {{"LANG", "de_DE.UTF-8"}});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(Contains(r.err, "'+9.0%' ist kein Wert von length; die Werte sind: -4.0%")) << r.err;
+
+  // --lang wins over the environment.
+  r = Ctl({"--lang=en", "get", "power"}, {{"LC_MESSAGES", "de_DE.UTF-8"}});
+  EXPECT_EQ(r.out, "power: Unknown\n");
+
+  r = Ctl({"--lang", "xx", "get", "power"});
+  EXPECT_EQ(r.out, "power: Unknown\n");
+  EXPECT_TRUE(Contains(r.err, "no messages in the language 'xx', using English")) << r.err;
+}
+
+TEST_F(Lx4170ctl, HelpAndVersion) {
+  Result r = Run({"--help"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_TRUE(r.out.starts_with("Usage: lx4170ctl")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "  command-mode  ESC/P, Zimbrel Template, Raster\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "  length        -4.0%, -3.0%, -2.0%, -1.0%, 0.0%, +1.0%")) << r.out;
+  for (const char* word : {"list", "get", "set", "reset", "test-print", "status", "--virtual",
+                           "--lang", "--json", "--verbose", "--version"}) {
+    EXPECT_TRUE(Contains(r.out, word)) << word;
+  }
+  EXPECT_FALSE(Contains(r.out, "doctor"));
+  EXPECT_EQ(r.err, "");
+
+  r = Run({"get", "--lang", "de", "-h"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_TRUE(r.out.starts_with("Aufruf: lx4170ctl")) << r.out;
+
+  r = Run({"--version"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_TRUE(r.out.starts_with("lx4170ctl ")) << r.out;
+}
+
+TEST_F(Lx4170ctl, NegativeValuesAreNotOptions) {
+  Result r = Ctl({"set", "full-cut", "-0.5mm"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "full-cut: -0.5mm\n");
+  r = Ctl({"--", "set", "length", "-1.0%"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "length: -1.0%\n");
+}
+
+TEST_F(Lx4170ctl, TraceOnlyWithVerbose) {
+  const Result quiet = Ctl({"get", "power"});
+  EXPECT_EQ(Lines(quiet.err).size(), 1u) << quiet.err;
+  const Result verbose = Ctl({"--verbose", "get", "power"});
+  EXPECT_EQ(verbose.exit, 0);
+  EXPECT_EQ(verbose.out, "power: OFF\n");
+  EXPECT_GT(Lines(verbose.err).size(), 5u) << verbose.err;
+  EXPECT_FALSE(Contains(verbose.err, "\r")) << "no progress bar with the trace";
+}
+
+TEST_F(Lx4170ctl, ProgressBarOnlyOnATerminal) {
+  const Result piped = Ctl({"get", "power"});
+  EXPECT_FALSE(Contains(piped.err, "\r")) << piped.err;
+  const Result tty = Run({"--virtual", state_.string(), "get", "power"}, {}, true);
+  EXPECT_EQ(tty.exit, 0);
+  EXPECT_EQ(tty.out, "power: OFF\n");
+  EXPECT_TRUE(Contains(tty.err, "] 100%")) << tty.err;
+  EXPECT_TRUE(Contains(tty.err, "\r\033[K")) << "the bar is erased before the tool ends";
+}
+
+}  // namespace
+}  // namespace lx4170

@@ -1,0 +1,62 @@
+#include "cli/text_ports.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace lx4170 {
+
+TextChoiceList::TextChoiceList(std::vector<std::string> titles, int selected)
+    : titles_(std::move(titles)), selected_(-1) {
+  selectItemAtIndex(selected);
+}
+
+std::string TextChoiceList::itemTitleAtIndex(int index) const {
+  if (index < 0 || index >= numberOfItems()) {
+    return std::string();
+  }
+  return titles_[static_cast<std::size_t>(index)];
+}
+
+void TextChoiceList::selectItemAtIndex(int index) {
+  selected_ = index >= 0 && index < numberOfItems() ? index : -1;
+}
+
+int TextChoiceList::indexOfItemWithTitle(std::string_view title) const {
+  const auto it = std::find(titles_.begin(), titles_.end(), title);
+  return it == titles_.end() ? -1 : static_cast<int>(it - titles_.begin());
+}
+
+void TerminalProgress::setProgressBarValue(double value) {
+  if (!enabled_) {
+    return;
+  }
+  constexpr int kWidth = 30;
+  const double clamped = std::clamp(value, 0.0, 100.0);
+  const int filled = static_cast<int>(std::lround(clamped * kWidth / 100.0));
+  std::string bar(static_cast<std::size_t>(filled), '#');
+  bar.append(static_cast<std::size_t>(kWidth - filled), ' ');
+  std::fprintf(out_, "\r[%s] %3d%%", bar.c_str(), static_cast<int>(std::lround(clamped)));
+  std::fflush(out_);
+  shown_ = true;
+}
+
+void TerminalProgress::Clear() {
+  if (!shown_) {
+    return;
+  }
+  // Carriage return, then erase to the end of the line.
+  std::fputs("\r\033[K", out_);
+  std::fflush(out_);
+  shown_ = false;
+}
+
+void TextAlertPresenter::runAlert(std::string_view key, std::int32_t code, std::string_view title,
+                                  std::string_view /*button*/) {
+  progress_.Clear();
+  const std::string line(title);
+  std::fprintf(out_, "lx4170ctl: %s\n", line.c_str());
+  std::fflush(out_);
+  alerts_.push_back({std::string(key), code, std::string(title)});
+}
+
+}  // namespace lx4170

@@ -1,0 +1,437 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de" sourcelanguage="en">
+<context>
+    <name></name>
+    <message id="MainWindowTitle">
+        <source>LX-4170QDW Settings</source>
+        <translation>LX-4170QDW-Einstellungen</translation>
+    </message>
+    <message id="Printer">
+        <source>Printer:</source>
+        <translation>Drucker:</translation>
+    </message>
+    <message id="ExitButtonTitle">
+        <source>Exit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message id="CurrentButtonTitle">
+        <source>Read Current Settings</source>
+        <translation>Aktuelle Werte lesen</translation>
+    </message>
+    <message id="Basic">
+        <source>Basic</source>
+        <translation>Grundeinstellungen</translation>
+    </message>
+    <message id="Calibration">
+        <source>Calibration</source>
+        <translation>Kalibrierung</translation>
+    </message>
+    <message id="ResetsButtonTitle">
+        <source>Reset to Defaults</source>
+        <translation>Auf Standardwerte zurücksetzen</translation>
+    </message>
+    <message id="PowerBoxName">
+        <source>Power-On Behaviour</source>
+        <translation>Verhalten beim Einschalten</translation>
+    </message>
+    <message id="CurrentSetting">
+        <source>Current value:</source>
+        <translation>Aktueller Wert:</translation>
+    </message>
+    <message id="Settings">
+        <source>New value:</source>
+        <translation>Neuer Wert:</translation>
+    </message>
+    <message id="ApplyButtonTitle">
+        <source>Apply</source>
+        <translation>Übernehmen</translation>
+    </message>
+    <message id="CommandBoxName">
+        <source>Command Mode</source>
+        <translation>Befehlsmodus</translation>
+    </message>
+    <message id="CurrentCommandSettings">
+        <source>Current mode:</source>
+        <translation>Aktueller Modus:</translation>
+    </message>
+    <message id="CommandSettings">
+        <source>New mode:</source>
+        <translation>Neuer Modus:</translation>
+    </message>
+    <message id="LengthBoxName">
+        <source>Print Length Adjustment</source>
+        <translation>Korrektur der Drucklänge</translation>
+    </message>
+    <message id="TestPrintButtonTitle">
+        <source>Test Print</source>
+        <translation>Testdruck</translation>
+    </message>
+    <message id="FullcutBoxName">
+        <source>Full-Cut Position Adjustment</source>
+        <translation>Korrektur der Vollschnitt-Position</translation>
+    </message>
+    <message id="HalfcutBoxName">
+        <source>Half-Cut Position Adjustment</source>
+        <translation>Korrektur der Halbschnitt-Position</translation>
+    </message>
+    <message id="Raster">
+        <source>Raster</source>
+        <translation>Raster</translation>
+    </message>
+    <message id="Unknown">
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message id="WindowMenuTitle">
+        <source>Window</source>
+        <translation>Fenster</translation>
+    </message>
+    <message id="ServicesMenuTitle">
+        <source>Services</source>
+        <translation>Dienste</translation>
+    </message>
+    <message id="AboutMenuTitle">
+        <source>About %@</source>
+        <translation>Über %@</translation>
+    </message>
+    <message id="hideMenuTitle">
+        <source>Hide %@</source>
+        <translation>%@ ausblenden</translation>
+    </message>
+    <message id="hideOtherApplicationsMenuTitle">
+        <source>Hide Others</source>
+        <translation>Andere ausblenden</translation>
+    </message>
+    <message id="unhideAllApplicationsMenuTitle">
+        <source>Show All</source>
+        <translation>Alle einblenden</translation>
+    </message>
+    <message id="terminateMenuTitle">
+        <source>Quit %@</source>
+        <translation>%@ beenden</translation>
+    </message>
+    <message id="performMiniaturizeMenuTitle">
+        <source>Minimize</source>
+        <translation>Minimieren</translation>
+    </message>
+    <message id="performZoomMenuTitle">
+        <source>Zoom</source>
+        <translation>Zoomen</translation>
+    </message>
+    <message id="arrangeInFrontMenuTitle">
+        <source>Bring All to Front</source>
+        <translation>Alle nach vorne bringen</translation>
+    </message>
+    <message id="FileMenuTitle">
+        <source>File</source>
+        <translation>Datei</translation>
+    </message>
+    <message id="VirtualPrinterWindowTitle">
+        <source>%@ (virtual printer)</source>
+        <translation>%@ (virtueller Drucker)</translation>
+    </message>
+    <message id="ProgressBar">
+        <source>Talking to the Printer</source>
+        <translation>Verbindung mit dem Drucker</translation>
+    </message>
+    <message id="ProgressWindowTitle">
+        <source>Reading the Settings</source>
+        <translation>Einstellungen lesen</translation>
+    </message>
+    <message id="ProgressbarWindowMessage">
+        <source>Reading the current settings from the printer…</source>
+        <translation>Die aktuellen Einstellungen werden vom Drucker gelesen …</translation>
+    </message>
+    <message id="PowerOnProgress">
+        <source>Writing the power-on behaviour to the printer…</source>
+        <translation>Das Verhalten beim Einschalten wird in den Drucker geschrieben …</translation>
+    </message>
+    <message id="CommandProgress">
+        <source>Writing the command mode to the printer…</source>
+        <translation>Der Befehlsmodus wird in den Drucker geschrieben …</translation>
+    </message>
+    <message id="LengthProgress">
+        <source>Writing the print length adjustment to the printer…</source>
+        <translation>Die Korrektur der Drucklänge wird in den Drucker geschrieben …</translation>
+    </message>
+    <message id="FullcutProgress">
+        <source>Writing the full-cut position adjustment to the printer…</source>
+        <translation>Die Korrektur der Vollschnitt-Position wird in den Drucker geschrieben …</translation>
+    </message>
+    <message id="HalfcutProgress">
+        <source>Writing the half-cut position adjustment to the printer…</source>
+        <translation>Die Korrektur der Halbschnitt-Position wird in den Drucker geschrieben …</translation>
+    </message>
+    <message id="ResetProgress">
+        <source>Resetting the settings to their defaults…</source>
+        <translation>Die Einstellungen werden auf ihre Standardwerte zurückgesetzt …</translation>
+    </message>
+    <message id="TestPrintProgress">
+        <source>Printing the test pattern…</source>
+        <translation>Das Testmuster wird gedruckt …</translation>
+    </message>
+    <message id="OKButton">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="CancelButton">
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message id="PrinterSelectionText">
+        <source>Choose the printer to set up:</source>
+        <translation>Wählen Sie den Drucker, den Sie einstellen möchten:</translation>
+    </message>
+    <message id="Err_AppPrinterDirverNotInstalled">
+        <source>No Varnesk LX-4170QDW printer is set up on this computer. Add the printer in the system's printer settings, then start this program again.</source>
+        <translation>Auf diesem Computer ist kein Drucker Varnesk LX-4170QDW eingerichtet. Richten Sie den Drucker in den Druckereinstellungen des Systems ein und starten Sie dieses Programm dann erneut.</translation>
+    </message>
+    <message id="GettingGetCommandError">
+        <source>The setting could not be read from the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>
+        <translation>Die Einstellung konnte nicht vom Drucker gelesen werden. Prüfen Sie, ob der Drucker eingeschaltet und per USB angeschlossen ist, ob ein anderes Programm ihn gerade benutzt und ob Sie auf sein USB-Gerät zugreifen dürfen (Code </translation>
+    </message>
+    <message id="TransmitError">
+        <source>The printer could not be reached. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>
+        <translation>Der Drucker ist nicht erreichbar. Prüfen Sie, ob der Drucker eingeschaltet und per USB angeschlossen ist, ob ein anderes Programm ihn gerade benutzt und ob Sie auf sein USB-Gerät zugreifen dürfen (Code </translation>
+    </message>
+    <message id="CoverOpenError">
+        <source>The printer's cover is open. Close the cover, then try the test print again (code </source>
+        <translation>Die Abdeckung des Druckers ist offen. Schließen Sie die Abdeckung und versuchen Sie den Testdruck dann erneut (Code </translation>
+    </message>
+    <message id="NoTapeError">
+        <source>There is no tape in the printer. Insert a tape cassette, then try the test print again (code </source>
+        <translation>Im Drucker ist kein Band. Legen Sie eine Bandkassette ein und versuchen Sie den Testdruck dann erneut (Code </translation>
+    </message>
+    <message id="NoValueSelectedError">
+        <source>No value is selected for this adjustment, so nothing was sent to the printer. Choose a value first (code </source>
+        <translation>Für diese Korrektur ist kein Wert ausgewählt, daher wurde nichts an den Drucker gesendet. Wählen Sie zuerst einen Wert aus (Code </translation>
+    </message>
+    <message id="PowerSettingSetCommandError">
+        <source>The power-on behaviour could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>
+        <translation>Das Verhalten beim Einschalten konnte nicht an den Drucker gesendet werden. Prüfen Sie, ob der Drucker eingeschaltet und per USB angeschlossen ist, ob ein anderes Programm ihn gerade benutzt und ob Sie auf sein USB-Gerät zugreifen dürfen (Code </translation>
+    </message>
+    <message id="PowerSettingGetCommandError">
+        <source>The power-on behaviour was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </source>
+        <translation>Das Verhalten beim Einschalten wurde gesendet, aber die Antwort des Druckers kam nicht an. Prüfen Sie, ob der Drucker eingeschaltet und per USB angeschlossen ist, ob ein anderes Programm ihn gerade benutzt und ob Sie auf sein USB-Gerät zugreifen dürfen, und versuchen Sie es dann erneut (Code </translation>
+    </message>
+    <message id="CommandSettingSetCommandError">
+        <source>The command mode could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>
+        <translation>Der Befehlsmodus konnte nicht an den Drucker gesendet werden. Prüfen Sie, ob der Drucker eingeschaltet und per USB angeschlossen ist, ob ein anderes Programm ihn gerade benutzt und ob Sie auf sein USB-Gerät zugreifen dürfen (Code </translation>
+    </message>
+    <message id="CommandSettingGetCommandError">
+        <source>The command mode was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </source>
+        <translation>Der Befehlsmodus wurde gesendet, aber die Antwort des Druckers kam nicht an. Prüfen Sie, ob der Drucker eingeschaltet und per USB angeschlossen ist, ob ein anderes Programm ihn gerade benutzt und ob Sie auf sein USB-Gerät zugreifen dürfen, und versuchen Sie es dann erneut (Code </translation>
+    </message>
+    <message id="LengthSettingSetCommandError">
+        <source>The print length adjustment could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>
+        <translation>Die Korrektur der Drucklänge konnte nicht an den Drucker gesendet werden. Prüfen Sie, ob der Drucker eingeschaltet und per USB angeschlossen ist, ob ein anderes Programm ihn gerade benutzt und ob Sie auf sein USB-Gerät zugreifen dürfen (Code </translation>
+    </message>
+    <message id="LengthSettingGetCommandError">
+        <source>The print length adjustment was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </source>
+        <translation>Die Korrektur der Drucklänge wurde gesendet, aber die Antwort des Druckers kam nicht an. Prüfen Sie, ob der Drucker eingeschaltet und per USB angeschlossen ist, ob ein anderes Programm ihn gerade benutzt und ob Sie auf sein USB-Gerät zugreifen dürfen, und versuchen Sie es dann erneut (Code </translation>
+    </message>
+    <message id="FullcutSettingSetCommandError">
+        <source>The full-cut position adjustment could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>
+        <translation>Die Korrektur der Vollschnitt-Position konnte nicht an den Drucker gesendet werden. Prüfen Sie, ob der Drucker eingeschaltet und per USB angeschlossen ist, ob ein anderes Programm ihn gerade benutzt und ob Sie auf sein USB-Gerät zugreifen dürfen (Code </translation>
+    </message>
+    <message id="FullcutSettingGetCommandError">
+        <source>The full-cut position adjustment was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </source>
+        <translation>Die Korrektur der Vollschnitt-Position wurde gesendet, aber die Antwort des Druckers kam nicht an. Prüfen Sie, ob der Drucker eingeschaltet und per USB angeschlossen ist, ob ein anderes Programm ihn gerade benutzt und ob Sie auf sein USB-Gerät zugreifen dürfen, und versuchen Sie es dann erneut (Code </translation>
+    </message>
+    <message id="HalfcutSettingSetCommandError">
+        <source>The half-cut position adjustment could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>
+        <translation>Die Korrektur der Halbschnitt-Position konnte nicht an den Drucker gesendet werden. Prüfen Sie, ob der Drucker eingeschaltet und per USB angeschlossen ist, ob ein anderes Programm ihn gerade benutzt und ob Sie auf sein USB-Gerät zugreifen dürfen (Code </translation>
+    </message>
+    <message id="HalfcutSettingGetCommandError">
+        <source>The half-cut position adjustment was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </source>
+        <translation>Die Korrektur der Halbschnitt-Position wurde gesendet, aber die Antwort des Druckers kam nicht an. Prüfen Sie, ob der Drucker eingeschaltet und per USB angeschlossen ist, ob ein anderes Programm ihn gerade benutzt und ob Sie auf sein USB-Gerät zugreifen dürfen, und versuchen Sie es dann erneut (Code </translation>
+    </message>
+    <message id="PowerSettingMatchingError">
+        <source>The printer did not take the new power-on behaviour; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </source>
+        <translation>Der Drucker hat das neue Verhalten beim Einschalten nicht übernommen; angezeigt wird der Wert, den er jetzt hat. Versuchen Sie es erneut, und falls es wieder scheitert, schalten Sie den Drucker aus und wieder ein (Code </translation>
+    </message>
+    <message id="CommandSettingMatchingError">
+        <source>The printer did not take the new command mode; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </source>
+        <translation>Der Drucker hat den neuen Befehlsmodus nicht übernommen; angezeigt wird der Wert, den er jetzt hat. Versuchen Sie es erneut, und falls es wieder scheitert, schalten Sie den Drucker aus und wieder ein (Code </translation>
+    </message>
+    <message id="LengthSettingMatchingError">
+        <source>The printer did not take the new print length adjustment; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </source>
+        <translation>Der Drucker hat die neue Korrektur der Drucklänge nicht übernommen; angezeigt wird der Wert, den er jetzt hat. Versuchen Sie es erneut, und falls es wieder scheitert, schalten Sie den Drucker aus und wieder ein (Code </translation>
+    </message>
+    <message id="FullcutSettingMatchingError">
+        <source>The printer did not take the new full-cut position adjustment; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </source>
+        <translation>Der Drucker hat die neue Korrektur der Vollschnitt-Position nicht übernommen; angezeigt wird der Wert, den er jetzt hat. Versuchen Sie es erneut, und falls es wieder scheitert, schalten Sie den Drucker aus und wieder ein (Code </translation>
+    </message>
+    <message id="HulfcutSettingMatchingError">
+        <source>The printer did not take the new half-cut position adjustment; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </source>
+        <translation>Der Drucker hat die neue Korrektur der Halbschnitt-Position nicht übernommen; angezeigt wird der Wert, den er jetzt hat. Versuchen Sie es erneut, und falls es wieder scheitert, schalten Sie den Drucker aus und wieder ein (Code </translation>
+    </message>
+    <message id="CliHelp">
+        <source>Usage: lx4170ctl [OPTION...] COMMAND [ARGUMENT...]
+Reads and changes the settings stored in a Varnesk LX-4170QDW label printer.
+
+Commands:
+  list                       list the printers of this model on USB: bus, address,
+                             serial number and whether you may open them
+  get [SETTING...]           show settings (all five when none is named)
+  set SETTING VALUE          write a setting, then show the value read back
+  reset basic|calibration    reset power and command-mode (basic), or length,
+                             full-cut and half-cut (calibration) to their defaults
+  test-print SETTING VALUE   print the test pattern of length, full-cut or half-cut
+                             with VALUE, without storing the value
+  status                     show whether the cover is open and a tape is loaded
+
+Settings and their values:
+%1
+Options:
+  --virtual STATEFILE  use the virtual printer kept in STATEFILE (created when
+                       missing); the variable LX4170_VIRTUAL_PRINTER does the same
+  --lang LANG          language of the messages (%2); by default LANG/LC_MESSAGES
+  --json               print one JSON object on standard output (get, status)
+  --verbose            write the USB transport trace to standard error
+  --help               show this help and exit
+  --version            show the version and exit
+
+Exit status: 0 success; 1 the printer could not be reached or reported a failure
+(each message on standard error); 2 the command line is wrong.</source>
+        <translation>Aufruf: lx4170ctl [OPTION...] BEFEHL [ARGUMENT...]
+Liest und ändert die Einstellungen, die ein Etikettendrucker Varnesk LX-4170QDW speichert.
+
+Befehle:
+  list                       die Drucker dieses Modells am USB auflisten: Bus, Adresse,
+                             Seriennummer und ob Sie sie öffnen dürfen
+  get [EINSTELLUNG...]       Einstellungen anzeigen (alle fünf, wenn keine genannt ist)
+  set EINSTELLUNG WERT       eine Einstellung schreiben und den zurückgelesenen Wert anzeigen
+  reset basic|calibration    power und command-mode (basic) oder length, full-cut und
+                             half-cut (calibration) auf ihre Standardwerte zurücksetzen
+  test-print EINSTELLUNG WERT
+                             das Testmuster von length, full-cut oder half-cut mit WERT
+                             drucken, ohne den Wert zu speichern
+  status                     anzeigen, ob die Abdeckung offen und ein Band eingelegt ist
+
+Einstellungen und ihre Werte:
+%1
+Optionen:
+  --virtual ZUSTANDSDATEI  den virtuellen Drucker aus ZUSTANDSDATEI verwenden (wird
+                           angelegt, wenn sie fehlt); die Variable LX4170_VIRTUAL_PRINTER
+                           bewirkt dasselbe
+  --lang SPRACHE       Sprache der Meldungen (%2); sonst nach LANG/LC_MESSAGES
+  --json               ein JSON-Objekt auf der Standardausgabe ausgeben (get, status)
+  --verbose            das Protokoll des USB-Transports auf die Standardfehlerausgabe schreiben
+  --help               diese Hilfe anzeigen und beenden
+  --version            die Version anzeigen und beenden
+
+Rückgabewert: 0 Erfolg; 1 der Drucker war nicht erreichbar oder meldete einen Fehler
+(jede Meldung auf der Standardfehlerausgabe); 2 die Befehlszeile ist falsch.</translation>
+    </message>
+    <message id="CliTryHelp">
+        <source>Try 'lx4170ctl --help' for more information.</source>
+        <translation>Mehr dazu mit 'lx4170ctl --help'.</translation>
+    </message>
+    <message id="CliNoCommand">
+        <source>no command given</source>
+        <translation>kein Befehl angegeben</translation>
+    </message>
+    <message id="CliUnknownCommand">
+        <source>unknown command '%1'</source>
+        <translation>unbekannter Befehl '%1'</translation>
+    </message>
+    <message id="CliUnknownOption">
+        <source>unknown option '%1'</source>
+        <translation>unbekannte Option '%1'</translation>
+    </message>
+    <message id="CliOptionNeedsValue">
+        <source>option '%1' needs a value</source>
+        <translation>die Option '%1' braucht einen Wert</translation>
+    </message>
+    <message id="CliOptionNotForCommand">
+        <source>option '%1' cannot be used with '%2'</source>
+        <translation>die Option '%1' gilt nicht für '%2'</translation>
+    </message>
+    <message id="CliWrongArguments">
+        <source>wrong arguments for '%1'; usage: %2</source>
+        <translation>falsche Argumente für '%1'; Aufruf: %2</translation>
+    </message>
+    <message id="CliUnknownSetting">
+        <source>unknown setting '%1'; the settings are: %2</source>
+        <translation>unbekannte Einstellung '%1'; die Einstellungen sind: %2</translation>
+    </message>
+    <message id="CliNoTestPrint">
+        <source>'%1' has no test print; test prints exist for: %2</source>
+        <translation>für '%1' gibt es keinen Testdruck; Testdrucke gibt es für: %2</translation>
+    </message>
+    <message id="CliValueNotInList">
+        <source>'%1' is not a value of %2; the values are: %3</source>
+        <translation>'%1' ist kein Wert von %2; die Werte sind: %3</translation>
+    </message>
+    <message id="CliUnknownResetGroup">
+        <source>unknown reset group '%1'; the groups are: %2</source>
+        <translation>unbekannte Gruppe '%1'; die Gruppen sind: %2</translation>
+    </message>
+    <message id="CliUnknownLanguage">
+        <source>no messages in the language '%1', using English; the languages are: %2</source>
+        <translation>keine Meldungen in der Sprache '%1', Englisch wird verwendet; die Sprachen sind: %2</translation>
+    </message>
+    <message id="CliVirtualInUse">
+        <source>using the virtual printer kept in %1</source>
+        <translation>der virtuelle Drucker aus %1 wird verwendet</translation>
+    </message>
+    <message id="CliVirtualStateUnusable">
+        <source>cannot use the virtual printer: %1</source>
+        <translation>der virtuelle Drucker kann nicht verwendet werden: %1</translation>
+    </message>
+    <message id="CliTestPrintDone">
+        <source>test pattern printed: %1 %2</source>
+        <translation>Testmuster gedruckt: %1 %2</translation>
+    </message>
+    <message id="CliCoverOpen">
+        <source>cover: open</source>
+        <translation>Abdeckung: offen</translation>
+    </message>
+    <message id="CliCoverClosed">
+        <source>cover: closed</source>
+        <translation>Abdeckung: geschlossen</translation>
+    </message>
+    <message id="CliTapeMissing">
+        <source>tape: none</source>
+        <translation>Band: keines</translation>
+    </message>
+    <message id="CliTapeLoaded">
+        <source>tape: loaded</source>
+        <translation>Band: eingelegt</translation>
+    </message>
+    <message id="CliListEntry">
+        <source>bus %1 address %2: serial number %3, %4</source>
+        <translation>Bus %1 Adresse %2: Seriennummer %3, %4</translation>
+    </message>
+    <message id="CliListNoSerial">
+        <source>none</source>
+        <translation>keine</translation>
+    </message>
+    <message id="CliListCanOpen">
+        <source>you may open it</source>
+        <translation>Sie dürfen ihn öffnen</translation>
+    </message>
+    <message id="CliListNoPermission">
+        <source>you may not open it: no permission for its USB device (code %1)</source>
+        <translation>Sie dürfen ihn nicht öffnen: keine Berechtigung für sein USB-Gerät (Code %1)</translation>
+    </message>
+    <message id="CliListCannotOpen">
+        <source>it cannot be opened (code %1)</source>
+        <translation>er lässt sich nicht öffnen (Code %1)</translation>
+    </message>
+    <message id="CliListVirtual">
+        <source>virtual printer in %1: serial number %2, you may open it</source>
+        <translation>virtueller Drucker in %1: Seriennummer %2, Sie dürfen ihn öffnen</translation>
+    </message>
+    <message id="CliListNone">
+        <source>no Varnesk LX-4170QDW printer found</source>
+        <translation>kein Drucker Varnesk LX-4170QDW gefunden</translation>
+    </message>
+    <message id="CliListFailed">
+        <source>the USB devices cannot be listed (code %1)</source>
+        <translation>die USB-Geräte lassen sich nicht auflisten (Code %1)</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,435 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name></name>
+    <message id="MainWindowTitle">
+        <source>LX-4170QDW Settings</source>
+        <translation>LX-4170QDW Settings</translation>
+    </message>
+    <message id="Printer">
+        <source>Printer:</source>
+        <translation>Printer:</translation>
+    </message>
+    <message id="ExitButtonTitle">
+        <source>Exit</source>
+        <translation>Exit</translation>
+    </message>
+    <message id="CurrentButtonTitle">
+        <source>Read Current Settings</source>
+        <translation>Read Current Settings</translation>
+    </message>
+    <message id="Basic">
+        <source>Basic</source>
+        <translation>Basic</translation>
+    </message>
+    <message id="Calibration">
+        <source>Calibration</source>
+        <translation>Calibration</translation>
+    </message>
+    <message id="ResetsButtonTitle">
+        <source>Reset to Defaults</source>
+        <translation>Reset to Defaults</translation>
+    </message>
+    <message id="PowerBoxName">
+        <source>Power-On Behaviour</source>
+        <translation>Power-On Behaviour</translation>
+    </message>
+    <message id="CurrentSetting">
+        <source>Current value:</source>
+        <translation>Current value:</translation>
+    </message>
+    <message id="Settings">
+        <source>New value:</source>
+        <translation>New value:</translation>
+    </message>
+    <message id="ApplyButtonTitle">
+        <source>Apply</source>
+        <translation>Apply</translation>
+    </message>
+    <message id="CommandBoxName">
+        <source>Command Mode</source>
+        <translation>Command Mode</translation>
+    </message>
+    <message id="CurrentCommandSettings">
+        <source>Current mode:</source>
+        <translation>Current mode:</translation>
+    </message>
+    <message id="CommandSettings">
+        <source>New mode:</source>
+        <translation>New mode:</translation>
+    </message>
+    <message id="LengthBoxName">
+        <source>Print Length Adjustment</source>
+        <translation>Print Length Adjustment</translation>
+    </message>
+    <message id="TestPrintButtonTitle">
+        <source>Test Print</source>
+        <translation>Test Print</translation>
+    </message>
+    <message id="FullcutBoxName">
+        <source>Full-Cut Position Adjustment</source>
+        <translation>Full-Cut Position Adjustment</translation>
+    </message>
+    <message id="HalfcutBoxName">
+        <source>Half-Cut Position Adjustment</source>
+        <translation>Half-Cut Position Adjustment</translation>
+    </message>
+    <message id="Raster">
+        <source>Raster</source>
+        <translation>Raster</translation>
+    </message>
+    <message id="Unknown">
+        <source>Unknown</source>
+        <translation>Unknown</translation>
+    </message>
+    <message id="WindowMenuTitle">
+        <source>Window</source>
+        <translation>Window</translation>
+    </message>
+    <message id="ServicesMenuTitle">
+        <source>Services</source>
+        <translation>Services</translation>
+    </message>
+    <message id="AboutMenuTitle">
+        <source>About %@</source>
+        <translation>About %@</translation>
+    </message>
+    <message id="hideMenuTitle">
+        <source>Hide %@</source>
+        <translation>Hide %@</translation>
+    </message>
+    <message id="hideOtherApplicationsMenuTitle">
+        <source>Hide Others</source>
+        <translation>Hide Others</translation>
+    </message>
+    <message id="unhideAllApplicationsMenuTitle">
+        <source>Show All</source>
+        <translation>Show All</translation>
+    </message>
+    <message id="terminateMenuTitle">
+        <source>Quit %@</source>
+        <translation>Quit %@</translation>
+    </message>
+    <message id="performMiniaturizeMenuTitle">
+        <source>Minimize</source>
+        <translation>Minimize</translation>
+    </message>
+    <message id="performZoomMenuTitle">
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message id="arrangeInFrontMenuTitle">
+        <source>Bring All to Front</source>
+        <translation>Bring All to Front</translation>
+    </message>
+    <message id="FileMenuTitle">
+        <source>File</source>
+        <translation>File</translation>
+    </message>
+    <message id="VirtualPrinterWindowTitle">
+        <source>%@ (virtual printer)</source>
+        <translation>%@ (virtual printer)</translation>
+    </message>
+    <message id="ProgressBar">
+        <source>Talking to the Printer</source>
+        <translation>Talking to the Printer</translation>
+    </message>
+    <message id="ProgressWindowTitle">
+        <source>Reading the Settings</source>
+        <translation>Reading the Settings</translation>
+    </message>
+    <message id="ProgressbarWindowMessage">
+        <source>Reading the current settings from the printer…</source>
+        <translation>Reading the current settings from the printer…</translation>
+    </message>
+    <message id="PowerOnProgress">
+        <source>Writing the power-on behaviour to the printer…</source>
+        <translation>Writing the power-on behaviour to the printer…</translation>
+    </message>
+    <message id="CommandProgress">
+        <source>Writing the command mode to the printer…</source>
+        <translation>Writing the command mode to the printer…</translation>
+    </message>
+    <message id="LengthProgress">
+        <source>Writing the print length adjustment to the printer…</source>
+        <translation>Writing the print length adjustment to the printer…</translation>
+    </message>
+    <message id="FullcutProgress">
+        <source>Writing the full-cut position adjustment to the printer…</source>
+        <translation>Writing the full-cut position adjustment to the printer…</translation>
+    </message>
+    <message id="HalfcutProgress">
+        <source>Writing the half-cut position adjustment to the printer…</source>
+        <translation>Writing the half-cut position adjustment to the printer…</translation>
+    </message>
+    <message id="ResetProgress">
+        <source>Resetting the settings to their defaults…</source>
+        <translation>Resetting the settings to their defaults…</translation>
+    </message>
+    <message id="TestPrintProgress">
+        <source>Printing the test pattern…</source>
+        <translation>Printing the test pattern…</translation>
+    </message>
+    <message id="OKButton">
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message id="CancelButton">
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="PrinterSelectionText">
+        <source>Choose the printer to set up:</source>
+        <translation>Choose the printer to set up:</translation>
+    </message>
+    <message id="Err_AppPrinterDirverNotInstalled">
+        <source>No Varnesk LX-4170QDW printer is set up on this computer. Add the printer in the system's printer settings, then start this program again.</source>
+        <translation>No Varnesk LX-4170QDW printer is set up on this computer. Add the printer in the system's printer settings, then start this program again.</translation>
+    </message>
+    <message id="GettingGetCommandError">
+        <source>The setting could not be read from the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>
+        <translation>The setting could not be read from the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </translation>
+    </message>
+    <message id="TransmitError">
+        <source>The printer could not be reached. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>
+        <translation>The printer could not be reached. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </translation>
+    </message>
+    <message id="CoverOpenError">
+        <source>The printer's cover is open. Close the cover, then try the test print again (code </source>
+        <translation>The printer's cover is open. Close the cover, then try the test print again (code </translation>
+    </message>
+    <message id="NoTapeError">
+        <source>There is no tape in the printer. Insert a tape cassette, then try the test print again (code </source>
+        <translation>There is no tape in the printer. Insert a tape cassette, then try the test print again (code </translation>
+    </message>
+    <message id="NoValueSelectedError">
+        <source>No value is selected for this adjustment, so nothing was sent to the printer. Choose a value first (code </source>
+        <translation>No value is selected for this adjustment, so nothing was sent to the printer. Choose a value first (code </translation>
+    </message>
+    <message id="PowerSettingSetCommandError">
+        <source>The power-on behaviour could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>
+        <translation>The power-on behaviour could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </translation>
+    </message>
+    <message id="PowerSettingGetCommandError">
+        <source>The power-on behaviour was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </source>
+        <translation>The power-on behaviour was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </translation>
+    </message>
+    <message id="CommandSettingSetCommandError">
+        <source>The command mode could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>
+        <translation>The command mode could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </translation>
+    </message>
+    <message id="CommandSettingGetCommandError">
+        <source>The command mode was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </source>
+        <translation>The command mode was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </translation>
+    </message>
+    <message id="LengthSettingSetCommandError">
+        <source>The print length adjustment could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>
+        <translation>The print length adjustment could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </translation>
+    </message>
+    <message id="LengthSettingGetCommandError">
+        <source>The print length adjustment was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </source>
+        <translation>The print length adjustment was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </translation>
+    </message>
+    <message id="FullcutSettingSetCommandError">
+        <source>The full-cut position adjustment could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>
+        <translation>The full-cut position adjustment could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </translation>
+    </message>
+    <message id="FullcutSettingGetCommandError">
+        <source>The full-cut position adjustment was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </source>
+        <translation>The full-cut position adjustment was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </translation>
+    </message>
+    <message id="HalfcutSettingSetCommandError">
+        <source>The half-cut position adjustment could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>
+        <translation>The half-cut position adjustment could not be sent to the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </translation>
+    </message>
+    <message id="HalfcutSettingGetCommandError">
+        <source>The half-cut position adjustment was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </source>
+        <translation>The half-cut position adjustment was sent, but the printer's answer did not arrive. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device, then try again (code </translation>
+    </message>
+    <message id="PowerSettingMatchingError">
+        <source>The printer did not take the new power-on behaviour; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </source>
+        <translation>The printer did not take the new power-on behaviour; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </translation>
+    </message>
+    <message id="CommandSettingMatchingError">
+        <source>The printer did not take the new command mode; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </source>
+        <translation>The printer did not take the new command mode; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </translation>
+    </message>
+    <message id="LengthSettingMatchingError">
+        <source>The printer did not take the new print length adjustment; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </source>
+        <translation>The printer did not take the new print length adjustment; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </translation>
+    </message>
+    <message id="FullcutSettingMatchingError">
+        <source>The printer did not take the new full-cut position adjustment; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </source>
+        <translation>The printer did not take the new full-cut position adjustment; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </translation>
+    </message>
+    <message id="HulfcutSettingMatchingError">
+        <source>The printer did not take the new half-cut position adjustment; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </source>
+        <translation>The printer did not take the new half-cut position adjustment; the value it holds now is shown. Try again, and if it still fails, switch the printer off and on (code </translation>
+    </message>
+    <message id="CliHelp">
+        <source>Usage: lx4170ctl [OPTION...] COMMAND [ARGUMENT...]
+Reads and changes the settings stored in a Varnesk LX-4170QDW label printer.
+
+Commands:
+  list                       list the printers of this model on USB: bus, address,
+                             serial number and whether you may open them
+  get [SETTING...]           show settings (all five when none is named)
+  set SETTING VALUE          write a setting, then show the value read back
+  reset basic|calibration    reset power and command-mode (basic), or length,
+                             full-cut and half-cut (calibration) to their defaults
+  test-print SETTING VALUE   print the test pattern of length, full-cut or half-cut
+                             with VALUE, without storing the value
+  status                     show whether the cover is open and a tape is loaded
+
+Settings and their values:
+%1
+Options:
+  --virtual STATEFILE  use the virtual printer kept in STATEFILE (created when
+                       missing); the variable LX4170_VIRTUAL_PRINTER does the same
+  --lang LANG          language of the messages (%2); by default LANG/LC_MESSAGES
+  --json               print one JSON object on standard output (get, status)
+  --verbose            write the USB transport trace to standard error
+  --help               show this help and exit
+  --version            show the version and exit
+
+Exit status: 0 success; 1 the printer could not be reached or reported a failure
+(each message on standard error); 2 the command line is wrong.</source>
+        <translation>Usage: lx4170ctl [OPTION...] COMMAND [ARGUMENT...]
+Reads and changes the settings stored in a Varnesk LX-4170QDW label printer.
+
+Commands:
+  list                       list the printers of this model on USB: bus, address,
+                             serial number and whether you may open them
+  get [SETTING...]           show settings (all five when none is named)
+  set SETTING VALUE          write a setting, then show the value read back
+  reset basic|calibration    reset power and command-mode (basic), or length,
+                             full-cut and half-cut (calibration) to their defaults
+  test-print SETTING VALUE   print the test pattern of length, full-cut or half-cut
+                             with VALUE, without storing the value
+  status                     show whether the cover is open and a tape is loaded
+
+Settings and their values:
+%1
+Options:
+  --virtual STATEFILE  use the virtual printer kept in STATEFILE (created when
+                       missing); the variable LX4170_VIRTUAL_PRINTER does the same
+  --lang LANG          language of the messages (%2); by default LANG/LC_MESSAGES
+  --json               print one JSON object on standard output (get, status)
+  --verbose            write the USB transport trace to standard error
+  --help               show this help and exit
+  --version            show the version and exit
+
+Exit status: 0 success; 1 the printer could not be reached or reported a failure
+(each message on standard error); 2 the command line is wrong.</translation>
+    </message>
+    <message id="CliTryHelp">
+        <source>Try 'lx4170ctl --help' for more information.</source>
+        <translation>Try 'lx4170ctl --help' for more information.</translation>
+    </message>
+    <message id="CliNoCommand">
+        <source>no command given</source>
+        <translation>no command given</translation>
+    </message>
+    <message id="CliUnknownCommand">
+        <source>unknown command '%1'</source>
+        <translation>unknown command '%1'</translation>
+    </message>
+    <message id="CliUnknownOption">
+        <source>unknown option '%1'</source>
+        <translation>unknown option '%1'</translation>
+    </message>
+    <message id="CliOptionNeedsValue">
+        <source>option '%1' needs a value</source>
+        <translation>option '%1' needs a value</translation>
+    </message>
+    <message id="CliOptionNotForCommand">
+        <source>option '%1' cannot be used with '%2'</source>
+        <translation>option '%1' cannot be used with '%2'</translation>
+    </message>
+    <message id="CliWrongArguments">
+        <source>wrong arguments for '%1'; usage: %2</source>
+        <translation>wrong arguments for '%1'; usage: %2</translation>
+    </message>
+    <message id="CliUnknownSetting">
+        <source>unknown setting '%1'; the settings are: %2</source>
+        <translation>unknown setting '%1'; the settings are: %2</translation>
+    </message>
+    <message id="CliNoTestPrint">
+        <source>'%1' has no test print; test prints exist for: %2</source>
+        <translation>'%1' has no test print; test prints exist for: %2</translation>
+    </message>
+    <message id="CliValueNotInList">
+        <source>'%1' is not a value of %2; the values are: %3</source>
+        <translation>'%1' is not a value of %2; the values are: %3</translation>
+    </message>
+    <message id="CliUnknownResetGroup">
+        <source>unknown reset group '%1'; the groups are: %2</source>
+        <translation>unknown reset group '%1'; the groups are: %2</translation>
+    </message>
+    <message id="CliUnknownLanguage">
+        <source>no messages in the language '%1', using English; the languages are: %2</source>
+        <translation>no messages in the language '%1', using English; the languages are: %2</translation>
+    </message>
+    <message id="CliVirtualInUse">
+        <source>using the virtual printer kept in %1</source>
+        <translation>using the virtual printer kept in %1</translation>
+    </message>
+    <message id="CliVirtualStateUnusable">
+        <source>cannot use the virtual printer: %1</source>
+        <translation>cannot use the virtual printer: %1</translation>
+    </message>
+    <message id="CliTestPrintDone">
+        <source>test pattern printed: %1 %2</source>
+        <translation>test pattern printed: %1 %2</translation>
+    </message>
+    <message id="CliCoverOpen">
+        <source>cover: open</source>
+        <translation>cover: open</translation>
+    </message>
+    <message id="CliCoverClosed">
+        <source>cover: closed</source>
+        <translation>cover: closed</translation>
+    </message>
+    <message id="CliTapeMissing">
+        <source>tape: none</source>
+        <translation>tape: none</translation>
+    </message>
+    <message id="CliTapeLoaded">
+        <source>tape: loaded</source>
+        <translation>tape: loaded</translation>
+    </message>
+    <message id="CliListEntry">
+        <source>bus %1 address %2: serial number %3, %4</source>
+        <translation>bus %1 address %2: serial number %3, %4</translation>
+    </message>
+    <message id="CliListNoSerial">
+        <source>none</source>
+        <translation>none</translation>
+    </message>
+    <message id="CliListCanOpen">
+        <source>you may open it</source>
+        <translation>you may open it</translation>
+    </message>
+    <message id="CliListNoPermission">
+        <source>you may not open it: no permission for its USB device (code %1)</source>
+        <translation>you may not open it: no permission for its USB device (code %1)</translation>
+    </message>
+    <message id="CliListCannotOpen">
+        <source>it cannot be opened (code %1)</source>
+        <translation>it cannot be opened (code %1)</translation>
+    </message>
+    <message id="CliListVirtual">
+        <source>virtual printer in %1: serial number %2, you may open it</source>
+        <translation>virtual printer in %1: serial number %2, you may open it</translation>
+    </message>
+    <message id="CliListNone">
+        <source>no Varnesk LX-4170QDW printer found</source>
+        <translation>no Varnesk LX-4170QDW printer found</translation>
+    </message>
+    <message id="CliListFailed">
+        <source>the USB devices cannot be listed (code %1)</source>
+        <translation>the USB devices cannot be listed (code %1)</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,44 @@
+#pragma once
+
+// The application object: runs the event loop, tells its delegate when launching has
+// finished and when the application terminates, and ends the process.
+
+#include <QIcon>
+
+#include "dialogs/application.h"
+
+namespace lx4170 {
+
+// The program's icon, from its resources.
+QIcon ApplicationIcon();
+
+class ApplicationDelegate {
+ public:
+  virtual ~ApplicationDelegate() = default;
+  virtual void applicationDidFinishLaunching() = 0;
+  virtual void applicationWillTerminate() = 0;
+};
+
+// Needs a QApplication, which must outlive it.
+class Kriv_Application final : public Application {
+ public:
+  Kriv_Application();
+  ~Kriv_Application() override;
+  Kriv_Application(const Kriv_Application&) = delete;
+  Kriv_Application& operator=(const Kriv_Application&) = delete;
+
+  void setDelegate(ApplicationDelegate* delegate) { delegate_ = delegate; }
+  // Runs the event loop, the delegate's finished-launching step first. Returns only when
+  // the loop is ended other than by terminate(); the will-terminate step has run then.
+  int run();
+  // The will-terminate step, then the end of the process with status 0.
+  [[noreturn]] void terminate() override;
+
+ private:
+  void willTerminate();
+
+  ApplicationDelegate* delegate_ = nullptr;
+  bool willTerminateDone_ = false;
+};
+
+}  // namespace lx4170

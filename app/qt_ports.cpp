@@ -1,0 +1,53 @@
+#include "app/qt_ports.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+
+#include "dialogs/window_support.h"
+
+namespace lx4170 {
+
+int QtChoiceList::numberOfItems() const {
+  return box_.count();
+}
+
+std::string QtChoiceList::itemTitleAtIndex(int index) const {
+  if (index < 0 || index >= box_.count()) {
+    return std::string();
+  }
+  return box_.itemText(index).toStdString();
+}
+
+int QtChoiceList::indexOfSelectedItem() const {
+  return box_.currentIndex();
+}
+
+void QtChoiceList::selectItemAtIndex(int index) {
+  box_.setCurrentIndex(index >= 0 && index < box_.count() ? index : -1);
+}
+
+int QtChoiceList::indexOfItemWithTitle(std::string_view title) const {
+  return box_.findText(ToQString(title), Qt::MatchExactly | Qt::MatchCaseSensitive);
+}
+
+void QtValueField::setStringValue(std::string_view text) {
+  field_.setText(ToQString(text));
+  field_.setCursorPosition(0);
+}
+
+void QtAlertPresenter::runAlert(std::string_view, std::int32_t, std::string_view title,
+                                std::string_view button) {
+  QWidget* parent = QApplication::activeWindow();
+  RunModalAlert(parent != nullptr ? parent : fallbackParent_,
+                ToQString(strings_.localizedString("MainWindowTitle")), ToQString(title),
+                ToQString(button));
+}
+
+void QtPauseHook::Pause(int) {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  WaitForTickChange();
+}
+
+}  // namespace lx4170

@@ -1,0 +1,63 @@
+#pragma once
+
+// The settings service's ports on Qt widgets, and the pause that keeps the windows
+// drawn while a printer exchange blocks the event loop.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/tick.h"
+#include "settings/ports.h"
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace lx4170 {
+
+class QtChoiceList final : public ChoiceList {
+ public:
+  explicit QtChoiceList(QComboBox& box) : box_(box) {}
+  int numberOfItems() const override;
+  std::string itemTitleAtIndex(int index) const override;
+  int indexOfSelectedItem() const override;
+  void selectItemAtIndex(int index) override;
+  int indexOfItemWithTitle(std::string_view title) const override;
+
+ private:
+  QComboBox& box_;
+};
+
+// A read-only line showing a current value.
+class QtValueField final : public ValueField {
+ public:
+  explicit QtValueField(QLineEdit& field) : field_(field) {}
+  void setStringValue(std::string_view text) override;
+
+ private:
+  QLineEdit& field_;
+};
+
+// Modal QMessageBox alerts over the active window (or `fallbackParent`).
+class QtAlertPresenter final : public AlertPresenter {
+ public:
+  QtAlertPresenter(const StringsTable& strings, QWidget* fallbackParent)
+      : strings_(strings), fallbackParent_(fallbackParent) {}
+  void runAlert(std::string_view key, std::int32_t code, std::string_view title,
+                std::string_view button) override;
+
+ private:
+  const StringsTable& strings_;
+  QWidget* fallbackParent_;
+};
+
+// The transport's pause on the user-interface thread: hands the event loop everything
+// but user input (painting, timers, the window manager's requests), then waits for the
+// next tick. Keyboard and mouse input stays queued until the command has ended.
+class QtPauseHook final : public PauseHook {
+ public:
+  void Pause(int n) override;
+};
+
+}  // namespace lx4170

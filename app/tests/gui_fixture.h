@@ -1,0 +1,73 @@
+#pragma once
+
+// The whole window program wired to a virtual printer whose state lives in a temporary
+// folder, as the program runs with LX4170_VIRTUAL_PRINTER set.
+
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/main_interface.h"
+#include "app/qt_ports.h"
+#include "dialogs/tests/qt_test_support.h"
+#include "platform/log.h"
+#include "platform/tick.h"
+#include "platform/trace.h"
+#include "virtual/printer_state.h"
+#include "virtual/virtual_host.h"
+
+namespace lx4170::testing {
+
+class VirtualPrinterFiles {
+ public:
+  VirtualPrinterFiles();
+  const std::filesystem::path& state() const { return state_; }
+  void Save(const PrinterState& state) const;
+  PrinterState Load() const;
+  // The commands the printer received, one "out ..." line each, without the two
+  // commands that every opening sends.
+  std::vector<std::string> Commands() const;
+  void ClearWireLog() const;
+
+ private:
+  QTemporaryDir dir_;
+  std::filesystem::path state_;
+};
+
+class GuiTest : public ::testing::Test {
+ protected:
+  GuiTest();
+  ~GuiTest() override;
+
+  // Loads the main interface as the process does; `application` stands in for the
+  // application object unless a real one is given.
+  void Load(Application* application = nullptr, const StringsTable* strings = nullptr);
+  // Loads it and runs start-up with the model name as the only argument.
+  void Start(Application* application = nullptr);
+  Kriv_MainController& c() { return interface->controller(); }
+  bool Logged(std::string_view line) const;
+  // Position of the first log line equal to `line` at or after `from`, or -1.
+  int LogIndex(std::string_view line, int from = 0) const;
+
+  VirtualPrinterFiles files;
+  std::unique_ptr<VirtualHost> host;
+  RecordingApplication recordingApplication;
+  QStringList arguments{"lx4170-settings", "Varnesk LX-4170QDW"};
+  RecordingLogSink log;
+  NullTraceSink trace;
+  QtPauseHook pauseHook;
+  std::unique_ptr<MainInterface> interface;
+
+ private:
+  ScopedLogSink scopedLog_{log};
+  ScopedTraceSink scopedTrace_{trace};
+  ScopedPauseHook scopedPause_{pauseHook};
+};
+
+}  // namespace lx4170::testing

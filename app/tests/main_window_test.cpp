@@ -1,0 +1,629 @@
+// The window program end to end against a virtual printer, offscreen: start-up, every
+// button, the panel, alerts answered by the test, titles, keyboard and layout.
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/tests/gui_fixture.h"
+#include "dialogs/progress.h"
+#include "resources/strings.h"
+
+namespace lx4170 {
+namespace {
+
+using testing::AlertAnswerer;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::IsSubsetOf;
+using ::testing::StartsWith;
+using testing::Text;
+
+std::string Str(const QString& text) {
+  return text.toStdString();
+}
+
+std::vector<std::string> Titles(const QComboBox* box) {
+  std::vector<std::string> titles;
+  for (int i = 0; i < box->count(); ++i) {
+    titles.push_back(Str(box->itemText(i)));
+  }
+  return titles;
+}
+
+// What the panel showed while a command ran: sampled at every turn of the event loop
+// that the command's pauses allow.
+class PanelWatcher {
+ public:
+  explicit PanelWatcher(const Kriv_Progress& panel) : panel_(panel) {
+    QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] {
+      if (panel_.progressWindow->isVisible()) {
+        messages.insert(Str(panel_.progressMessage->text()));
+        titles.insert(Str(panel_.progressWindow->windowTitle()));
+        values.push_back(panel_.progressBar->value());
+      }
+    });
+    timer_.start(0);
+  }
+  std::set<std::string> messages;
+  std::set<std::string> titles;
+  std::vector<int> values;
+
+ private:
+  const Kriv_Progress& panel_;
+  QTimer timer_;
+};
+
+class MainWindowTest : public testing::GuiTest {
+ protected:
+  std::array<std::string, 5> Fields() {
+    return {Str(c().powerCurrentValue->text()), Str(c().commandCurrentValue->text()),
+            Str(c().lengthCurrentValue->text()), Str(c().fullcutCurrentValue->text()),
+            Str(c().halfcutCurrentValue->text())};
+  }
+  std::array<std::string, 5> Selected() {
+    return {
+        Str(c().powerSettingsPopUp->currentText()), Str(c().commandSettingsPopUp->currentText()),
+        Str(c().lengthSettingsPopUp->currentText()), Str(c().fullcutSettingsPopUp->currentText()),
+        Str(c().halfcutSettingsPopUp->currentText())};
+  }
+};
+
+PrinterState WithSettings(int power, int command, int length, int fullcut, int halfcut) {
+  PrinterState state;
+  state.settings = {static_cast<std::int8_t>(power), static_cast<std::int8_t>(command),
+                    static_cast<std::int8_t>(length), static_cast<std::int8_t>(fullcut),
+                    static_cast<std::int8_t>(halfcut)};
+  return state;
+}
+
+// ---------------------------------------------------------------------------------------
+// Start-up
+
+TEST_F(MainWindowTest, StartUpReadsAndShowsTheFiveValuesWithoutThePanel) {
+  files.Save(WithSettings(1, 3, -2, 7, -14));
+  AlertAnswerer alerts;
+  Start();
+  const std::array<std::string, 5> shown = {"ON", "Zimbrel Template", "-1.0%", "+0.5mm", "-1.0mm"};
+  EXPECT_EQ(Fields(), shown);
+  EXPECT_EQ(Selected(), shown);
+  EXPECT_THAT(alerts.texts, IsEmpty());
+  EXPECT_TRUE(c().mainWindow->isVisible());
+  EXPECT_FALSE(c().progress_con->progressWindow->isVisible());
+  EXPECT_EQ(Str(c().printerNameText->text()), "Varnesk LX-4170QDW");
+  EXPECT_FALSE(Logged("Kriv_Progress:openPanel"));
+  EXPECT_THAT(files.Commands(),
+              ElementsAre("out 1B 69 55 70 01", "out 1B 69 55 61 01", "out 55 0B 04 0D",
+                          "out 55 0B 04 0E", "out 55 0B 04 0F"));
+}
+
+TEST_F(MainWindowTest, StartUpWithoutAPrinterShowsUnknownAndTheDefaultEntriesWithoutAlert) {
+  PrinterState state;
+  state.faults.connected = false;
+  files.Save(state);
+  AlertAnswerer alerts;
+  Start();
+  const std::string unknown = Text("Unknown");
+  EXPECT_EQ(Fields(), (std::array<std::string, 5>{unknown, unknown, unknown, unknown, unknown}));
+  EXPECT_EQ(Selected(), (std::array<std::string, 5>{"OFF", "ESC/P", "0.0%", "0.0mm", "0.0mm"}));
+  EXPECT_THAT(alerts.texts, IsEmpty());
+  EXPECT_TRUE(c().mainWindow->isVisible());
+}
+
+TEST_F(MainWindowTest, WiringFillsTheListsOnceAndSelectsTheDefaults) {
+  Load();
+  EXPECT_THAT(Titles(c().powerSettingsPopUp), ElementsAre("OFF", "ON"));
+  EXPECT_THAT(Titles(c().commandSettingsPopUp),
+              ElementsAre("ESC/P", "Zimbrel Template", Text("Raster")));
+  EXPECT_THAT(
+      Titles(c().lengthSettingsPopUp),
+      ElementsAre("-4.0%", "-3.0%", "-2.0%", "-1.0%", "0.0%", "+1.0%", "+2.0%", "+3.0%", "+4.0%"));
+  const auto cuts = ElementsAre("-1.0mm", "-0.5mm", "0.0mm", "+0.5mm", "+1.0mm");
+  EXPECT_THAT(Titles(c().fullcutSettingsPopUp), cuts);
+  EXPECT_THAT(Titles(c().halfcutSettingsPopUp), cuts);
+  EXPECT_EQ(Selected(), (std::array<std::string, 5>{"OFF", "ESC/P", "0.0%", "0.0mm", "0.0mm"}));
+  EXPECT_THAT(log.lines, ::testing::Contains("awakeFromNib"));
+  EXPECT_EQ(c().cusbCom_con->targetManufacturer(), "Varnesk");
+  EXPECT_EQ(c().cusbCom_con->targetProduct(), "LX-4170QDW");
+  EXPECT_EQ(c().cusbCom_con->targetSerial(), "");
+}
+
+TEST_F(MainWindowTest, ControlsCarryTheTextsOfTheirKeys) {
+  Load();
+  const std::pair<QString, const char*> texts[] = {
+      {c().printerText->text(), "Printer"},
+      {c().exitButton->text(), "ExitButtonTitle"},
+      {c().currentButton->text(), "CurrentButtonTitle"},
+      {c().settingSelectTab->tabText(0), "Basic"},
+      {c().settingSelectTab->tabText(1), "Calibration"},
+      {c().basicResetButton->text(), "ResetsButtonTitle"},
+      {c().calibrationResetButton->text(), "ResetsButtonTitle"},
+      {c().powerBox->title(), "PowerBoxName"},
+      {c().powerCurrentText->text(), "CurrentSetting"},
+      {c().powerSettingsText->text(), "Settings"},
+      {c().powerApplyButton->text(), "ApplyButtonTitle"},
+      {c().commandBox->title(), "CommandBoxName"},
+      {c().commandCurrentText->text(), "CurrentCommandSettings"},
+      {c().commandSettingsText->text(), "CommandSettings"},
+      {c().lengthBox->title(), "LengthBoxName"},
+      {c().lengthPrintButton->text(), "TestPrintButtonTitle"},
+      {c().fullcutBox->title(), "FullcutBoxName"},
+      {c().fullcutApplyButton->text(), "ApplyButtonTitle"},
+      {c().halfcutBox->title(), "HalfcutBoxName"},
+      {c().halfcutCurrentText->text(), "CurrentSetting"},
+      {c().halfcutPrintButton->text(), "TestPrintButtonTitle"},
+  };
+  for (const auto& [text, key] : texts) {
+    EXPECT_EQ(Str(text), Text(key)) << key;
+  }
+}
+
+TEST_F(MainWindowTest, TheWindowTitleNamesTheVirtualPrinter) {
+  Load();
+  const std::string title = Str(c().mainWindow->windowTitle());
+  EXPECT_THAT(title, StartsWith(Text("MainWindowTitle")));
+  EXPECT_GT(title.size(), Text("MainWindowTitle").size());
+}
+
+TEST_F(MainWindowTest, ModelNameOnTheCommandLineSkipsTheDialogButTheDialogObjectComesAndGoes) {
+  Start();
+  EXPECT_TRUE(Logged("[arguments count]2"));
+  EXPECT_TRUE(Logged("Kriv_PrinterSelect:init"));
+  EXPECT_TRUE(Logged("Kriv_PrinterSelect:dealloc"));
+  EXPECT_FALSE(Logged("Kriv_PrinterSelect:openPrinterSelect"));
+  EXPECT_LT(LogIndex("Kriv_PrinterSelect:dealloc"), LogIndex("Kriv_PrinterSelect:init") + 100);
+}
+
+TEST_F(MainWindowTest, OnlyAFirstArgumentThatIsExactlyTheModelNameNamesThePrinter) {
+  Load();
+  struct Case {
+    QStringList arguments;
+    bool result;
+    std::optional<std::string> name;
+  };
+  const QString model = QStringLiteral("Varnesk LX-4170QDW");
+  const Case cases[] = {
+      {{}, true, std::nullopt},
+      {{"prog"}, false, std::nullopt},
+      {{"prog", model}, true, "Varnesk LX-4170QDW"},
+      {{"prog", model, "more"}, true, "Varnesk LX-4170QDW"},
+      {{"prog", "more", model}, false, std::nullopt},
+      {{"prog", "varnesk lx-4170qdw"}, false, std::nullopt},
+      {{"prog", " " + model}, false, std::nullopt},
+      {{"prog", model + " "}, false, std::nullopt},
+      {{"prog", "Varnesk"}, false, std::nullopt},
+  };
+  for (const Case& test : cases) {
+    arguments = test.arguments;
+    log.lines.clear();
+    std::optional<std::string> slot = "old";
+    EXPECT_EQ(c().isPrinterName(slot), test.result) << Str(test.arguments.join('|'));
+    EXPECT_EQ(slot, test.name) << Str(test.arguments.join('|'));
+    EXPECT_THAT(log.lines,
+                ElementsAre("[arguments count]" + std::to_string(test.arguments.size())));
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// The buttons
+
+struct ButtonCase {
+  const char* name;
+  QPushButton* Kriv_MainController::*button;
+  std::function<void(Kriv_MainController&)> choose;
+  const char* logLine;  // "" for none
+  const char* messageKey;
+  const char* titleKey;
+  std::vector<std::string> commands;  // the printer's received commands, in order
+  std::function<void(const PrinterState&)> checkState;
+  std::array<const char*, 5> fields;  // "" where the field keeps its start-up text
+};
+
+void Select(QComboBox* box, const char* title) {
+  box->setCurrentIndex(box->findText(title));
+}
+
+class ButtonTest : public MainWindowTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(ButtonTest, RunsItsCommandUnderThePanel) {
+  const ButtonCase& test = GetParam();
+  files.Save(WithSettings(1, 3, 4, 7, -7));
+  Start();
+  const std::array<std::string, 5> before = Fields();
+  test.choose(c());
+  files.ClearWireLog();
+  log.lines.clear();
+  AlertAnswerer alerts;
+  PanelWatcher watcher(*c().progress_con);
+  (c().*test.button)->click();
+
+  EXPECT_THAT(alerts.texts, IsEmpty());
+  EXPECT_THAT(watcher.messages, ElementsAre(Text(test.messageKey)));
+  EXPECT_THAT(watcher.titles, ElementsAre(Text(test.titleKey)));
+  ASSERT_FALSE(watcher.values.empty());
+  EXPECT_EQ(watcher.values.front(), 10);
+  EXPECT_FALSE(c().progress_con->progressWindow->isVisible());
+  EXPECT_EQ(files.Commands(), test.commands);
+  test.checkState(files.Load());
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(Fields()[i], *test.fields[i] ? test.fields[i] : before[i]) << i;
+  }
+  if (*test.logLine) {
+    EXPECT_EQ(log.lines.front(), test.logLine);
+  } else {
+    EXPECT_EQ(log.lines.front(), "Kriv_Progress:openPanel");
+  }
+  if (test.messageKey == std::string("TestPrintProgress")) {
+    ASSERT_GE(log.lines.size(), 2u);
+    EXPECT_EQ(log.lines[log.lines.size() - 2], "Kriv_Progress:closePanel");
+    EXPECT_EQ(log.lines.back(), "TestPrint:result 0");
+  } else {
+    EXPECT_EQ(log.lines.back(), "Kriv_Progress:closePanel");
+  }
+}
+
+using C = Kriv_MainController;
+const auto kNothing = [](C&) {};
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, ButtonTest,
+    ::testing::Values(
+        ButtonCase{"PowerApply",
+                   &C::powerApplyButton,
+                   [](C& c) { Select(c.powerSettingsPopUp, "OFF"); },
+                   "Action:powerApplyButton",
+                   "PowerOnProgress",
+                   "ProgressBar",
+                   {"out 1B 69 55 70 00 00", "out 1B 69 55 70 01", "out 1B 69 55 70 01"},
+                   [](const PrinterState& s) { EXPECT_EQ(s.settings.power, 0); },
+                   {"OFF", "", "", "", ""}},
+        ButtonCase{"CommandApply",
+                   &C::commandApplyButton,
+                   [](C& c) { Select(c.commandSettingsPopUp, "Raster"); },
+                   "Action:commandApplyButton",
+                   "CommandProgress",
+                   "ProgressBar",
+                   {"out 1B 69 55 61 00 01", "out 1B 69 55 61 01", "out 1B 69 55 61 01"},
+                   [](const PrinterState& s) { EXPECT_EQ(s.settings.command_mode, 1); },
+                   {"", "Raster", "", "", ""}},
+        ButtonCase{"LengthApply",
+                   &C::lengthApplyButton,
+                   [](C& c) { Select(c.lengthSettingsPopUp, "-3.0%"); },
+                   "",
+                   "LengthProgress",
+                   "ProgressBar",
+                   {"out 55 0B 03 0D FA", "out 55 0B 04 0D", "out 55 0B 04 0D"},
+                   [](const PrinterState& s) { EXPECT_EQ(s.settings.length, -6); },
+                   {"", "", "-3.0%", "", ""}},
+        ButtonCase{"FullcutApply",
+                   &C::fullcutApplyButton,
+                   [](C& c) { Select(c.fullcutSettingsPopUp, "-1.0mm"); },
+                   "Action:fullcutApplyButton",
+                   "FullcutProgress",
+                   "ProgressBar",
+                   {"out 55 0B 03 0E F2", "out 55 0B 04 0E", "out 55 0B 04 0E"},
+                   [](const PrinterState& s) { EXPECT_EQ(s.settings.full_cut, -14); },
+                   {"", "", "", "-1.0mm", ""}},
+        ButtonCase{"HalfcutApply",
+                   &C::halfcutApplyButton,
+                   [](C& c) { Select(c.halfcutSettingsPopUp, "+0.5mm"); },
+                   "Action:halfcutApplyButton",
+                   "HalfcutProgress",
+                   "ProgressBar",
+                   {"out 55 0B 03 0F 07", "out 55 0B 04 0F", "out 55 0B 04 0F"},
+                   [](const PrinterState& s) { EXPECT_EQ(s.settings.half_cut, 7); },
+                   {"", "", "", "", "+0.5mm"}},
+        ButtonCase{"LengthPrint",
+                   &C::lengthPrintButton,
+                   [](C& c) { Select(c.lengthSettingsPopUp, "0.0%"); },
+                   "Action:lengthPrintButton",
+                   "TestPrintProgress",
+                   "ProgressBar",
+                   {"out 1B 69 53", "out 54 0C 00 00"},
+                   [](const PrinterState& s) { EXPECT_EQ(s.settings.length, 4); },
+                   {"", "", "", "", ""}},
+        ButtonCase{"FullcutPrint",
+                   &C::fullcutPrintButton,
+                   [](C& c) { Select(c.fullcutSettingsPopUp, "+1.0mm"); },
+                   "Action:fullcutPrintButton",
+                   "TestPrintProgress",
+                   "ProgressBar",
+                   {"out 1B 69 53", "out 54 0D 0E 0E 00"},
+                   [](const PrinterState& s) { EXPECT_EQ(s.settings.full_cut, 7); },
+                   {"", "", "", "", ""}},
+        ButtonCase{"HalfcutPrint",
+                   &C::halfcutPrintButton,
+                   [](C& c) { Select(c.halfcutSettingsPopUp, "-0.5mm"); },
+                   "Action:halfcutPrintButton",
+                   "TestPrintProgress",
+                   "ProgressBar",
+                   {"out 1B 69 53", "out 54 0E F9 F9 00"},
+                   [](const PrinterState& s) { EXPECT_EQ(s.settings.half_cut, -7); },
+                   {"", "", "", "", ""}},
+        ButtonCase{"BasicReset",
+                   &C::basicResetButton,
+                   kNothing,
+                   "Action:basicResetButton",
+                   "ResetProgress",
+                   "ProgressBar",
+                   {"out 1B 69 55 70 00 00", "out 1B 69 55 70 01", "out 1B 69 55 70 01",
+                    "out 1B 69 55 61 00 00", "out 1B 69 55 61 01", "out 1B 69 55 61 01", "out",
+                    "out 1B 69 55 70 01", "out 1B 69 55 61 01"},
+                   [](const PrinterState& s) {
+                     EXPECT_EQ(s.settings.power, 0);
+                     EXPECT_EQ(s.settings.command_mode, 0);
+                     EXPECT_EQ(s.settings.length, 4);
+                   },
+                   {"OFF", "ESC/P", "", "", ""}},
+        ButtonCase{
+            "CalibrationReset",
+            &C::calibrationResetButton,
+            kNothing,
+            "Action:calibrationResetButton",
+            "ResetProgress",
+            "ProgressBar",
+            {"out 55 0B 03 0D 00", "out 55 0B 04 0D", "out 55 0B 04 0D", "out 55 0B 03 0E 00",
+             "out 55 0B 04 0E", "out 55 0B 04 0E", "out 55 0B 03 0F 00", "out 55 0B 04 0F",
+             "out 55 0B 04 0F", "out", "out 55 0B 04 0D", "out 55 0B 04 0E", "out 55 0B 04 0F"},
+            [](const PrinterState& s) {
+              EXPECT_EQ(s.settings.power, 1);
+              EXPECT_EQ(s.settings.length, 0);
+              EXPECT_EQ(s.settings.full_cut, 0);
+              EXPECT_EQ(s.settings.half_cut, 0);
+            },
+            {"", "", "0.0%", "0.0mm", "0.0mm"}},
+        ButtonCase{"Current",
+                   &C::currentButton,
+                   kNothing,
+                   "Action:currentButton",
+                   "ProgressbarWindowMessage",
+                   "ProgressWindowTitle",
+                   {"out 1B 69 55 70 01", "out 1B 69 55 61 01", "out 55 0B 04 0D",
+                    "out 55 0B 04 0E", "out 55 0B 04 0F"},
+                   [](const PrinterState& s) { EXPECT_EQ(s.settings.power, 1); },
+                   {"ON", "Zimbrel Template", "+2.0%", "+0.5mm", "-0.5mm"}}),
+    [](const ::testing::TestParamInfo<ButtonCase>& param) {
+      return std::string(param.param.name);
+    });
+
+TEST_F(MainWindowTest, CurrentValuesMoveTheListsToWhatThePrinterHoldsNow) {
+  Start();
+  files.Save(WithSettings(1, 1, 8, -7, 14));
+  AlertAnswerer alerts;
+  c().currentButton->click();
+  const std::array<std::string, 5> shown = {"ON", Text("Raster"), "+4.0%", "-0.5mm", "+1.0mm"};
+  EXPECT_EQ(Fields(), shown);
+  EXPECT_EQ(Selected(), shown);
+  EXPECT_THAT(alerts.texts, IsEmpty());
+}
+
+TEST_F(MainWindowTest, CurrentValuesWithoutAPrinterShowUnknownAndOneAlertAfterTheFifthRead) {
+  Start();
+  PrinterState state;
+  state.faults.connected = false;
+  files.Save(state);
+  const std::string unknown = Text("Unknown");
+  AlertAnswerer alerts;
+  bool panelShownDuringAlert = false;
+  std::array<std::string, 5> fieldsDuringAlert;
+  alerts.onAlert = [&](QMessageBox&) {
+    panelShownDuringAlert = c().progress_con->progressWindow->isVisible();
+    fieldsDuringAlert = Fields();
+  };
+  c().currentButton->click();
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_THAT(alerts.texts[0], StartsWith(Text("GettingGetCommandError")));
+  EXPECT_THAT(alerts.texts[0], ::testing::EndsWith(")"));
+  EXPECT_TRUE(panelShownDuringAlert);
+  EXPECT_EQ(fieldsDuringAlert,
+            (std::array<std::string, 5>{unknown, unknown, unknown, unknown, unknown}));
+  EXPECT_FALSE(c().progress_con->progressWindow->isVisible());
+  EXPECT_EQ(Selected(), (std::array<std::string, 5>{"OFF", "ESC/P", "0.0%", "0.0mm", "0.0mm"}));
+}
+
+TEST_F(MainWindowTest, ATestPrintWithTheCoverOpenAlertsUnderThePanelAndLogsItsResultAfter) {
+  Start();
+  PrinterState state;
+  state.status.cover_open = true;
+  files.Save(state);
+  const std::array<std::string, 5> before = Fields();
+  Select(c().halfcutSettingsPopUp, "+1.0mm");
+  log.lines.clear();
+  AlertAnswerer alerts;
+  bool panelShownDuringAlert = false;
+  alerts.onAlert = [&](QMessageBox&) {
+    panelShownDuringAlert = c().progress_con->progressWindow->isVisible();
+  };
+  c().halfcutPrintButton->click();
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_THAT(alerts.texts[0], StartsWith(Text("CoverOpenError")));
+  EXPECT_TRUE(panelShownDuringAlert);
+  const int closed = LogIndex("Kriv_Progress:closePanel");
+  ASSERT_GE(closed, 0);
+  EXPECT_EQ(log.lines.back(), "TestPrint:result 0");
+  EXPECT_EQ(LogIndex("TestPrint:result 0"), static_cast<int>(log.lines.size()) - 1);
+  EXPECT_EQ(Fields(), before);
+  EXPECT_EQ(Str(c().halfcutSettingsPopUp->currentText()), "+1.0mm");
+}
+
+TEST_F(MainWindowTest, AHandlerIgnoresASenderThatIsNoneOfItsButtons) {
+  Start();
+  files.ClearWireLog();
+  log.lines.clear();
+  using Handler = void (Kriv_MainController::*)(const QObject*);
+  const std::pair<Handler, QObject*> cases[] = {
+      {&C::lengthAction, c().powerApplyButton},
+      {&C::powerAction, c().commandApplyButton},
+      {&C::commandAction, c().powerApplyButton},
+      {&C::basicAction, c().calibrationResetButton},
+      {&C::fullcutAction, c().halfcutApplyButton},
+      {&C::halfcutAction, c().fullcutPrintButton},
+      {&C::calibrationAction, c().basicResetButton},
+      {&C::otherAction, c().lengthApplyButton},
+      {&C::otherAction, nullptr},
+  };
+  for (const auto& [handler, sender] : cases) {
+    (c().*handler)(sender);
+  }
+  EXPECT_THAT(log.lines, IsEmpty());
+  EXPECT_THAT(files.Commands(), IsEmpty());
+  EXPECT_EQ(recordingApplication.terminations, 0);
+}
+
+TEST_F(MainWindowTest, ExitAndCloseAskTheApplicationToTerminate) {
+  Start();
+  c().exitButton->click();
+  EXPECT_EQ(recordingApplication.terminations, 1);
+  EXPECT_TRUE(Logged("Action:exitButton"));
+  c().mainWindow->close();
+  EXPECT_EQ(recordingApplication.terminations, 2);
+  c().mainWindow->findChild<QAction*>("terminate:")->trigger();
+  EXPECT_EQ(recordingApplication.terminations, 3);
+}
+
+TEST_F(MainWindowTest, WillTerminateGivesUpThePanelAndTheService) {
+  Start();
+  std::weak_ptr<Kriv_Progress> panel = c().progress_con;
+  c().applicationWillTerminate();
+  EXPECT_TRUE(Logged("applicationWillTerminate"));
+  EXPECT_EQ(c().cusbCom_con, nullptr);
+  EXPECT_EQ(c().progress_con, nullptr);
+  EXPECT_FALSE(panel.expired());  // the shared slot keeps it
+}
+
+// ---------------------------------------------------------------------------------------
+// Menus and the about panel
+
+TEST_F(MainWindowTest, TheMenuBarCarriesTheStandardItemsRetitled) {
+  Load();
+  QMenuBar* bar = c().mainWindow->menuBar();
+  const QString name = QString::fromStdString(Text("MainWindowTitle"));
+  auto item = [&](const char* action) { return c().mainWindow->findChild<QAction*>(action); };
+  ASSERT_NE(item("openAboutPanel:"), nullptr);
+  EXPECT_EQ(item("openAboutPanel:")->text(), "About " + name);
+  EXPECT_EQ(item("terminate:")->text(), "Quit " + name);
+  EXPECT_EQ(Str(item("performMiniaturize:")->text()), Text("performMiniaturizeMenuTitle"));
+  EXPECT_EQ(Str(item("performZoom:")->text()), Text("performZoomMenuTitle"));
+  EXPECT_EQ(item("terminate:")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+  std::vector<std::string> menus;
+  for (QAction* top : bar->actions()) {
+    menus.push_back(Str(top->text()));
+  }
+  EXPECT_THAT(menus, ElementsAre(Text("FileMenuTitle"), Text("WindowMenuTitle")));
+}
+
+TEST_F(MainWindowTest, AboutShowsTheNameAndIconWithoutAVersion) {
+  Load();
+  AlertAnswerer alerts;
+  QString title;
+  bool hasIcon = false;
+  alerts.onAlert = [&](QMessageBox& box) {
+    title = box.windowTitle();
+    hasIcon = !box.iconPixmap().isNull();
+  };
+  log.lines.clear();
+  c().mainWindow->findChild<QAction*>("openAboutPanel:")->trigger();
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_THAT(log.lines, ElementsAre("Action:openAboutPanel"));
+  EXPECT_EQ(Str(title), "About " + Text("MainWindowTitle"));
+  EXPECT_EQ(alerts.texts[0], "<h3>" + Text("MainWindowTitle") + "</h3>");
+  EXPECT_TRUE(hasIcon);
+}
+
+// ---------------------------------------------------------------------------------------
+// Daily use: keyboard, accessible names, layout
+
+TEST_F(MainWindowTest, ReturnOnTheFocusedButtonRunsItsCommand) {
+  Start();
+  log.lines.clear();
+  c().currentButton->setFocus();
+  QTest::keyClick(c().currentButton, Qt::Key_Return);
+  EXPECT_TRUE(Logged("Action:currentButton"));
+}
+
+TEST_F(MainWindowTest, TabMovesThroughEachBoxInReadingOrder) {
+  Load();
+  EXPECT_EQ(c().powerCurrentValue->nextInFocusChain(), c().powerSettingsPopUp);
+  EXPECT_EQ(c().powerSettingsPopUp->nextInFocusChain(), c().powerApplyButton);
+  EXPECT_EQ(c().powerApplyButton->nextInFocusChain(), c().commandCurrentValue);
+  EXPECT_EQ(c().lengthApplyButton->nextInFocusChain(), c().lengthPrintButton);
+  EXPECT_EQ(c().calibrationResetButton->nextInFocusChain(), c().currentButton);
+  EXPECT_EQ(c().currentButton->nextInFocusChain(), c().exitButton);
+}
+
+TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
+  Load();
+  std::set<std::string> names;
+  for (QWidget* widget : c().mainWindow->centralWidget()->findChildren<QWidget*>()) {
+    const bool control = qobject_cast<QPushButton*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                         qobject_cast<QLineEdit*>(widget) || qobject_cast<QLabel*>(widget) ||
+                         qobject_cast<QGroupBox*>(widget) || qobject_cast<QTabWidget*>(widget);
+    if (!control || widget->parent()->inherits("QComboBox")) {
+      continue;
+    }
+    EXPECT_FALSE(widget->accessibleName().isEmpty()) << Str(widget->objectName());
+    if (qobject_cast<QPushButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+        qobject_cast<QComboBox*>(widget)) {
+      EXPECT_TRUE(names.insert(Str(widget->accessibleName())).second)
+          << "two controls share " << Str(widget->accessibleName());
+    }
+  }
+}
+
+// Every text fits its control: no button, label or box title is cut.
+void ExpectEverythingFits(QMainWindow& window, QTabWidget& tabs) {
+  window.show();
+  for (int tab = 0; tab < tabs.count(); ++tab) {
+    tabs.setCurrentIndex(tab);
+    QCoreApplication::processEvents();
+    for (QWidget* widget : tabs.widget(tab)->findChildren<QWidget*>()) {
+      if (!widget->isVisible()) {
+        continue;
+      }
+      EXPECT_GE(widget->width(), widget->minimumSizeHint().width()) << Str(widget->objectName());
+    }
+  }
+  EXPECT_LE(window.width(), 1000);
+  EXPECT_LE(window.height(), 800);
+}
+
+TEST_F(MainWindowTest, TheLayoutFitsItsTextsInEnglish) {
+  Start();
+  ExpectEverythingFits(*c().mainWindow, *c().settingSelectTab);
+}
+
+TEST_F(MainWindowTest, TheLayoutFitsItsTextsInGerman) {
+  Translations german("de");
+  ASSERT_EQ(german.language(), "de");
+  QtStringsTable strings(german);
+  Load(nullptr, &strings);
+  EXPECT_EQ(Str(c().exitButton->text()), "Beenden");
+  c().applicationDidFinishLaunching();
+  ExpectEverythingFits(*c().mainWindow, *c().settingSelectTab);
+}
+
+}  // namespace
+}  // namespace lx4170

@@ -1,0 +1,92 @@
+// The ways the program ends, with the real application object: each runs the
+// will-terminate step and ends the process (death tests run it in a child process).
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "app/application.h"
+#include "app/tests/gui_fixture.h"
+
+namespace lx4170 {
+namespace {
+
+using testing::StderrLogSink;
+
+class TerminationDeathTest : public testing::GuiTest {
+ protected:
+  // Start-up with the real application object, reporting the log on standard error.
+  void StartReal() {
+    application = std::make_unique<Kriv_Application>();
+    Start(application.get());
+    application->setDelegate(&c());
+  }
+  StderrLogSink stderrLog;
+  ScopedLogSink scopedStderrLog{stderrLog};
+  std::unique_ptr<Kriv_Application> application;
+};
+
+TEST_F(TerminationDeathTest, TheExitButtonEndsTheProcessThroughWillTerminate) {
+  EXPECT_EXIT(
+      {
+        StartReal();
+        c().exitButton->click();
+      },
+      ::testing::ExitedWithCode(0), "Action:exitButton\napplicationWillTerminate\n");
+}
+
+TEST_F(TerminationDeathTest, ClosingTheMainWindowEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        StartReal();
+        c().mainWindow->close();
+      },
+      ::testing::ExitedWithCode(0), "applicationWillTerminate\n");
+}
+
+TEST_F(TerminationDeathTest, TheQuitItemEndsTheProcess) {
+  EXPECT_EXIT(
+      {
+        StartReal();
+        c().mainWindow->findChild<QAction*>("terminate:")->trigger();
+      },
+      ::testing::ExitedWithCode(0), "applicationWillTerminate\n");
+}
+
+TEST_F(TerminationDeathTest, ACloseRequestDuringACommandEndsTheProcessOnceTheCommandIsDone) {
+  PrinterState state;
+  state.faults.reply = ReplyFault::kLate;
+  state.faults.late_ms = 150;
+  EXPECT_EXIT(
+      {
+        files.Save(PrinterState{});
+        StartReal();
+        files.Save(state);
+        QTimer::singleShot(50, c().mainWindow, [this] { c().mainWindow->close(); });
+        c().currentButton->click();
+        std::fprintf(stderr, "the command returned\n");
+      },
+      ::testing::ExitedWithCode(0),
+      "Action:currentButton\n(.*\n)*Kriv_Progress:closePanel\napplicationWillTerminate\n");
+}
+
+TEST_F(TerminationDeathTest, LeavingTheEventLoopRunsWillTerminateOnce) {
+  EXPECT_EXIT(
+      {
+        application = std::make_unique<Kriv_Application>();
+        Load(application.get());
+        application->setDelegate(&c());
+        QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        const int status = application->run();
+        std::fprintf(stderr, "run returned %d\n", status);
+        std::exit(3);
+      },
+      ::testing::ExitedWithCode(3), "applicationWillTerminate\nCUsbCom:dealloc\nrun returned 0\n");
+}
+
+}  // namespace
+}  // namespace lx4170

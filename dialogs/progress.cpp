@@ -1,0 +1,96 @@
+#include "dialogs/progress.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+
+#include <cmath>
+
+#include "dialogs/window_support.h"
+#include "platform/log.h"
+#include "ui_Progress.h"
+
+namespace lx4170 {
+namespace {
+
+constexpr double kOpeningValue = 10.0;
+
+// The panel closes itself when the command is done; the user cannot close it while the
+// printer is busy.
+class PanelWindow final : public QDialog {
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (event->spontaneous()) {
+      event->ignore();
+    } else {
+      event->accept();
+    }
+  }
+  void reject() override {}
+};
+
+std::shared_ptr<Kriv_Progress>& Slot() {
+  static std::shared_ptr<Kriv_Progress> progress;
+  return progress;
+}
+
+}  // namespace
+
+std::shared_ptr<Kriv_Progress> Kriv_Progress::sharedKriv_Progress(const StringsTable& strings) {
+  Log("Kriv_Progress:sharedKriv_Progress");
+  std::shared_ptr<Kriv_Progress>& progress = Slot();
+  if (!progress) {
+    progress = std::make_shared<Kriv_Progress>(strings);
+  }
+  return progress;
+}
+
+void Kriv_Progress::releaseShared() {
+  Slot().reset();
+}
+
+Kriv_Progress::Kriv_Progress(const StringsTable& strings)
+    : strings_(strings), window_(std::make_unique<PanelWindow>()) {
+  Log("Kriv_Progress:init");
+  Ui::Progress ui;
+  ui.setupUi(window_.get());
+  progressWindow = window_.get();
+  progressMessage = ui.progressMessage;
+  progressBar = ui.progressBar;
+}
+
+Kriv_Progress::~Kriv_Progress() = default;
+
+void Kriv_Progress::openPanel(std::optional<std::string_view> messageKey,
+                              std::optional<std::string_view> titleKey) {
+  Log("Kriv_Progress:openPanel");
+  progressMessage->setText(messageKey ? ToQString(strings_.localizedString(*messageKey))
+                                      : QString());
+  progressWindow->setWindowTitle(titleKey ? ToQString(strings_.localizedString(*titleKey))
+                                          : QString());
+  progressWindow->show();
+  progressWindow->raise();
+  progressWindow->activateWindow();
+  CenterOnScreen(*progressWindow);
+  DisplayNow(*progressWindow);
+  progressBar->setValue(static_cast<int>(kOpeningValue));
+  DisplayNow(*progressBar);
+  // The command that follows keeps the event loop busy: let the window system map the
+  // panel now, so that it is drawn (a window not yet mapped cannot be).
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void Kriv_Progress::setProgressBarValue(double value) {
+  Log("Kriv_Progress:setProgressBarValue");
+  progressBar->setValue(static_cast<int>(std::lround(value)));
+  DisplayNow(*progressBar);
+}
+
+void Kriv_Progress::closePanel() {
+  Log("Kriv_Progress:closePanel");
+  progressWindow->close();
+}
+
+}  // namespace lx4170

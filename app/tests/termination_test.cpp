@@ -22,8 +22,9 @@ class TerminationDeathTest : public testing::GuiTest {
   // Start-up with the real application object, reporting the log on standard error.
   void StartReal() {
     application = std::make_unique<Kriv_Application>();
-    Start(application.get());
+    Load(application.get());
     application->setDelegate(&c());
+    c().applicationDidFinishLaunching();
   }
   StderrLogSink stderrLog;
   ScopedLogSink scopedStderrLog{stderrLog};

@@ -1,5 +1,11 @@
+#include <QAbstractButton>
 #include <QApplication>
+#include <QEvent>
+#include <QMainWindow>
 #include <QString>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,11 +24,47 @@
 namespace {
 
 constexpr const char* kVirtualPrinterVariable = "LX4170_VIRTUAL_PRINTER";
+// Set to 1, the program prints the screen position of its buttons and tabs once the
+// main window is shown, for scripts that drive it with a pointer.
+constexpr const char* kPrintCentresVariable = "LX4170_PRINT_WIDGET_CENTRES";
 
 std::string VirtualStateFile() {
   const char* value = std::getenv(kVirtualPrinterVariable);
   return value == nullptr ? std::string() : std::string(value);
 }
+
+// "centre NAME X Y" in device pixels for each button and each tab of the window.
+void PrintCentres(QMainWindow& window) {
+  const qreal ratio = window.devicePixelRatioF();
+  auto print = [ratio](const QString& name, QPoint centre) {
+    std::fprintf(stderr, "centre %s %d %d\n", name.toUtf8().constData(),
+                 static_cast<int>(centre.x() * ratio), static_cast<int>(centre.y() * ratio));
+  };
+  for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+    if (!button->objectName().isEmpty()) {
+      print(button->objectName(), button->mapToGlobal(button->rect().center()));
+    }
+  }
+  for (QTabWidget* tabs : window.findChildren<QTabWidget*>()) {
+    QTabBar* bar = tabs->tabBar();
+    for (int i = 0; i < bar->count(); ++i) {
+      print(tabs->objectName() + QStringLiteral(".tab") + QString::number(i),
+            bar->mapToGlobal(bar->tabRect(i).center()));
+    }
+  }
+  std::fflush(stderr);
+}
+
+class ShowWatcher final : public QObject {
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      auto* window = static_cast<QMainWindow*>(watched);
+      QTimer::singleShot(200, window, [window] { PrintCentres(*window); });
+    }
+    return false;
+  }
+};
 
 }  // namespace
 
@@ -58,5 +100,9 @@ int main(int argc, char** argv) {
                                        .arguments = {},
                                        .virtualPrinter = !stateFile.empty()});
   application.setDelegate(&mainInterface.controller());
+  ShowWatcher showWatcher;
+  if (qEnvironmentVariable(kPrintCentresVariable) == QStringLiteral("1")) {
+    mainInterface.window().installEventFilter(&showWatcher);
+  }
   return application.run();
 }

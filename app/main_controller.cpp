@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <utility>
 
 #include "app/menus.h"
@@ -190,6 +191,16 @@ void Kriv_MainController::setAccessibleNames() {
       group.print->setAccessibleName(InContext(group.print->text(), title));
     }
   }
+  // The label column lines up across the boxes of both tabs.
+  int labelWidth = 0;
+  for (const Group& group : groups) {
+    labelWidth = std::max({labelWidth, group.currentText->sizeHint().width(),
+                           group.settingsText->sizeHint().width()});
+  }
+  for (const Group& group : groups) {
+    group.currentText->setMinimumWidth(labelWidth);
+    group.settingsText->setMinimumWidth(labelWidth);
+  }
   printerText->setAccessibleName(WithoutColon(printerText->text()));
   printerNameText->setAccessibleName(WithoutColon(printerText->text()));
   settingSelectTab->setAccessibleName(mainWindow->windowTitle());
@@ -218,6 +229,7 @@ void Kriv_MainController::applicationDidFinishLaunching() {
     cusbCom_con->GetSetting(1, mode);
   }
   CenterOnScreen(*mainWindow);
+  settingSelectTab->setFocus();
   mainWindow->show();
   mainWindow->raise();
   mainWindow->activateWindow();

@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The real lx4170-settings under a real X server (Xvfb, no window manager) against a
+# virtual printer, driven with the pointer: screenshots of the main window on each tab,
+# in English and German, at 100 % and 200 %, and of the progress panel while a late
+# printer keeps the exchange going. While the exchange runs the panel must be mapped
+# and drawn anew as its bar moves, and a click on Exit must wait until the command is
+# done.
+#
+# usage: xvfb_screenshots.sh PROGRAM OUTPUT_DIR
+set -euo pipefail
+
+program=$1
+out=$2
+for tool in Xvfb xdotool import compare xwininfo; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "xvfb_screenshots: $tool is not installed (xvfb, xdotool, imagemagick, x11-utils)" >&2
+    exit 77
+  fi
+done
+if ! fc-list | grep -qi dejavu; then
+  echo "xvfb_screenshots: no DejaVu font (fonts-dejavu-core): text would not render" >&2
+  exit 77
+fi
+
+mkdir -p "$out"
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+  [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+  [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "xvfb_screenshots: $*" >&2
+  [[ -f $work/app.log ]] && tail -n 40 "$work/app.log" >&2
+  exit 1
+}
+
+start_x() {  # WIDTHxHEIGHT
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    sleep 0.05
+  done
+  [[ -s $work/display ]] || fail "Xvfb did not start"
+  export DISPLAY=":$(cat "$work/display")"
+}
+
+stop_x() {
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=
+  rm -f "$work/display"
+}
+
+# start_app LANGUAGE SCALE STATE_JSON
+start_app() {
+  printf '%s\n' "$3" >"$work/state.json"
+  rm -f "$work/state.json.wire"
+  LANGUAGE=$1 QT_SCALE_FACTOR=$2 QT_QPA_PLATFORM=xcb LX4170_VIRTUAL_PRINTER="$work/state.json" \
+    LX4170_PRINT_WIDGET_CENTRES=1 "$program" "Varnesk LX-4170QDW" >"$work/app.log" 2>&1 &
+  app_pid=$!
+  for _ in $(seq 200); do
+    grep -q '^centre exitButton ' "$work/app.log" && return 0
+    kill -0 "$app_pid" 2>/dev/null || fail "the program ended at start-up"
+    sleep 0.05
+  done
+  fail "the main window did not come up"
+}
+
+click() {  # WIDGET_NAME
+  local x y
+  read -r x y < <(awk -v n="$1" '$1 == "centre" && $2 == n { print $3, $4; exit }' "$work/app.log")
+  [[ -n $x ]] || fail "no position for $1"
+  xdotool mousemove "$x" "$y" click 1
+}
+
+shot() {  # NAME
+  sleep 0.4
+  import -window root -display "$DISPLAY" "$out/$1.png"
+}
+
+stop_app() {
+  kill "$app_pid" 2>/dev/null || true
+  wait "$app_pid" 2>/dev/null || true
+  app_pid=
+}
+
+values='{"settings": {"power": 1, "command_mode": 3, "length": -2, "full_cut": 7, "half_cut": -14}}'
+
+for scale in 1 2; do
+  if [[ $scale == 1 ]]; then start_x 1280x1024; else start_x 2560x2048; fi
+  for language in en de; do
+    start_app "$language" "$scale" "$values"
+    shot "main-basic-$language-x$scale"
+    click settingSelectTab.tab1
+    shot "main-calibration-$language-x$scale"
+    stop_app
+  done
+  stop_x
+done
+
+# The panel mid-exchange: the printer now holds other values and answers each of the
+# five reads 1.5 s late, so the fields change one after the other while the panel is up.
+start_x 1280x1024
+for language in en de; do
+  start_app "$language" 1 '{}'
+  printf '%s\n' '{"settings": {"power": 1, "command_mode": 3, "length": 4, "full_cut": 7,
+    "half_cut": 7}, "faults": {"reply": "late", "late_ms": 1500}}' >"$work/state.json"
+  click currentButton
+  sleep 0.6
+  import -window root "$work/early.png"
+  cp "$work/early.png" "$out/panel-$language.png"
+  xwininfo -root -tree | grep -q '"Reading the Settings"\|"Einstellungen lesen"' ||
+    fail "the progress panel is not mapped during the exchange"
+  click exitButton
+  sleep 2.2
+  import -window root "$work/later.png"
+  kill -0 "$app_pid" 2>/dev/null || fail "the click on Exit was handled in the middle of the exchange"
+  changed=$(compare -metric AE "$work/early.png" "$work/later.png" null: 2>&1 || true)
+  [[ ${changed%% *} != 0 ]] || fail "nothing was drawn anew while the exchange ran"
+  # The queued click ends the program once the command is done (5 × 1.5 s).
+  for _ in $(seq 300); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after the command"
+  wait "$app_pid" || fail "the program ended with status $?"
+  app_pid=
+  grep -c '^out 55 0B 04 0F' "$work/state.json.wire" >/dev/null ||
+    fail "the command did not finish its five reads before the program ended"
+done
+stop_x
+echo "xvfb_screenshots: screenshots in $out"

@@ -23,6 +23,8 @@ if ! fc-list | grep -qi dejavu; then
 fi
 
 mkdir -p "$out"
+# Under the sanitizers: see lsan.supp.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=

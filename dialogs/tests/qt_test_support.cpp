@@ -77,3 +77,10 @@ int main(int argc, char** argv) {
   }
   return status;
 }
+
+// Ending the process inside terminate() (the program's way to end) skips the
+// QApplication's destructor, which is where Qt hands fontconfig's cache back: under
+// LeakSanitizer that cache would count as a leak in every death test that ends so.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}

@@ -70,6 +70,10 @@ class UsbInterface {
   virtual HostStatus WritePipe(std::uint8_t pipe, std::span<const std::uint8_t> bytes) = 0;
   virtual HostStatus ReadPipe(std::uint8_t pipe, std::span<std::uint8_t> buffer,
                               std::uint32_t& received) = 0;
+  // Drops what the device already has queued on an IN pipe (a reply that came after an
+  // earlier exchange stopped waiting), without waiting for more; `discarded` counts the
+  // bytes dropped.
+  virtual HostStatus DrainPipe(std::uint8_t pipe, std::uint32_t& discarded) = 0;
 
   // A control request on the default pipe (pipe reference 0).
   virtual HostStatus ControlRequest(std::uint8_t pipe, DeviceRequest& request) = 0;

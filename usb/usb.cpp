@@ -171,6 +171,15 @@ UsbResult OpenPipes(CUsb& usb, USBIOContext& context) {
     context.intf.reset();
     return kUsbOpenFailed;
   }
+  // A reply that arrived after an earlier exchange gave up waiting is still queued on
+  // the IN pipe; left there, it would be read as the answer to this exchange's command.
+  if (context.inPipe != 0) {
+    std::uint32_t discarded = 0;
+    const HostStatus drained = intf.DrainPipe(context.inPipe, discarded);
+    if (drained != kHostSuccess || discarded != 0) {
+      Tracef("open_pipes DrainPipe = 0x%X = %d, discarded %u\n", Hex(drained), drained, discarded);
+    }
+  }
   usb.UsbWrite(context, kOpeningCommand1);
   usb.UsbWrite(context, kOpeningCommand2);
   return kUsbSuccess;

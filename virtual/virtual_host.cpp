@@ -19,6 +19,7 @@ constexpr std::uint8_t kConfigurationValue = 1;
 constexpr std::uint8_t kInterfaceNumber = 0;
 constexpr std::uint16_t kMaxPacketSize = 64;  // bulk, full speed
 constexpr std::size_t kMaxStringUnits = 126;  // what a 255-byte string descriptor holds
+constexpr std::size_t kDrainRoom = kMaxPacketSize;
 
 // Standard and printer-class requests on the default pipe.
 constexpr std::uint8_t kDeviceToHost = 0x80;     // standard, device
@@ -460,6 +461,22 @@ class VirtualInterface : public UsbInterface {
     }
     std::copy(bytes.begin(), bytes.end(), buffer.begin());
     received = static_cast<std::uint32_t>(bytes.size());
+    return kHostSuccess;
+  }
+
+  HostStatus DrainPipe(std::uint8_t pipe, std::uint32_t& discarded) override {
+    discarded = 0;
+    if (const HostStatus status = Usable(); status != kHostSuccess) {
+      return status;
+    }
+    if (!IsBulk(pipe, kDirectionIn)) {
+      return kVirtualInvalidParam;
+    }
+    // Only what has been sent by now: a reply still on its way is not waited for.
+    for (Bytes bytes = device_->BulkIn(kDrainRoom, Clock::now()); !bytes.empty();
+         bytes = device_->BulkIn(kDrainRoom, Clock::now())) {
+      discarded += static_cast<std::uint32_t>(bytes.size());
+    }
     return kHostSuccess;
   }
 

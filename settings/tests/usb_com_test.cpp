@@ -163,6 +163,9 @@ class ScriptedInterface : public UsbInterface {
                       std::uint32_t& received) override {
     return inner_->ReadPipe(pipe, buffer, received);
   }
+  HostStatus DrainPipe(std::uint8_t pipe, std::uint32_t& discarded) override {
+    return inner_->DrainPipe(pipe, discarded);
+  }
   HostStatus ControlRequest(std::uint8_t pipe, DeviceRequest& request) override {
     return inner_->ControlRequest(pipe, request);
   }

@@ -277,6 +277,29 @@ class LibusbInterface : public UsbInterface {
     return 0;
   }
 
+  HostStatus DrainPipe(std::uint8_t pipe, std::uint32_t& discarded) override {
+    discarded = 0;
+    const libusb_endpoint_descriptor* endpoint = nullptr;
+    if (const HostStatus status = TransferEndpoint(pipe, LIBUSB_ENDPOINT_IN, endpoint);
+        status != 0) {
+      return status;
+    }
+    std::vector<unsigned char> bounce(BounceLength(1, endpoint->wMaxPacketSize));
+    for (int read = 0; read < kDrainReadsMax; ++read) {
+      int transferred = 0;
+      const int status = Transfer(*endpoint, bounce.data(), static_cast<int>(bounce.size()),
+                                  transferred, kDrainTimeoutMs);
+      discarded += static_cast<std::uint32_t>(transferred);
+      if (status == LIBUSB_ERROR_TIMEOUT || (status == 0 && transferred == 0)) {
+        return 0;
+      }
+      if (status != 0) {
+        return status;
+      }
+    }
+    return 0;
+  }
+
   HostStatus ControlRequest(std::uint8_t pipe, DeviceRequest& request) override {
     request.wLenDone = 0;
     if (pipe != 0 || request.data.size() < request.wLength) {

@@ -131,6 +131,19 @@ class ScriptedInterface : public UsbInterface {
     return kHostSuccess;
   }
 
+  HostStatus DrainPipe(std::uint8_t pipe, std::uint32_t& discarded) override {
+    discarded = 0;
+    if (const HostStatus status = Call("DrainPipe", Format(" %d", pipe))) {
+      return status;
+    }
+    if (const HostStatus status = Usable(pipe)) {
+      return status;
+    }
+    discarded = static_cast<std::uint32_t>(device_.stale.size());
+    device_.stale.clear();
+    return kHostSuccess;
+  }
+
   HostStatus ControlRequest(std::uint8_t pipe, DeviceRequest& request) override {
     device_.requests.push_back(
         {request.bmRequestType, request.bRequest, request.wValue, request.wIndex, request.wLength});

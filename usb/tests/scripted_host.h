@@ -66,8 +66,9 @@ struct ScriptedDevice {
   std::optional<std::vector<std::uint8_t>> longDeviceId;
 
   std::vector<Fault> faults;
-  std::deque<ReadCycle> replies;  // one per ReadPipe; when none is left, 0 bytes
-  bool overReports = false;       // ReadPipe reports a reply's full size even when cut
+  std::deque<ReadCycle> replies;    // one per ReadPipe; when none is left, 0 bytes
+  std::vector<std::uint8_t> stale;  // queued before the exchange; DrainPipe drops it
+  bool overReports = false;         // ReadPipe reports a reply's full size even when cut
 
   // State, changed by the calls.
   std::uint8_t current = 0;

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "platform/tick.h"
@@ -352,6 +353,28 @@ TEST(Search, ASuccessfulOpenSendsTheTwoOpeningCommands) {
               ElementsAre(Bytes({0x1B, 0x40}), Bytes({0x1B, 0x69, 0x61, 0x01})));
   EXPECT_THAT(opened.trace, HasSubstr("WriteStart\nSendCommand[1B][40]\n"
                                       "WriteStart\nSendCommand[1B][69][61][1]\n"));
+}
+
+TEST(Search, AReplyLeftFromAnEarlierExchangeIsDroppedBeforeTheOpeningCommands) {
+  ScriptedHost host;
+  host.Add(Printer()).stale = std::vector<std::uint8_t>(32, 0x07);
+  const Opened opened = Open(host);
+  ASSERT_EQ(opened.result, kUsbSuccess);
+  EXPECT_TRUE(host.devices[0].stale.empty());
+  const std::vector<std::string> calls = host.CallsOf(0);
+  const auto drain = std::find(calls.begin(), calls.end(), "DrainPipe 2");
+  const auto write = std::find_if(calls.begin(), calls.end(),
+                                  [](const std::string& c) { return c.starts_with("WritePipe"); });
+  EXPECT_LT(drain, write) << "drained once, before the first opening command";
+  EXPECT_EQ(host.Count(0, "DrainPipe"), 1);
+  EXPECT_THAT(opened.trace, HasSubstr("open_pipes DrainPipe = 0x0 = 0, discarded 32\n"));
+}
+
+TEST(Search, WithoutABulkInPipeNothingIsDrained) {
+  ScriptedHost host;
+  host.Add(Printer()).settings[0].pipes = {BulkOut(1)};
+  ASSERT_EQ(Open(host).result, kUsbSuccess);
+  EXPECT_EQ(host.Count(0, "DrainPipe"), 0);
 }
 
 // The whole trace of one open, text by text.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/tick.h"
@@ -137,6 +138,43 @@ TEST_F(TransportOverVirtualPrinter, PrinterThatNeverAnswersFailsWithCode3AfterIt
   EXPECT_EQ(cusb.GetLastOSError(), 0u);
   // 41 read cycles, each followed by a pause of 100, between the transaction's pauses.
   EXPECT_EQ(std::count(pauses_.pauses.begin(), pauses_.pauses.end(), 100), 41);
+}
+
+}  // namespace
+}  // namespace lx4170
+
+namespace lx4170 {
+namespace {
+
+// A reply that comes after the read gave up stays queued on the printer's IN pipe;
+// the next exchange must not take it for the answer to its own command.
+TEST(TransportOverVirtualPrinterStaleReply, TheNextExchangeReadsItsOwnAnswer) {
+  RecordingPauseHook pauses;
+  ScopedPauseHook pause_scope(pauses);
+  NullTraceSink trace;
+  ScopedTraceSink trace_scope(trace);
+  PrinterState state;
+  state.settings.power = 1;
+  state.settings.length = 6;
+  state.faults.reply = ReplyFault::kLate;
+  state.faults.late_ms = 30;
+  VirtualHost host(state, std::chrono::milliseconds(0));
+  CUsb cusb(host);
+  cusb.SetDeviceInf("Varnesk", "LX-4170QDW", "");
+
+  std::array<std::uint8_t, 32> reply{};
+  // The pauses cost nothing here, so the budget runs out before the late answer comes.
+  EXPECT_EQ(cusb.GetSettings(std::vector<std::uint8_t>{0x1B, 0x69, 0x55, 0x70, 0x01}, reply),
+            kUsbReadFailed);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the power answer is queued
+
+  PrinterState prompt = host.printer().state();
+  prompt.faults.reply = ReplyFault::kNormal;
+  host.printer().SetState(prompt);
+  reply.fill(0);
+  ASSERT_EQ(cusb.GetSettings(std::vector<std::uint8_t>{0x55, 0x0B, 0x04, 0x0D}, reply),
+            kUsbSuccess);
+  EXPECT_EQ(reply[30], 6) << "the stale power reply was read as the length";
 }
 
 }  // namespace

@@ -105,10 +105,11 @@ TEST_F(TransportOverLibusb, PrinterThatNeverAnswersFailsWithCode3AfterItsBudget)
   EXPECT_EQ(cusb_.GetSettings(Bytes{0x55, 0x0B, 0x04, 0x0D}, reply), kUsbReadFailed);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(cusb_.GetLastOSError(), 0u);
-  // 41 read cycles, each ended by libusb's time-out and followed by a pause.
+  // The drain after the open, then 41 read cycles, each ended by libusb's time-out and
+  // followed by a pause.
   const emulated::DeviceRecord record = Bus().Record(kPrinter);
-  EXPECT_EQ(record.discards, 41);
-  EXPECT_EQ(record.inLengths.size(), 41u);
+  EXPECT_EQ(record.discards, 1 + 41);
+  EXPECT_EQ(record.inLengths.size(), 1 + 41u);
   EXPECT_EQ(std::count(pauses_.pauses.begin(), pauses_.pauses.end(), 100), 41);
   EXPECT_GE(elapsed, std::chrono::milliseconds(41 * (kReadTimeoutMs - 5)));
   EXPECT_FALSE(record.claimed);

@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The Debian package: cpack makes it from the build tree; its control data names its
+# dependencies and maintainer scripts; dpkg installs it into an empty root (--root),
+# and every file is where it belongs; the postinst reloads udev where udev runs and
+# does nothing where it does not.
+#   deb_test.sh BUILD_DIR UDEV_RULES_DIR WINDOW(yes|no)
+# Exit status: 0 passed, 1 failed, 77 a tool is missing.
+set -euo pipefail
+build=$1 rules_dir=$2 window=$3
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/expected_files.sh"
+
+cpack=$(dirname "$(command -v cmake)")/cpack
+missing=()
+[[ -x $cpack ]] || missing+=("cpack (cmake)")
+for tool in dpkg dpkg-deb dpkg-shlibdeps; do
+  command -v $tool >/dev/null || missing+=("$tool (dpkg-dev)")
+done
+if ((${#missing[@]} > 0)); then
+  echo "SKIPPED: not installed: ${missing[*]}"
+  exit 77
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+faults=0
+fail() {
+  echo "FAIL: $*"
+  faults=1
+}
+
+"$cpack" --config "$build/CPackConfig.cmake" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || {
+  cat "$work/cpack.log"
+  fail "cpack failed"
+  exit 1
+}
+debs=("$work"/out/*.deb)
+[[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || { fail "cpack made no single .deb"; exit 1; }
+deb=${debs[0]}
+echo "package: $(basename "$deb")"
+
+# Control data.
+field() { dpkg-deb --field "$deb" "$1"; }
+[[ $(field Package) == lx4170-settings ]] || fail "Package is '$(field Package)'"
+[[ $(field Architecture) == "$(dpkg --print-architecture)" ]] || fail "Architecture is '$(field Architecture)'"
+depends=$(field Depends)
+echo "Depends: $depends"
+# The package names in Depends, one a line.
+names=$(tr ',' '\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//')
+wanted=(libc6 libstdc++6 libusb-1.0-0 libqt6core6 libqt6svg6)
+[[ $window == yes ]] && wanted+=(libqt6widgets6)
+for dependency in "${wanted[@]}"; do
+  grep -qxF "$dependency" <<<"$names" || fail "Depends lacks $dependency"
+done
+grep -q udev <<<"$(field Recommends)" || fail "Recommends lacks udev"
+[[ -n $(field Maintainer) ]] || fail "no Maintainer"
+
+dpkg-deb --control "$deb" "$work/control"
+for script in postinst postrm; do
+  if [[ ! -x $work/control/$script ]]; then
+    fail "no executable $script"
+  elif ! sh -n "$work/control/$script"; then
+    fail "$script is not valid sh"
+  fi
+done
+
+# The listing of the archive holds the files, owned by root.
+listing=$(dpkg-deb --contents "$deb")
+if grep -v ' root/root ' <<<"$listing" | grep -q .; then
+  fail "files not owned by root:"
+  grep -v ' root/root ' <<<"$listing"
+fi
+
+# Installed into an empty root. The maintainer scripts run outside a chroot with
+# DPKG_ROOT set (the root has no shell of its own), and must leave this machine alone.
+root=$work/root
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+: >"$root/var/lib/dpkg/status"
+: >"$root/var/lib/dpkg/available"
+if dpkg --root="$root" --force-script-chrootless --force-depends --log=/dev/null \
+  --no-triggers -i "$deb" >"$work/dpkg.log" 2>&1; then
+  grep -q '^Status: install ok installed$' <<<"$(dpkg --root="$root" -s lx4170-settings)" ||
+    fail "dpkg does not see the package as installed"
+  while IFS= read -r path; do
+    [[ -e $root$path ]] || fail "dpkg lists $path, but it is not in the root"
+  done < <(dpkg --root="$root" -L lx4170-settings)
+  check_installed_files "$root" "$rules_dir" "$window" || faults=1
+else
+  cat "$work/dpkg.log"
+  fail "dpkg --root could not install the package"
+fi
+
+# The postinst: with udev running (its control socket) it reloads and triggers, and a
+# failing udevadm does not fail the install; without udev, or for another root, it
+# leaves udevadm alone. Run in a private mount namespace with a scratch /run.
+postinst_case() {  # NAME SOCKET(yes|no) UDEVADM_EXIT DPKG_ROOT EXPECTED_CALLS
+  local name=$1 socket=$2 status=$3 dpkg_root=$4 expected=$5 calls
+  rm -f "$work/calls"
+  if ! DPKG_ROOT=$dpkg_root unshare --mount bash -c '
+      set -e
+      mount -t tmpfs lx4170-run /run
+      mkdir -p /run/udev
+      if [[ $1 == yes ]]; then
+        python3 -c "import socket,sys; socket.socket(socket.AF_UNIX).bind(sys.argv[1])" \
+          /run/udev/control
+      fi
+      mkdir -p "$2/bin"
+      printf "#!/bin/sh\necho \"udevadm \$*\" >>%s\nexit %s\n" "$2/calls" "$3" >"$2/bin/udevadm"
+      chmod +x "$2/bin/udevadm"
+      PATH=$2/bin:$PATH sh "$2/control/postinst" configure' _ "$socket" "$work" "$status"; then
+    fail "postinst ($name) failed"
+  fi
+  calls=$(cat "$work/calls" 2>/dev/null || true)
+  [[ $calls == "$expected" ]] || fail "postinst ($name) ran: '${calls}', expected: '${expected}'"
+}
+if [[ $EUID -eq 0 ]] && unshare --mount true 2>/dev/null && command -v python3 >/dev/null; then
+  reload=$'udevadm control --reload\nudevadm trigger --subsystem-match=usb'
+  postinst_case "udev running" yes 0 "" "$reload"
+  postinst_case "udevadm fails" yes 1 "" "$reload"
+  postinst_case "no udev" no 0 "" ""
+  postinst_case "another root" yes 0 /target ""
+else
+  echo "NOTE: the postinst was not run (needs root, unshare --mount and python3)"
+fi
+
+((faults == 0)) || exit 1
+echo passed

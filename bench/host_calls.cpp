@@ -224,6 +224,10 @@ bool ReadWithHostCalls(UsbHost& host, std::span<const std::uint8_t> command,
     }
     return false;
   }
+  if (inPipe != 0) {
+    std::uint32_t discarded = 0;
+    printer->DrainPipe(inPipe, discarded);  // a late reply of an earlier exchange
+  }
   Write(*printer, outPipe, kOpening1);
   Write(*printer, outPipe, kOpening2);
 

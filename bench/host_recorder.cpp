@@ -77,6 +77,11 @@ class RecordingInterface final : public UsbInterface {
                 Hex(buffer.first(std::min<std::size_t>(received, buffer.size()))).c_str()));
     return status;
   }
+  HostStatus DrainPipe(std::uint8_t pipe, std::uint32_t& discarded) override {
+    const HostStatus status = inner_->DrainPipe(pipe, discarded);
+    Note(Format("DrainPipe %d = %d, %u", pipe, status, discarded));
+    return status;
+  }
   HostStatus ControlRequest(std::uint8_t pipe, DeviceRequest& r) override {
     const HostStatus status = inner_->ControlRequest(pipe, r);
     Note(Format("ControlRequest %d %02X %02X %04X %04X %u = %d, %u", pipe, r.bmRequestType,

@@ -1,0 +1,114 @@
+// The search for the printer (CUsb::UsbOpen, then UsbClose) through the real libusb
+// on an emulated bus, with 20 other USB devices attached against one. Two desks: one
+// of ordinary devices (keyboards, mice, storage, hubs, cameras, headsets), one of
+// printers of another make, which the search must open and ask for their identity.
+// The other devices come before the LX-4170QDW in libusb's list, so that the search
+// looks at every one of them; each benchmark says where the printer stood.
+//
+// Runs under umockdev-wrapper.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "bench/bench_main.h"
+#include "bench/desk_bus.h"
+#include "platform/trace.h"
+#include "usb/libusb/libusb_host.h"
+#include "usb/usb.h"
+
+namespace lx4170::bench {
+namespace {
+
+// Where the printer's interface stands among the interfaces libusb lists (from 1),
+// and how many there are.
+std::pair<int, int> PrinterPlace(std::uint32_t printer) {
+  LibusbHost host;
+  std::unique_ptr<UsbInterfaceIterator> iterator;
+  host.GetMatchingServices(iterator);
+  int place = 0;
+  int count = 0;
+  while (iterator && iterator->Next()) {
+    ++count;
+    std::unique_ptr<UsbInterface> intf;
+    std::uint32_t device = 0;
+    if (iterator->CreateInterface(intf) == 0 && intf && intf->GetDevice(device) == 0 &&
+        device == printer && place == 0) {
+      place = count;
+    }
+  }
+  return {place, count};
+}
+
+void Search(benchmark::State& state, OtherKind kind, int others) {
+  DeskBus& bus = DeskBus::Get();
+  if (!bus.Attach(kind, others)) {
+    state.SkipWithError(bus.Problem().c_str());
+    return;
+  }
+  NullTraceSink trace;
+  ScopedTraceSink scope(trace);
+  LibusbHost host;
+  CUsb usb(host);
+  for (auto _ : state) {
+    USBIOContext context;
+    const UsbResult result = usb.UsbOpen(context, "Varnesk", "LX-4170QDW", "");
+    if (result != kUsbSuccess) {
+      state.SkipWithError("the printer was not found");
+      break;
+    }
+    usb.UsbClose(context);
+  }
+  const auto [place, count] = PrinterPlace(bus.PrinterHandle());
+  state.counters["printer_at"] = place;
+  state.counters["interfaces"] = count;
+}
+
+}  // namespace
+}  // namespace lx4170::bench
+
+int main(int argc, char** argv) {
+  using namespace lx4170::bench;
+  if (const std::string& problem = DeskBus::Get().Problem(); !problem.empty()) {
+    PrintNotMeasured("search_20_vs_1_desk", problem);
+    PrintNotMeasured("search_20_vs_1_printers", problem);
+    return 1;
+  }
+  struct Desk {
+    const char* name;
+    OtherKind kind;
+  };
+  for (const Desk desk : {Desk{"desk", OtherKind::kDesk}, Desk{"printers", OtherKind::kPrinter}}) {
+    for (const int others : {1, 20}) {
+      const std::string name = std::string("search/") + desk.name + "/" + std::to_string(others);
+      benchmark::RegisterBenchmark(name.c_str(),
+                                   [desk, others](auto& s) { Search(s, desk.kind, others); })
+          ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime();
+    }
+  }
+  const Results results =
+      Results::Run(argc, argv,
+                   {"--benchmark_repetitions=9", "--benchmark_enable_random_interleaving=true",
+                    "--benchmark_report_aggregates_only=true"});
+  const char* what[] = {
+      "the search with 20 ordinary USB devices attached vs one (real libusb, umockdev)",
+      "the search with 20 printers of another make attached vs one (real libusb, umockdev)"};
+  int i = 0;
+  for (const char* desk : {"desk", "printers"}) {
+    const std::string id = std::string("search_20_vs_1_") + desk;
+    const auto one = results.Find(std::string("search/") + desk + "/1");
+    const auto twenty = results.Find(std::string("search/") + desk + "/20");
+    if (one && twenty) {
+      PrintResult(id, twenty->seconds / one->seconds, "x", 2.0, what[i]);
+      PrintResult(id + "_one", one->seconds * 1e3, "ms", std::nullopt, "the search with one");
+      PrintResult(id + "_twenty", twenty->seconds * 1e3, "ms", std::nullopt,
+                  "the search with twenty");
+    } else {
+      PrintNotMeasured(id, "a benchmark did not run");
+    }
+    ++i;
+  }
+  return results.ok() ? 0 : 1;
+}

@@ -1,16 +1,17 @@
 #pragma once
 
-// The settings service as the command-line tool sets it up: text choice lists filled
-// with the settings' titles, text value fields, a progress bar that draws nothing, and
-// the target identity of the model. The transport's trace is dropped, as lx4170ctl
-// drops it without --verbose; log lines go to the default sink.
+// The settings service as the command-line tool sets it up: choice lists in memory
+// filled with the settings' titles, value fields that keep their text, a progress bar
+// that draws nothing, and the target identity of the model. The transport's trace is dropped, as
+// lx4170ctl drops it without --verbose; log lines go to the default sink.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "cli/text_ports.h"
+#include <vector>
+
 #include "platform/trace.h"
 #include "settings/usb_com.h"
 
@@ -20,6 +21,29 @@ namespace lx4170::bench {
 class BenchStrings final : public StringsTable {
  public:
   std::string localizedString(std::string_view key) const override;
+};
+
+class ListInMemory final : public ChoiceList {
+ public:
+  explicit ListInMemory(std::vector<std::string> titles) : titles_(std::move(titles)) {}
+  int numberOfItems() const override { return static_cast<int>(titles_.size()); }
+  std::string itemTitleAtIndex(int index) const override;
+  int indexOfSelectedItem() const override { return selected_; }
+  void selectItemAtIndex(int index) override;
+  int indexOfItemWithTitle(std::string_view title) const override;
+
+ private:
+  std::vector<std::string> titles_;
+  int selected_ = 0;
+};
+
+class FieldInMemory final : public ValueField {
+ public:
+  void setStringValue(std::string_view text) override { text_ = text; }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
 };
 
 class NoProgress final : public ProgressReporter {
@@ -50,8 +74,8 @@ class ServiceRig {
   NullTraceSink trace_;
   ScopedTraceSink traceScope_{trace_};
   BenchStrings strings_;
-  std::array<TextChoiceList, 5> lists_;
-  std::array<TextValueField, 5> fields_;
+  std::array<ListInMemory, 5> lists_;
+  std::array<FieldInMemory, 5> fields_;
   NoProgress progress_;
   CountingAlerts alerts_;
   CUsbCom service_;

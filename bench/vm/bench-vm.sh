@@ -1,0 +1,24 @@
+# The benchmark in the VM (a case of the system tier's harness, added to its image by
+# bench/vm/run): one setting read through the service against the same transfers with
+# libusb alone, first with no host driver on the printer interface, then with usblp
+# bound (each release lets usblp bind again, as on a desk). A third run without the
+# service's log lines shows what syslog costs in the VM.
+rounds=${LX4170_BENCH_ROUNDS:-40}
+printer_state '{}'
+printer_up high
+command -v lx4170-bench-vm >/dev/null || abort "lx4170-bench-vm is not in the VM image"
+
+# bench LABEL [--no-log]
+bench() {
+  if lx4170-bench-vm "$TEST_USB_ID" "$rounds" "$@"; then
+    ok "benchmark $1 ran"
+  else
+    fail "benchmark $1"
+  fi
+}
+
+bench no_driver
+bench no_driver_no_log --no-log
+load_module usblp
+wait_until 10 "usblp binds the printer interface" usblp_bound
+bench usblp

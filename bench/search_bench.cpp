@@ -5,7 +5,10 @@
 // The other devices come before the LX-4170QDW in libusb's list, so that the search
 // looks at every one of them; each benchmark says where the printer stood.
 //
-// Runs under umockdev-wrapper.
+// The same over the virtual host, whose two other devices get 18 more in front of
+// them, shows what the search itself costs per device, without a bus.
+//
+// Runs under umockdev-wrapper (the virtual host's benchmarks also run without it).
 
 #include <benchmark/benchmark.h>
 
@@ -14,9 +17,11 @@
 
 #include "bench/bench_main.h"
 #include "bench/desk_bus.h"
+#include "bench/extra_devices_host.h"
 #include "platform/trace.h"
 #include "usb/libusb/libusb_host.h"
 #include "usb/usb.h"
+#include "virtual/virtual_host.h"
 
 namespace lx4170::bench {
 namespace {
@@ -41,15 +46,9 @@ std::pair<int, int> PrinterPlace(std::uint32_t printer) {
   return {place, count};
 }
 
-void Search(benchmark::State& state, OtherKind kind, int others) {
-  DeskBus& bus = DeskBus::Get();
-  if (!bus.Attach(kind, others)) {
-    state.SkipWithError(bus.Problem().c_str());
-    return;
-  }
+void TimeSearches(benchmark::State& state, UsbHost& host) {
   NullTraceSink trace;
   ScopedTraceSink scope(trace);
-  LibusbHost host;
   CUsb usb(host);
   for (auto _ : state) {
     USBIOContext context;
@@ -60,9 +59,27 @@ void Search(benchmark::State& state, OtherKind kind, int others) {
     }
     usb.UsbClose(context);
   }
+}
+
+void Search(benchmark::State& state, OtherKind kind, int others) {
+  DeskBus& bus = DeskBus::Get();
+  if (!bus.Attach(kind, others)) {
+    state.SkipWithError(bus.Problem().c_str());
+    return;
+  }
+  LibusbHost host;
+  TimeSearches(state, host);
   const auto [place, count] = PrinterPlace(bus.PrinterHandle());
   state.counters["printer_at"] = place;
   state.counters["interfaces"] = count;
+}
+
+// The virtual host has a mass-storage device and a printer of another make before the
+// LX-4170QDW; `extra` more of `kind` come before those.
+void SearchVirtual(benchmark::State& state, OtherKind kind, int extra) {
+  VirtualHost printer;
+  ExtraDevicesHost host(printer, kind, extra);
+  TimeSearches(state, host);
 }
 
 }  // namespace
@@ -70,20 +87,27 @@ void Search(benchmark::State& state, OtherKind kind, int others) {
 
 int main(int argc, char** argv) {
   using namespace lx4170::bench;
-  if (const std::string& problem = DeskBus::Get().Problem(); !problem.empty()) {
-    PrintNotMeasured("search_20_vs_1_desk", problem);
-    PrintNotMeasured("search_20_vs_1_printers", problem);
-    return 1;
-  }
+  const std::string& problem = DeskBus::Get().Problem();
   struct Desk {
     const char* name;
     OtherKind kind;
   };
-  for (const Desk desk : {Desk{"desk", OtherKind::kDesk}, Desk{"printers", OtherKind::kPrinter}}) {
+  const Desk desks[] = {{"desk", OtherKind::kDesk}, {"printers", OtherKind::kPrinter}};
+  for (const Desk desk : desks) {
     for (const int others : {1, 20}) {
       const std::string name = std::string("search/") + desk.name + "/" + std::to_string(others);
       benchmark::RegisterBenchmark(name.c_str(),
                                    [desk, others](auto& s) { Search(s, desk.kind, others); })
+          ->Unit(benchmark::kMicrosecond)
+          ->UseRealTime();
+    }
+  }
+  for (const Desk desk : desks) {
+    for (const int others : {2, 20}) {
+      const std::string name =
+          std::string("search_virtual/") + desk.name + "/" + std::to_string(others);
+      benchmark::RegisterBenchmark(
+          name.c_str(), [desk, others](auto& s) { SearchVirtual(s, desk.kind, others - 2); })
           ->Unit(benchmark::kMicrosecond)
           ->UseRealTime();
     }
@@ -106,7 +130,18 @@ int main(int argc, char** argv) {
       PrintResult(id + "_twenty", twenty->seconds * 1e3, "ms", std::nullopt,
                   "the search with twenty");
     } else {
-      PrintNotMeasured(id, "a benchmark did not run");
+      PrintNotMeasured(id, problem.empty() ? "a benchmark did not run" : problem);
+    }
+    const auto few = results.Find(std::string("search_virtual/") + desk + "/2");
+    const auto many = results.Find(std::string("search_virtual/") + desk + "/20");
+    if (few && many) {
+      PrintResult(std::string("search_virtual_20_vs_2_") + desk, many->seconds / few->seconds, "x",
+                  std::nullopt,
+                  i == 0 ? "the same over the virtual host, 20 other devices (18 keyboards) vs 2"
+                         : "the same over the virtual host, 20 other devices (18 printers of "
+                           "another make) vs 2");
+      PrintResult(std::string("search_virtual_20_") + desk, many->seconds * 1e6, "us", std::nullopt,
+                  "the search over the virtual host with twenty");
     }
     ++i;
   }

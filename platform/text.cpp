@@ -3,22 +3,36 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <memory>
 
 namespace lx4170 {
 namespace {
 
-struct IconvCloser {
-  void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
-using IconvHandle = std::unique_ptr<void, IconvCloser>;
+// One converter per direction and thread, kept open: opening one loads glibc's
+// converter module, which costs far more than a conversion of a few bytes.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (valid()) {
+      iconv_close(cd_);
+    }
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
 
-std::optional<std::string> Convert(const char* to, const char* from, std::string_view input) {
-  iconv_t raw = iconv_open(to, from);
-  if (raw == reinterpret_cast<iconv_t>(-1)) {
+  bool valid() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  iconv_t get() const { return cd_; }
+
+ private:
+  iconv_t cd_;
+};
+
+std::optional<std::string> Convert(const Converter& converter, std::string_view input) {
+  if (!converter.valid()) {
     return std::nullopt;
   }
-  const IconvHandle cd(raw);
+  iconv_t raw = converter.get();
+  iconv(raw, nullptr, nullptr, nullptr, nullptr);  // back to the initial state
   std::string output;
   std::string in(input);  // iconv wants a mutable input pointer
   char* in_ptr = in.data();
@@ -55,20 +69,24 @@ std::optional<std::string> Utf16LeToUtf8(std::span<const std::uint8_t> bytes) {
   if (bytes.size() % 2 != 0) {
     return std::nullopt;
   }
-  return Convert("UTF-8", "UTF-16LE",
+  static thread_local const Converter converter("UTF-8", "UTF-16LE");
+  return Convert(converter,
                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8) {
-  return Convert("UTF-16LE", "UTF-8", utf8);
+  static thread_local const Converter converter("UTF-16LE", "UTF-8");
+  return Convert(converter, utf8);
 }
 
 std::optional<std::string> MacRomanToUtf8(std::string_view mac_roman) {
-  return Convert("UTF-8", "MACINTOSH", mac_roman);
+  static thread_local const Converter converter("UTF-8", "MACINTOSH");
+  return Convert(converter, mac_roman);
 }
 
 std::optional<std::string> Utf8ToMacRoman(std::string_view utf8) {
-  return Convert("MACINTOSH", "UTF-8", utf8);
+  static thread_local const Converter converter("MACINTOSH", "UTF-8");
+  return Convert(converter, utf8);
 }
 
 }  // namespace lx4170

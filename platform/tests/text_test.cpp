@@ -26,6 +26,14 @@ TEST(Utf16Le, FailsWithoutPartialText) {
   EXPECT_EQ(Utf16LeToUtf8(Bytes({'A', 0, 'B'})), std::nullopt);  // odd byte count
 }
 
+TEST(Utf16Le, AFailedConversionLeavesNothingBehindForTheNext) {
+  // The converters are kept open between calls: a failure must not leak into the next.
+  EXPECT_EQ(Utf16LeToUtf8(Bytes({'A', 0, 0x3D, 0xD8})), std::nullopt);  // cut surrogate pair
+  EXPECT_EQ(Utf16LeToUtf8(Bytes({'B', 0})), "B");
+  EXPECT_EQ(Utf8ToMacRoman("\xE4\xB8\xAD"), std::nullopt);
+  EXPECT_EQ(Utf8ToMacRoman("ok"), "ok");
+}
+
 TEST(Utf16Le, RoundTripsLongText) {
   const std::string text(5000, 'x');
   const auto utf16 = Utf8ToUtf16Le(text);

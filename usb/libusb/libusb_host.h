@@ -34,8 +34,9 @@ inline constexpr unsigned kReadTimeoutMs = 100;
 inline constexpr unsigned kWriteTimeoutMs = 5000;
 inline constexpr unsigned kControlTimeoutMs = 1000;
 // DrainPipe reads with this time-out until a read brings nothing, at most
-// kDrainReadsMax times: data already queued on the device arrives well within it.
-inline constexpr unsigned kDrainTimeoutMs = 10;
+// kDrainReadsMax times: data already queued on the device comes in the next (micro)frame,
+// 1 ms at full speed, well within it.
+inline constexpr unsigned kDrainTimeoutMs = 3;
 inline constexpr int kDrainReadsMax = 64;
 
 // One printer-class USB device as `lx4170ctl list` and `doctor` show it.

@@ -17,7 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/doctor.h"
 #include "cli/text_ports.h"
+#include "cli/texts.h"
 #include "platform/format.h"
 #include "platform/trace.h"
 #include "resources/strings.h"
@@ -99,44 +101,6 @@ std::string Join(const std::vector<std::string>& items) {
   return text;
 }
 
-// A text of the strings table with its placeholders %1 to %9 not yet filled.
-struct Message {
-  std::string key;
-  std::vector<std::string> args;
-};
-
-Message Msg(std::string_view key, std::vector<std::string> args = {}) {
-  return Message{std::string(key), std::move(args)};
-}
-
-// The tool's own texts, looked up in the strings table like the service's.
-class Texts {
- public:
-  explicit Texts(const StringsTable& strings) : strings_(strings) {}
-
-  // The text of `key` with %1 to %9 replaced by `args`, in one pass.
-  std::string Tr(std::string_view key, const std::vector<std::string>& args = {}) const {
-    const std::string text = strings_.localizedString(key);
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
-        const auto n = static_cast<std::size_t>(text[i + 1] - '1');
-        out += n < args.size() ? args[n] : std::string();
-        ++i;
-      } else {
-        out += text[i];
-      }
-    }
-    return out;
-  }
-  std::string Tr(const Message& message) const { return Tr(message.key, message.args); }
-
-  std::string Raster() const { return strings_.localizedString(kRasterKey); }
-
- private:
-  const StringsTable& strings_;
-};
-
 void PrintError(const std::string& text) {
   std::fprintf(stderr, "lx4170ctl: %s\n", text.c_str());
 }
@@ -215,7 +179,7 @@ Arguments ParseArguments(std::span<char*> argv) {
   return args;
 }
 
-enum class Command { kList, kGet, kSet, kReset, kTestPrint, kStatus };
+enum class Command { kList, kGet, kSet, kReset, kTestPrint, kStatus, kDoctor };
 
 // What a valid command line asks for.
 struct Request {
@@ -268,10 +232,12 @@ Checked CheckCommand(const Arguments& args, const Texts& texts) {
     return Fail(Msg("CliWrongArguments", {word, "lx4170ctl " + std::string(usage)}));
   };
   Request request;
-  if (word == "list" || word == "status") {
-    request.command = word == "list" ? Command::kList : Command::kStatus;
+  if (word == "list" || word == "status" || word == "doctor") {
+    request.command = word == "list"     ? Command::kList
+                      : word == "status" ? Command::kStatus
+                                         : Command::kDoctor;
     if (!operands.empty()) {
-      return wrong(word == "list" ? "list" : "status [--json]");
+      return wrong(word == "status" ? "status [--json]" : word);
     }
   } else if (word == "get") {
     request.command = Command::kGet;
@@ -343,7 +309,7 @@ class Session {
   Session(UsbHost& host, const StringsTable& strings, const Texts& texts, bool progress)
       : lists_(MakeLists(texts)),
         progress_(stderr, progress),
-        alerts_(stderr, progress_),
+        alerts_(stderr, progress_, &strings),
         com_(host, lists_[0], lists_[1], lists_[2], lists_[3], lists_[4], fields_[0], fields_[1],
              fields_[2], fields_[3], fields_[4], progress_, strings, alerts_) {
     com_.SetDeviceInf(kManufacturer, kProduct, "");
@@ -518,6 +484,18 @@ int RunListUsb(const Texts& texts) {
   return kExitOk;
 }
 
+int RunDoctorCommand(const std::optional<std::string>& virtual_file, VirtualSource source,
+                     const Texts& texts) {
+  DoctorSystem system = DefaultDoctorSystem();
+  system.virtualFile = virtual_file;
+  system.virtualSource = source;
+  const std::vector<Finding> findings = RunDoctor(system, texts);
+  for (const std::string& line : DoctorLines(findings, texts)) {
+    PrintLine(line);
+  }
+  return HasProblem(findings) ? kExitFailed : kExitOk;
+}
+
 }  // namespace
 
 int RunLx4170ctl(int argc, char** argv) {
@@ -565,6 +543,14 @@ int RunLx4170ctl(int argc, char** argv) {
       virtual_file = variable;
     }
   }
+  if (request.command == Command::kDoctor) {
+    if (virtual_file) {
+      PrintError(texts.Tr("CliVirtualInUse", {*virtual_file}));
+    }
+    // The doctor reads the state file itself: an unusable one is one of its findings.
+    return RunDoctorCommand(
+        virtual_file, args.virtual_file ? VirtualSource::kOption : VirtualSource::kVariable, texts);
+  }
   std::unique_ptr<UsbHost> host;
   if (virtual_file) {
     PrintError(texts.Tr("CliVirtualInUse", {*virtual_file}));
@@ -598,6 +584,7 @@ int RunLx4170ctl(int argc, char** argv) {
     case Command::kStatus:
       return RunStatus(session, args.json, texts);
     case Command::kList:
+    case Command::kDoctor:
       break;
   }
   return kExitOk;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "settings/alert_help.h"
+
 namespace lx4170 {
 
 TextChoiceList::TextChoiceList(std::vector<std::string> titles, int selected)
@@ -55,6 +57,14 @@ void TextAlertPresenter::runAlert(std::string_view key, std::int32_t code, std::
   progress_.Clear();
   const std::string line(title);
   std::fprintf(out_, "lx4170ctl: %s\n", line.c_str());
+  if (strings_ != nullptr) {
+    if (const auto explanation = AlertExplanationKey(key, code)) {
+      const std::string text = strings_->localizedString(*explanation);
+      if (!text.empty()) {
+        std::fprintf(out_, "lx4170ctl: %s\n", text.c_str());
+      }
+    }
+  }
   std::fflush(out_);
   alerts_.push_back({std::string(key), code, std::string(title)});
 }

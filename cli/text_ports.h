@@ -67,10 +67,14 @@ struct RaisedAlert {
 };
 
 // Alerts as one line each on `out`: the alert's title, which is the localized text
-// followed by the code. Every alert is also kept, in order, for the JSON output.
+// followed by the code; with `strings`, an alert whose exchange was refused for want of
+// permission or because another program holds the printer gets a second line that says
+// so. Every alert is also kept, in order, for the JSON output.
 class TextAlertPresenter final : public AlertPresenter {
  public:
-  TextAlertPresenter(std::FILE* out, TerminalProgress& progress) : out_(out), progress_(progress) {}
+  TextAlertPresenter(std::FILE* out, TerminalProgress& progress,
+                     const StringsTable* strings = nullptr)
+      : out_(out), progress_(progress), strings_(strings) {}
 
   void runAlert(std::string_view key, std::int32_t code, std::string_view title,
                 std::string_view button) override;
@@ -80,6 +84,7 @@ class TextAlertPresenter final : public AlertPresenter {
  private:
   std::FILE* out_;
   TerminalProgress& progress_;
+  const StringsTable* strings_;
   std::vector<RaisedAlert> alerts_;
 };
 

@@ -10,14 +10,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -504,6 +509,8 @@ TEST_F(Lx4170ctl, UsageErrorsExitTwoAndTouchNothing) {
       {{"get", "--colour"}, "unknown option '--colour'"},
       {{"get", "--json=yes"}, "unknown option '--json=yes'"},
       {{"get", "--lang"}, "option '--lang' needs a value"},
+      {{"doctor", "now"}, "wrong arguments for 'doctor'; usage: lx4170ctl doctor"},
+      {{"doctor", "--json"}, "option '--json' cannot be used with 'doctor'"},
   };
   for (const UsageCase& c : cases) {
     std::string joined;
@@ -578,11 +585,10 @@ TEST_F(Lx4170ctl, HelpAndVersion) {
   EXPECT_TRUE(r.out.starts_with("Usage: lx4170ctl")) << r.out;
   EXPECT_TRUE(Contains(r.out, "  command-mode  ESC/P, Zimbrel Template, Raster\n")) << r.out;
   EXPECT_TRUE(Contains(r.out, "  length        -4.0%, -3.0%, -2.0%, -1.0%, 0.0%, +1.0%")) << r.out;
-  for (const char* word : {"list", "get", "set", "reset", "test-print", "status", "--virtual",
-                           "--lang", "--json", "--verbose", "--version"}) {
+  for (const char* word : {"list", "get", "set", "reset", "test-print", "status", "doctor",
+                           "--virtual", "--lang", "--json", "--verbose", "--version"}) {
     EXPECT_TRUE(Contains(r.out, word)) << word;
   }
-  EXPECT_FALSE(Contains(r.out, "doctor"));
   EXPECT_EQ(r.err, "");
 
   r = Run({"get", "--lang", "de", "-h"});
@@ -623,5 +629,267 @@ TEST_F(Lx4170ctl, ProgressBarOnlyOnATerminal) {
   EXPECT_TRUE(Contains(tty.err, "\r\033[K")) << "the bar is erased before the tool ends";
 }
 
+// ---- lx4170ctl doctor over the virtual printer -----------------------------------
+
+// A print scheduler of its own for a test, reached only through a socket in `dir`
+// (CUPS_SERVER), with the queues the test adds. Nothing outside `dir` is touched.
+class PrivateCups {
+ public:
+  explicit PrivateCups(const fs::path& dir) : dir_(dir) {}
+  ~PrivateCups() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  PrivateCups(const PrivateCups&) = delete;
+  PrivateCups& operator=(const PrivateCups&) = delete;
+
+  // Empty when the scheduler runs; otherwise why it does not.
+  std::string Start() {
+    const std::optional<std::string> cupsd = Program("cupsd", {"/usr/sbin", "/usr/bin"});
+    if (!cupsd || !Program("lpadmin", {"/usr/sbin", "/usr/bin"})) {
+      return "cupsd or lpadmin is not installed";
+    }
+    for (const char* sub : {"spool", "cache", "log", "ppd"}) {
+      fs::create_directories(dir_ / sub);
+    }
+    const std::string d = dir_.string();
+    WriteFile(dir_ / "cupsd.conf",
+              "Listen " + d +
+                  "/cups.sock\nLogLevel warn\n"
+                  "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n");
+    WriteFile(dir_ / "cups-files.conf",
+              "ServerRoot " + d + "\nRequestRoot " + d + "/spool\nCacheDir " + d +
+                  "/cache\nStateDir " + d + "\nTempDir " + d + "/spool\nPrintcap " + d +
+                  "/printcap\nErrorLog " + d + "/log/error_log\nAccessLog " + d +
+                  "/log/access_log\nPageLog " + d + "/log/page_log\nFileDevice Yes\n");
+    const std::string conf = d + "/cupsd.conf";
+    const std::string files = d + "/cups-files.conf";
+    std::vector<std::string> args{*cupsd, "-f", "-c", conf, "-s", files};
+    pid_ = Spawn(args, /*quiet=*/true);
+    for (int i = 0; i < 200 && !fs::exists(Socket()); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return fs::exists(Socket()) ? std::string() : "cupsd did not start";
+  }
+
+  std::string Socket() const { return (dir_ / "cups.sock").string(); }
+
+  // A queue whose make and model is `nick_name` (the PPD's *NickName), or a raw queue.
+  bool AddQueue(const std::string& name, const std::optional<std::string>& nick_name) {
+    std::vector<std::string> args{
+        *Program("lpadmin", {"/usr/sbin", "/usr/bin"}), "-p", name, "-E", "-v", "file:/dev/null"};
+    if (nick_name) {
+      const fs::path ppd = dir_ / (name + ".ppd");
+      WriteFile(ppd,
+                "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n"
+                "*LanguageVersion: English\n*LanguageEncoding: ISOLatin1\n"
+                "*PCFileName: \"TEST.PPD\"\n*Manufacturer: \"Test\"\n*Product: \"(Test)\"\n"
+                "*ModelName: \"Test\"\n*ShortNickName: \"Test\"\n*NickName: \"" +
+                    *nick_name +
+                    "\"\n*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n"
+                    "*ColorDevice: False\n*DefaultColorSpace: Gray\n*FileSystem: False\n"
+                    "*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n"
+                    "*TTRasterizer: Type42\n*OpenUI *PageSize: PickOne\n"
+                    "*DefaultPageSize: W62H100\n*PageSize W62H100/62 x 100 mm: "
+                    "\"<</PageSize[176 283]>>setpagedevice\"\n*CloseUI: *PageSize\n"
+                    "*DefaultImageableArea: W62H100\n*ImageableArea W62H100: \"0 0 176 283\"\n"
+                    "*DefaultPaperDimension: W62H100\n*PaperDimension W62H100: \"176 283\"\n");
+      args.push_back("-P");
+      args.push_back(ppd.string());
+    }
+    const pid_t pid = Spawn(args, /*quiet=*/true, {"CUPS_SERVER=" + Socket()});
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  }
+
+ private:
+  static std::optional<std::string> Program(const std::string& name,
+                                            const std::vector<std::string>& dirs) {
+    for (const std::string& dir : dirs) {
+      if (access((dir + "/" + name).c_str(), X_OK) == 0) {
+        return dir + "/" + name;
+      }
+    }
+    return std::nullopt;
+  }
+
+  // Starts `args` with standard output and error on /dev/null when `quiet`.
+  static pid_t Spawn(std::vector<std::string> args, bool quiet,
+                     const std::vector<std::string>& extra_env = {}) {
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+      environment.emplace_back(*e);
+    }
+    environment.insert(environment.end(), extra_env.begin(), extra_env.end());
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+      envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+      argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (quiet) {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+      posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0) {
+      pid = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  fs::path dir_;
+  pid_t pid_ = -1;
+};
+
+// A socket path where no scheduler listens: no print queue at all.
+std::string NoCups(const fs::path& dir) {
+  return (dir / "no-cups.sock").string();
+}
+
+TEST_F(Lx4170ctl, DoctorFindsNothingInTheWayOfAHealthyVirtualPrinter) {
+  PrivateCups cups(dir_ / "cups");
+  const std::string problem = cups.Start();
+  if (!problem.empty()) {
+    GTEST_SKIP() << problem;
+  }
+  ASSERT_TRUE(cups.AddQueue("Office", std::nullopt));  // a raw queue: "Local Raw Printer"
+  ASSERT_TRUE(cups.AddQueue("Labels", "varnesk lx-4170qdw, 1.0"));
+  const Result r = Ctl({"doctor"}, {{"CUPS_SERVER", cups.Socket()}});
+  EXPECT_EQ(r.exit, 0) << r.out << r.err;
+  EXPECT_EQ(Lines(r.out),
+            (std::vector<std::string>{
+                "note: the virtual printer kept in " + state_.string() +
+                    " is in use (--virtual): the commands use it, not a printer on USB; leave "
+                    "out --virtual to use the printer",
+                "ok: the virtual printer answers as a Varnesk LX-4170QDW",
+                "note: the printer on USB was not checked, since the virtual printer is in use",
+                "ok: print queue of the model installed: Labels (the window offers it)",
+                "nothing stands between you and the printer"}));
+  EXPECT_EQ(r.err, "lx4170ctl: using the virtual printer kept in " + state_.string() + "\n");
+  EXPECT_TRUE(Wire().empty()) << "the doctor sends the printer nothing";
+}
+
+struct DoctorCase {
+  std::string name;
+  std::string state;               // the state file's text
+  std::vector<std::string> lines;  // lines that must be shown, "FILE" for the state file
+  bool ready;                      // "answers as a Varnesk LX-4170QDW" is shown
+  int problems;                    // counting the missing print queue
+};
+
+TEST_F(Lx4170ctl, DoctorNamesEachFaultOfTheVirtualPrinterWithItsFix) {
+  const std::vector<DoctorCase> cases = {
+      {"not connected",
+       R"({"faults": {"connected": false}})",
+       {"problem: the virtual printer is switched to not connected: set faults.connected to true "
+        "in FILE"},
+       false,
+       2},
+      {"never answers",
+       R"({"faults": {"reply": "none"}})",
+       {"problem: the virtual printer is switched never to answer: set faults.reply to "
+        "\"normal\" in FILE"},
+       false,
+       2},
+      {"short reply",
+       R"({"faults": {"reply": "short"}})",
+       {"problem: the virtual printer is switched to answer with 16 of the 32 bytes: set "
+        "faults.reply to \"normal\" in FILE"},
+       false,
+       2},
+      {"late reply",
+       R"({"faults": {"reply": "late", "late_ms": 300}})",
+       {"note: the virtual printer answers after 300 ms (faults.reply in FILE): every command "
+        "waits that long"},
+       true,
+       1},
+      {"set not taken",
+       R"({"faults": {"ignore_set": true}})",
+       {"problem: the virtual printer is switched to keep its old values when a setting is "
+        "written: set faults.ignore_set to false in FILE"},
+       false,
+       2},
+      {"another model",
+       R"({"identity": {"manufacturer": "Quillon", "product": "QP-20"}})",
+       {"problem: the virtual printer reports itself as Quillon QP-20, so the commands do not "
+        "find it: set the identity in FILE to Varnesk LX-4170QDW"},
+       false,
+       2},
+      {"cover open and no tape",
+       R"({"status": {"cover_open": true, "no_tape": true}})",
+       {"note: the virtual printer reports its cover open, so test prints are refused "
+        "(status.cover_open in FILE)",
+        "note: the virtual printer reports no tape, so test prints are refused (status.no_tape "
+        "in FILE)"},
+       true,
+       1},
+      {"malformed",
+       R"({"faults": {"connected": "yes"}})",
+       {"problem: the virtual printer cannot be used: FILE: "},
+       false,
+       2},
+  };
+  for (const DoctorCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(state_, c.state);
+    const Result r = Ctl({"doctor"}, {{"CUPS_SERVER", NoCups(dir_)}});
+    EXPECT_EQ(r.exit, 1);
+    const std::vector<std::string> lines = Lines(r.out);
+    for (std::string wanted : c.lines) {
+      wanted.replace(wanted.find("FILE"), 4, state_.string());
+      EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                              [&](const std::string& line) { return line.starts_with(wanted); }))
+          << wanted << "\n"
+          << r.out;
+    }
+    EXPECT_EQ(Contains(r.out, "ok: the virtual printer answers as a Varnesk LX-4170QDW"), c.ready)
+        << r.out;
+    EXPECT_TRUE(Contains(r.out,
+                         "problem: no print queue of the model is installed, so the window "
+                         "has no printer to choose: add the printer in the system's "
+                         "printer settings with a driver whose make and model begins with "
+                         "Varnesk LX-4170QDW, or start the window as: lx4170-settings "
+                         "\"Varnesk LX-4170QDW\"\n"))
+        << r.out;
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "problems found: " + std::to_string(c.problems));
+    EXPECT_EQ(ReadFile(state_), c.state) << "the doctor leaves the state file alone";
+    EXPECT_FALSE(fs::exists(WirePath()));
+  }
+}
+
+TEST_F(Lx4170ctl, DoctorSaysHowToLeaveTheVirtualPrinterOfTheEnvironment) {
+  Result r =
+      Run({"doctor"}, {{"LX4170_VIRTUAL_PRINTER", state_.string()}, {"CUPS_SERVER", NoCups(dir_)}});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(Contains(r.out, "note: the virtual printer kept in " + state_.string() +
+                                  " is in use (LX4170_VIRTUAL_PRINTER): the commands use it, not "
+                                  "a printer on USB; unset LX4170_VIRTUAL_PRINTER to use the "
+                                  "printer\n"))
+      << r.out;
+
+  r = Ctl({"--lang", "de", "doctor"}, {{"CUPS_SERVER", NoCups(dir_)}});
+  EXPECT_EQ(r.exit, 1);
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  EXPECT_TRUE(lines[0].starts_with("Hinweis: der virtuelle Drucker aus " + state_.string() +
+                                   " ist in Gebrauch (--virtual)"))
+      << lines[0];
+  EXPECT_EQ(lines[1], "ok: der virtuelle Drucker antwortet als Varnesk LX-4170QDW");
+  EXPECT_TRUE(lines[3].starts_with("Problem: keine Druckerwarteschlange des Modells")) << lines[3];
+  EXPECT_EQ(lines[4], "gefundene Probleme: 1");
+}
 }  // namespace
 }  // namespace lx4170

@@ -281,6 +281,7 @@ Commands:
   test-print SETTING VALUE   print the test pattern of length, full-cut or half-cut
                              with VALUE, without storing the value
   status                     show whether the cover is open and a tape is loaded
+  doctor                     what stands between you and the printer, and how to fix it
 
 Settings and their values:
 %1
@@ -309,6 +310,7 @@ Befehle:
                              das Testmuster von length, full-cut oder half-cut mit WERT
                              drucken, ohne den Wert zu speichern
   status                     anzeigen, ob die Abdeckung offen und ein Band eingelegt ist
+  doctor                     was zwischen Ihnen und dem Drucker steht, und wie es sich beheben lässt
 
 Einstellungen und ihre Werte:
 %1
@@ -432,6 +434,186 @@ Rückgabewert: 0 Erfolg; 1 der Drucker war nicht erreichbar oder meldete einen F
     <message id="CliListFailed">
         <source>the USB devices cannot be listed (code %1)</source>
         <translation>die USB-Geräte lassen sich nicht auflisten (Code %1)</translation>
+    </message>
+    <message id="AccessDeniedHelp">
+        <source>You are not allowed to use the printer's USB device. Run 'lx4170ctl doctor' to see why and how to fix it.</source>
+        <translation>Sie dürfen das USB-Gerät des Druckers nicht verwenden. 'lx4170ctl doctor' zeigt, woran es liegt und wie es sich beheben lässt.</translation>
+    </message>
+    <message id="PrinterBusyHelp">
+        <source>Another program is using the printer, for example a print job. Wait until it has finished and try again; 'lx4170ctl doctor' shows which program holds it.</source>
+        <translation>Ein anderes Programm verwendet den Drucker, etwa ein Druckauftrag. Warten Sie, bis er fertig ist, und versuchen Sie es erneut; 'lx4170ctl doctor' zeigt, welches Programm ihn belegt.</translation>
+    </message>
+    <message id="DoctorOk">
+        <source>ok: %1</source>
+        <translation>ok: %1</translation>
+    </message>
+    <message id="DoctorNote">
+        <source>note: %1</source>
+        <translation>Hinweis: %1</translation>
+    </message>
+    <message id="DoctorProblem">
+        <source>problem: %1</source>
+        <translation>Problem: %1</translation>
+    </message>
+    <message id="DoctorAllClear">
+        <source>nothing stands between you and the printer</source>
+        <translation>nichts steht zwischen Ihnen und dem Drucker</translation>
+    </message>
+    <message id="DoctorProblemCount">
+        <source>problems found: %1</source>
+        <translation>gefundene Probleme: %1</translation>
+    </message>
+    <message id="DoctorNoVirtual">
+        <source>no virtual printer in use: the commands use the printer on USB</source>
+        <translation>kein virtueller Drucker in Gebrauch: die Befehle verwenden den Drucker am USB</translation>
+    </message>
+    <message id="DoctorVirtualByOption">
+        <source>the virtual printer kept in %1 is in use (--virtual): the commands use it, not a printer on USB; leave out --virtual to use the printer</source>
+        <translation>der virtuelle Drucker aus %1 ist in Gebrauch (--virtual): die Befehle verwenden ihn, nicht einen Drucker am USB; lassen Sie --virtual weg, um den Drucker zu verwenden</translation>
+    </message>
+    <message id="DoctorVirtualByVariable">
+        <source>the virtual printer kept in %1 is in use (LX4170_VIRTUAL_PRINTER): the commands use it, not a printer on USB; unset LX4170_VIRTUAL_PRINTER to use the printer</source>
+        <translation>der virtuelle Drucker aus %1 ist in Gebrauch (LX4170_VIRTUAL_PRINTER): die Befehle verwenden ihn, nicht einen Drucker am USB; entfernen Sie LX4170_VIRTUAL_PRINTER, um den Drucker zu verwenden</translation>
+    </message>
+    <message id="DoctorVirtualStateUnusable">
+        <source>the virtual printer cannot be used: %1; correct the file, or remove it to start again with the printer's defaults</source>
+        <translation>der virtuelle Drucker lässt sich nicht verwenden: %1; berichtigen Sie die Datei, oder löschen Sie sie, um mit den Standardwerten des Druckers neu zu beginnen</translation>
+    </message>
+    <message id="DoctorVirtualNotConnected">
+        <source>the virtual printer is switched to not connected: set faults.connected to true in %1</source>
+        <translation>der virtuelle Drucker ist auf „nicht angeschlossen“ gestellt: setzen Sie faults.connected in %1 auf true</translation>
+    </message>
+    <message id="DoctorVirtualOtherModel">
+        <source>the virtual printer reports itself as %1 %2, so the commands do not find it: set the identity in %3 to Varnesk LX-4170QDW</source>
+        <translation>der virtuelle Drucker meldet sich als %1 %2, daher finden ihn die Befehle nicht: setzen Sie die Kennung in %3 auf Varnesk LX-4170QDW</translation>
+    </message>
+    <message id="DoctorVirtualReplyNone">
+        <source>the virtual printer is switched never to answer: set faults.reply to "normal" in %1</source>
+        <translation>der virtuelle Drucker ist so gestellt, dass er nie antwortet: setzen Sie faults.reply in %1 auf "normal"</translation>
+    </message>
+    <message id="DoctorVirtualReplyShort">
+        <source>the virtual printer is switched to answer with 16 of the 32 bytes: set faults.reply to "normal" in %1</source>
+        <translation>der virtuelle Drucker ist so gestellt, dass er nur 16 der 32 Bytes antwortet: setzen Sie faults.reply in %1 auf "normal"</translation>
+    </message>
+    <message id="DoctorVirtualReplyLate">
+        <source>the virtual printer answers after %1 ms (faults.reply in %2): every command waits that long</source>
+        <translation>der virtuelle Drucker antwortet erst nach %1 ms (faults.reply in %2): jeder Befehl wartet so lange</translation>
+    </message>
+    <message id="DoctorVirtualIgnoresSet">
+        <source>the virtual printer is switched to keep its old values when a setting is written: set faults.ignore_set to false in %1</source>
+        <translation>der virtuelle Drucker ist so gestellt, dass er beim Schreiben einer Einstellung den alten Wert behält: setzen Sie faults.ignore_set in %1 auf false</translation>
+    </message>
+    <message id="DoctorVirtualCoverOpen">
+        <source>the virtual printer reports its cover open, so test prints are refused (status.cover_open in %1)</source>
+        <translation>der virtuelle Drucker meldet die Abdeckung offen, daher werden Testdrucke abgelehnt (status.cover_open in %1)</translation>
+    </message>
+    <message id="DoctorVirtualNoTape">
+        <source>the virtual printer reports no tape, so test prints are refused (status.no_tape in %1)</source>
+        <translation>der virtuelle Drucker meldet kein Band, daher werden Testdrucke abgelehnt (status.no_tape in %1)</translation>
+    </message>
+    <message id="DoctorVirtualReady">
+        <source>the virtual printer answers as a Varnesk LX-4170QDW</source>
+        <translation>der virtuelle Drucker antwortet als Varnesk LX-4170QDW</translation>
+    </message>
+    <message id="DoctorUsbSkipped">
+        <source>the printer on USB was not checked, since the virtual printer is in use</source>
+        <translation>der Drucker am USB wurde nicht geprüft, da der virtuelle Drucker in Gebrauch ist</translation>
+    </message>
+    <message id="DoctorUsbListFailed">
+        <source>the USB devices cannot be listed (code %1): is this a machine with USB?</source>
+        <translation>die USB-Geräte lassen sich nicht auflisten (Code %1): hat dieser Rechner USB?</translation>
+    </message>
+    <message id="DoctorNoPrinter">
+        <source>no Varnesk LX-4170QDW printer on USB: connect it with a USB cable and switch it on</source>
+        <translation>kein Drucker Varnesk LX-4170QDW am USB: schließen Sie ihn mit einem USB-Kabel an und schalten Sie ihn ein</translation>
+    </message>
+    <message id="DoctorPrinterFound">
+        <source>a Varnesk LX-4170QDW is on USB: bus %1, address %2, serial number %3</source>
+        <translation>ein Varnesk LX-4170QDW ist am USB: Bus %1, Adresse %2, Seriennummer %3</translation>
+    </message>
+    <message id="DoctorCanOpen">
+        <source>you may open its USB device %1</source>
+        <translation>Sie dürfen sein USB-Gerät %1 öffnen</translation>
+    </message>
+    <message id="DoctorNoAccess">
+        <source>you may not open its USB device %1 (owner %2, group %3, mode %4): %5</source>
+        <translation>Sie dürfen sein USB-Gerät %1 nicht öffnen (Eigentümer %2, Gruppe %3, Modus %4): %5</translation>
+    </message>
+    <message id="DoctorFixInstallRule">
+        <source>install the udev rule (the lx4170-settings package does), then run: %1</source>
+        <translation>installieren Sie die udev-Regel (das Paket lx4170-settings tut es), dann führen Sie aus: %1</translation>
+    </message>
+    <message id="DoctorFixReload">
+        <source>the udev rule is installed but has not reached the device; run: %1, or plug the printer in again; the rule gives access to the user at the computer's own screen and keyboard only</source>
+        <translation>die udev-Regel ist installiert, hat das Gerät aber nicht erreicht; führen Sie aus: %1, oder stecken Sie den Drucker neu ein; die Regel gibt nur dem Benutzer an Bildschirm und Tastatur des Rechners selbst Zugriff</translation>
+    </message>
+    <message id="DoctorCannotOpen">
+        <source>its USB device %1 cannot be opened (code %2): unplug the printer and plug it in again</source>
+        <translation>sein USB-Gerät %1 lässt sich nicht öffnen (Code %2): ziehen Sie den Drucker ab und stecken Sie ihn wieder ein</translation>
+    </message>
+    <message id="DoctorRuleInstalled">
+        <source>the udev rule is installed: %1</source>
+        <translation>die udev-Regel ist installiert: %1</translation>
+    </message>
+    <message id="DoctorRuleMissing">
+        <source>the udev rule %1 is not installed, so only root may open the printer: install the lx4170-settings package, then run: %2</source>
+        <translation>die udev-Regel %1 ist nicht installiert, daher darf nur root den Drucker öffnen: installieren Sie das Paket lx4170-settings, dann führen Sie aus: %2</translation>
+    </message>
+    <message id="DoctorDriverBound">
+        <source>the kernel driver %1 is bound to its printer interface: that is fine, it is detached while a command talks to the printer</source>
+        <translation>der Kernel-Treiber %1 ist an seine Druckerschnittstelle gebunden: das ist in Ordnung, er wird gelöst, solange ein Befehl mit dem Drucker spricht</translation>
+    </message>
+    <message id="DoctorDriverBoundUnnamed">
+        <source>a kernel driver is bound to its printer interface: that is fine, it is detached while a command talks to the printer</source>
+        <translation>ein Kernel-Treiber ist an seine Druckerschnittstelle gebunden: das ist in Ordnung, er wird gelöst, solange ein Befehl mit dem Drucker spricht</translation>
+    </message>
+    <message id="DoctorNoDriver">
+        <source>no kernel driver is bound to its printer interface</source>
+        <translation>kein Kernel-Treiber ist an seine Druckerschnittstelle gebunden</translation>
+    </message>
+    <message id="DoctorDriverUnchecked">
+        <source>whether a kernel driver is bound cannot be checked without access to the device</source>
+        <translation>ob ein Kernel-Treiber gebunden ist, lässt sich ohne Zugriff auf das Gerät nicht prüfen</translation>
+    </message>
+    <message id="DoctorNotHeld">
+        <source>no other program holds its printer interface</source>
+        <translation>kein anderes Programm belegt seine Druckerschnittstelle</translation>
+    </message>
+    <message id="DoctorHeldUnchecked">
+        <source>whether another program holds its printer interface cannot be checked without access to the device</source>
+        <translation>ob ein anderes Programm seine Druckerschnittstelle belegt, lässt sich ohne Zugriff auf das Gerät nicht prüfen</translation>
+    </message>
+    <message id="DoctorHeldByPrintJob">
+        <source>a print job holds its printer interface (%1): wait until it has finished (lpstat -o lists the jobs), then try again</source>
+        <translation>ein Druckauftrag belegt seine Druckerschnittstelle (%1): warten Sie, bis er fertig ist (lpstat -o listet die Aufträge), dann versuchen Sie es erneut</translation>
+    </message>
+    <message id="DoctorHeldBy">
+        <source>another program holds its printer interface: %1; wait until it has finished, or end it</source>
+        <translation>ein anderes Programm belegt seine Druckerschnittstelle: %1; warten Sie, bis es fertig ist, oder beenden Sie es</translation>
+    </message>
+    <message id="DoctorHeldByUnknown">
+        <source>another program holds its printer interface, perhaps a print job: wait until it has finished (lpstat -o lists the jobs), then try again</source>
+        <translation>ein anderes Programm belegt seine Druckerschnittstelle, vielleicht ein Druckauftrag: warten Sie, bis er fertig ist (lpstat -o listet die Aufträge), dann versuchen Sie es erneut</translation>
+    </message>
+    <message id="DoctorHeldThroughDriver">
+        <source>a program prints through the kernel driver (%1): wait until it has finished, then try again</source>
+        <translation>ein Programm druckt über den Kernel-Treiber (%1): warten Sie, bis es fertig ist, dann versuchen Sie es erneut</translation>
+    </message>
+    <message id="DoctorClaimFailed">
+        <source>whether another program holds its printer interface is not known: claiming it failed (code %1)</source>
+        <translation>ob ein anderes Programm seine Druckerschnittstelle belegt, ist nicht bekannt: sie ließ sich nicht belegen (Code %1)</translation>
+    </message>
+    <message id="DoctorProcess">
+        <source>%1, process %2</source>
+        <translation>%1, Prozess %2</translation>
+    </message>
+    <message id="DoctorQueues">
+        <source>print queue of the model installed: %1 (the window offers it)</source>
+        <translation>Druckerwarteschlange des Modells installiert: %1 (das Fenster bietet sie an)</translation>
+    </message>
+    <message id="DoctorNoQueue">
+        <source>no print queue of the model is installed, so the window has no printer to choose: add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</source>
+        <translation>keine Druckerwarteschlange des Modells ist installiert, daher hat das Fenster keinen Drucker zur Auswahl: richten Sie den Drucker in den Druckereinstellungen des Systems mit einem Treiber ein, dessen Hersteller und Modell mit %1 beginnt, oder starten Sie das Fenster als: lx4170-settings "%1"</translation>
     </message>
 </context>
 </TS>

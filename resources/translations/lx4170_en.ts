@@ -281,6 +281,7 @@ Commands:
   test-print SETTING VALUE   print the test pattern of length, full-cut or half-cut
                              with VALUE, without storing the value
   status                     show whether the cover is open and a tape is loaded
+  doctor                     what stands between you and the printer, and how to fix it
 
 Settings and their values:
 %1
@@ -308,6 +309,7 @@ Commands:
   test-print SETTING VALUE   print the test pattern of length, full-cut or half-cut
                              with VALUE, without storing the value
   status                     show whether the cover is open and a tape is loaded
+  doctor                     what stands between you and the printer, and how to fix it
 
 Settings and their values:
 %1
@@ -430,6 +432,186 @@ Exit status: 0 success; 1 the printer could not be reached or reported a failure
     <message id="CliListFailed">
         <source>the USB devices cannot be listed (code %1)</source>
         <translation>the USB devices cannot be listed (code %1)</translation>
+    </message>
+    <message id="AccessDeniedHelp">
+        <source>You are not allowed to use the printer's USB device. Run 'lx4170ctl doctor' to see why and how to fix it.</source>
+        <translation>You are not allowed to use the printer's USB device. Run 'lx4170ctl doctor' to see why and how to fix it.</translation>
+    </message>
+    <message id="PrinterBusyHelp">
+        <source>Another program is using the printer, for example a print job. Wait until it has finished and try again; 'lx4170ctl doctor' shows which program holds it.</source>
+        <translation>Another program is using the printer, for example a print job. Wait until it has finished and try again; 'lx4170ctl doctor' shows which program holds it.</translation>
+    </message>
+    <message id="DoctorOk">
+        <source>ok: %1</source>
+        <translation>ok: %1</translation>
+    </message>
+    <message id="DoctorNote">
+        <source>note: %1</source>
+        <translation>note: %1</translation>
+    </message>
+    <message id="DoctorProblem">
+        <source>problem: %1</source>
+        <translation>problem: %1</translation>
+    </message>
+    <message id="DoctorAllClear">
+        <source>nothing stands between you and the printer</source>
+        <translation>nothing stands between you and the printer</translation>
+    </message>
+    <message id="DoctorProblemCount">
+        <source>problems found: %1</source>
+        <translation>problems found: %1</translation>
+    </message>
+    <message id="DoctorNoVirtual">
+        <source>no virtual printer in use: the commands use the printer on USB</source>
+        <translation>no virtual printer in use: the commands use the printer on USB</translation>
+    </message>
+    <message id="DoctorVirtualByOption">
+        <source>the virtual printer kept in %1 is in use (--virtual): the commands use it, not a printer on USB; leave out --virtual to use the printer</source>
+        <translation>the virtual printer kept in %1 is in use (--virtual): the commands use it, not a printer on USB; leave out --virtual to use the printer</translation>
+    </message>
+    <message id="DoctorVirtualByVariable">
+        <source>the virtual printer kept in %1 is in use (LX4170_VIRTUAL_PRINTER): the commands use it, not a printer on USB; unset LX4170_VIRTUAL_PRINTER to use the printer</source>
+        <translation>the virtual printer kept in %1 is in use (LX4170_VIRTUAL_PRINTER): the commands use it, not a printer on USB; unset LX4170_VIRTUAL_PRINTER to use the printer</translation>
+    </message>
+    <message id="DoctorVirtualStateUnusable">
+        <source>the virtual printer cannot be used: %1; correct the file, or remove it to start again with the printer's defaults</source>
+        <translation>the virtual printer cannot be used: %1; correct the file, or remove it to start again with the printer's defaults</translation>
+    </message>
+    <message id="DoctorVirtualNotConnected">
+        <source>the virtual printer is switched to not connected: set faults.connected to true in %1</source>
+        <translation>the virtual printer is switched to not connected: set faults.connected to true in %1</translation>
+    </message>
+    <message id="DoctorVirtualOtherModel">
+        <source>the virtual printer reports itself as %1 %2, so the commands do not find it: set the identity in %3 to Varnesk LX-4170QDW</source>
+        <translation>the virtual printer reports itself as %1 %2, so the commands do not find it: set the identity in %3 to Varnesk LX-4170QDW</translation>
+    </message>
+    <message id="DoctorVirtualReplyNone">
+        <source>the virtual printer is switched never to answer: set faults.reply to "normal" in %1</source>
+        <translation>the virtual printer is switched never to answer: set faults.reply to "normal" in %1</translation>
+    </message>
+    <message id="DoctorVirtualReplyShort">
+        <source>the virtual printer is switched to answer with 16 of the 32 bytes: set faults.reply to "normal" in %1</source>
+        <translation>the virtual printer is switched to answer with 16 of the 32 bytes: set faults.reply to "normal" in %1</translation>
+    </message>
+    <message id="DoctorVirtualReplyLate">
+        <source>the virtual printer answers after %1 ms (faults.reply in %2): every command waits that long</source>
+        <translation>the virtual printer answers after %1 ms (faults.reply in %2): every command waits that long</translation>
+    </message>
+    <message id="DoctorVirtualIgnoresSet">
+        <source>the virtual printer is switched to keep its old values when a setting is written: set faults.ignore_set to false in %1</source>
+        <translation>the virtual printer is switched to keep its old values when a setting is written: set faults.ignore_set to false in %1</translation>
+    </message>
+    <message id="DoctorVirtualCoverOpen">
+        <source>the virtual printer reports its cover open, so test prints are refused (status.cover_open in %1)</source>
+        <translation>the virtual printer reports its cover open, so test prints are refused (status.cover_open in %1)</translation>
+    </message>
+    <message id="DoctorVirtualNoTape">
+        <source>the virtual printer reports no tape, so test prints are refused (status.no_tape in %1)</source>
+        <translation>the virtual printer reports no tape, so test prints are refused (status.no_tape in %1)</translation>
+    </message>
+    <message id="DoctorVirtualReady">
+        <source>the virtual printer answers as a Varnesk LX-4170QDW</source>
+        <translation>the virtual printer answers as a Varnesk LX-4170QDW</translation>
+    </message>
+    <message id="DoctorUsbSkipped">
+        <source>the printer on USB was not checked, since the virtual printer is in use</source>
+        <translation>the printer on USB was not checked, since the virtual printer is in use</translation>
+    </message>
+    <message id="DoctorUsbListFailed">
+        <source>the USB devices cannot be listed (code %1): is this a machine with USB?</source>
+        <translation>the USB devices cannot be listed (code %1): is this a machine with USB?</translation>
+    </message>
+    <message id="DoctorNoPrinter">
+        <source>no Varnesk LX-4170QDW printer on USB: connect it with a USB cable and switch it on</source>
+        <translation>no Varnesk LX-4170QDW printer on USB: connect it with a USB cable and switch it on</translation>
+    </message>
+    <message id="DoctorPrinterFound">
+        <source>a Varnesk LX-4170QDW is on USB: bus %1, address %2, serial number %3</source>
+        <translation>a Varnesk LX-4170QDW is on USB: bus %1, address %2, serial number %3</translation>
+    </message>
+    <message id="DoctorCanOpen">
+        <source>you may open its USB device %1</source>
+        <translation>you may open its USB device %1</translation>
+    </message>
+    <message id="DoctorNoAccess">
+        <source>you may not open its USB device %1 (owner %2, group %3, mode %4): %5</source>
+        <translation>you may not open its USB device %1 (owner %2, group %3, mode %4): %5</translation>
+    </message>
+    <message id="DoctorFixInstallRule">
+        <source>install the udev rule (the lx4170-settings package does), then run: %1</source>
+        <translation>install the udev rule (the lx4170-settings package does), then run: %1</translation>
+    </message>
+    <message id="DoctorFixReload">
+        <source>the udev rule is installed but has not reached the device; run: %1, or plug the printer in again; the rule gives access to the user at the computer's own screen and keyboard only</source>
+        <translation>the udev rule is installed but has not reached the device; run: %1, or plug the printer in again; the rule gives access to the user at the computer's own screen and keyboard only</translation>
+    </message>
+    <message id="DoctorCannotOpen">
+        <source>its USB device %1 cannot be opened (code %2): unplug the printer and plug it in again</source>
+        <translation>its USB device %1 cannot be opened (code %2): unplug the printer and plug it in again</translation>
+    </message>
+    <message id="DoctorRuleInstalled">
+        <source>the udev rule is installed: %1</source>
+        <translation>the udev rule is installed: %1</translation>
+    </message>
+    <message id="DoctorRuleMissing">
+        <source>the udev rule %1 is not installed, so only root may open the printer: install the lx4170-settings package, then run: %2</source>
+        <translation>the udev rule %1 is not installed, so only root may open the printer: install the lx4170-settings package, then run: %2</translation>
+    </message>
+    <message id="DoctorDriverBound">
+        <source>the kernel driver %1 is bound to its printer interface: that is fine, it is detached while a command talks to the printer</source>
+        <translation>the kernel driver %1 is bound to its printer interface: that is fine, it is detached while a command talks to the printer</translation>
+    </message>
+    <message id="DoctorDriverBoundUnnamed">
+        <source>a kernel driver is bound to its printer interface: that is fine, it is detached while a command talks to the printer</source>
+        <translation>a kernel driver is bound to its printer interface: that is fine, it is detached while a command talks to the printer</translation>
+    </message>
+    <message id="DoctorNoDriver">
+        <source>no kernel driver is bound to its printer interface</source>
+        <translation>no kernel driver is bound to its printer interface</translation>
+    </message>
+    <message id="DoctorDriverUnchecked">
+        <source>whether a kernel driver is bound cannot be checked without access to the device</source>
+        <translation>whether a kernel driver is bound cannot be checked without access to the device</translation>
+    </message>
+    <message id="DoctorNotHeld">
+        <source>no other program holds its printer interface</source>
+        <translation>no other program holds its printer interface</translation>
+    </message>
+    <message id="DoctorHeldUnchecked">
+        <source>whether another program holds its printer interface cannot be checked without access to the device</source>
+        <translation>whether another program holds its printer interface cannot be checked without access to the device</translation>
+    </message>
+    <message id="DoctorHeldByPrintJob">
+        <source>a print job holds its printer interface (%1): wait until it has finished (lpstat -o lists the jobs), then try again</source>
+        <translation>a print job holds its printer interface (%1): wait until it has finished (lpstat -o lists the jobs), then try again</translation>
+    </message>
+    <message id="DoctorHeldBy">
+        <source>another program holds its printer interface: %1; wait until it has finished, or end it</source>
+        <translation>another program holds its printer interface: %1; wait until it has finished, or end it</translation>
+    </message>
+    <message id="DoctorHeldByUnknown">
+        <source>another program holds its printer interface, perhaps a print job: wait until it has finished (lpstat -o lists the jobs), then try again</source>
+        <translation>another program holds its printer interface, perhaps a print job: wait until it has finished (lpstat -o lists the jobs), then try again</translation>
+    </message>
+    <message id="DoctorHeldThroughDriver">
+        <source>a program prints through the kernel driver (%1): wait until it has finished, then try again</source>
+        <translation>a program prints through the kernel driver (%1): wait until it has finished, then try again</translation>
+    </message>
+    <message id="DoctorClaimFailed">
+        <source>whether another program holds its printer interface is not known: claiming it failed (code %1)</source>
+        <translation>whether another program holds its printer interface is not known: claiming it failed (code %1)</translation>
+    </message>
+    <message id="DoctorProcess">
+        <source>%1, process %2</source>
+        <translation>%1, process %2</translation>
+    </message>
+    <message id="DoctorQueues">
+        <source>print queue of the model installed: %1 (the window offers it)</source>
+        <translation>print queue of the model installed: %1 (the window offers it)</translation>
+    </message>
+    <message id="DoctorNoQueue">
+        <source>no print queue of the model is installed, so the window has no printer to choose: add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</source>
+        <translation>no print queue of the model is installed, so the window has no printer to choose: add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,53 @@
+#pragma once
+
+// The tool's own texts, looked up in the strings table like the service's, with their
+// placeholders %1 to %9 filled in.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/command_set.h"
+#include "settings/ports.h"
+
+namespace lx4170 {
+
+// A text of the strings table with its placeholders not yet filled.
+struct Message {
+  std::string key;
+  std::vector<std::string> args;
+};
+
+inline Message Msg(std::string_view key, std::vector<std::string> args = {}) {
+  return Message{std::string(key), std::move(args)};
+}
+
+class Texts {
+ public:
+  explicit Texts(const StringsTable& strings) : strings_(strings) {}
+
+  // The text of `key` with %1 to %9 replaced by `args`, in one pass.
+  std::string Tr(std::string_view key, const std::vector<std::string>& args = {}) const {
+    const std::string text = strings_.localizedString(key);
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
+        const auto n = static_cast<std::size_t>(text[i + 1] - '1');
+        out += n < args.size() ? args[n] : std::string();
+        ++i;
+      } else {
+        out += text[i];
+      }
+    }
+    return out;
+  }
+  std::string Tr(const Message& message) const { return Tr(message.key, message.args); }
+
+  std::string Raster() const { return strings_.localizedString(kRasterKey); }
+  const StringsTable& strings() const { return strings_; }
+
+ private:
+  const StringsTable& strings_;
+};
+
+}  // namespace lx4170

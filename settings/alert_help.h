@@ -1,0 +1,28 @@
+#pragma once
+
+// A second line for an alert whose exchange failed for a reason the user can mend: no
+// permission for the printer's USB device, or another program holding it. The window
+// shows it as the alert's informative text, the command-line tool on the next line.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace lx4170 {
+
+// The operating-system statuses the alerts show for these failures (those of the
+// libusb backend, which passes libusb's error codes on).
+inline constexpr std::int32_t kAccessDeniedStatus = -3;  // LIBUSB_ERROR_ACCESS
+inline constexpr std::int32_t kBusyStatus = -6;          // LIBUSB_ERROR_BUSY
+
+// Strings-table keys of the explanations.
+inline constexpr std::string_view kAccessDeniedHelpKey = "AccessDeniedHelp";
+inline constexpr std::string_view kPrinterBusyHelpKey = "PrinterBusyHelp";
+
+// The key of the explanation for an alert raised with `alertKey` and `code`, or none.
+// Only the alerts of a failed exchange ("TransmitError", "GettingGetCommandError" and
+// the "...SetCommandError"/"...GetCommandError" ones) have one: the others show a code
+// left by an earlier failure, or 0.
+std::optional<std::string_view> AlertExplanationKey(std::string_view alertKey, std::int32_t code);
+
+}  // namespace lx4170

@@ -5,7 +5,10 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 
+#include <optional>
+
 #include "dialogs/window_support.h"
+#include "settings/alert_help.h"
 
 namespace lx4170 {
 
@@ -37,12 +40,14 @@ void QtValueField::setStringValue(std::string_view text) {
   field_.setCursorPosition(0);
 }
 
-void QtAlertPresenter::runAlert(std::string_view, std::int32_t, std::string_view title,
+void QtAlertPresenter::runAlert(std::string_view key, std::int32_t code, std::string_view title,
                                 std::string_view button) {
   QWidget* parent = QApplication::activeWindow();
+  // No permission for the printer's device, or another program holding it: say so.
+  const std::optional<std::string_view> help = AlertExplanationKey(key, code);
   RunModalAlert(parent != nullptr ? parent : fallbackParent_,
                 ToQString(strings_.localizedString("MainWindowTitle")), ToQString(title),
-                ToQString(button));
+                ToQString(button), help ? ToQString(strings_.localizedString(*help)) : QString());
 }
 
 void QtPauseHook::Pause(int) {

@@ -26,12 +26,13 @@ void DisplayNow(QWidget& widget) {
 }
 
 void RunModalAlert(QWidget* parent, const QString& windowTitle, const QString& title,
-                   const QString& button) {
+                   const QString& button, const QString& informativeText) {
   QMessageBox box(parent);
   box.setIcon(QMessageBox::Warning);
   box.setWindowTitle(windowTitle);
   box.setTextFormat(Qt::PlainText);
   box.setText(title);
+  box.setInformativeText(informativeText);
   QPushButton* ok = box.addButton(button, QMessageBox::AcceptRole);
   box.setDefaultButton(ok);
   box.setEscapeButton(ok);

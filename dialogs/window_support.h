@@ -23,8 +23,9 @@ void CenterOnScreen(QWidget& window);
 void DisplayNow(QWidget& widget);
 
 // A modal alert: `title` is its text (there is no message), `button` the text of its
-// only button, which Return and Escape also press. Returns once it has been dismissed.
+// only button, which Return and Escape also press; `informativeText`, when not empty,
+// is a second line saying how to mend the failure. Returns once it has been dismissed.
 void RunModalAlert(QWidget* parent, const QString& windowTitle, const QString& title,
-                   const QString& button);
+                   const QString& button, const QString& informativeText = QString());
 
 }  // namespace lx4170

@@ -444,6 +444,44 @@ TEST_F(MainWindowTest, CurrentValuesWithoutAPrinterShowUnknownAndOneAlertAfterTh
   EXPECT_EQ(Selected(), (std::array<std::string, 5>{"OFF", "ESC/P", "0.0%", "0.0mm", "0.0mm"}));
 }
 
+TEST_F(MainWindowTest, AnAlertOfAPrinterHeldByAnotherProgramSaysHowToFindOut) {
+  Start();
+  // Another program holds the printer's interface: opening it again is refused as busy.
+  std::unique_ptr<UsbInterfaceIterator> iterator;
+  ASSERT_EQ(host->GetMatchingServices(iterator), kHostSuccess);
+  std::unique_ptr<UsbInterface> held;
+  while (iterator->Next()) {
+    std::unique_ptr<UsbInterface> candidate;
+    std::uint8_t cls = 0;
+    std::uint8_t subclass = 0;
+    ASSERT_EQ(iterator->CreateInterface(candidate), kHostSuccess);
+    if (candidate->GetInterfaceClass(cls) == kHostSuccess && cls == 7 &&
+        candidate->GetInterfaceSubClass(subclass) == kHostSuccess && subclass == 1) {
+      held = std::move(candidate);  // the last printer is ours
+    }
+  }
+  ASSERT_TRUE(held);
+  ASSERT_EQ(held->USBInterfaceOpen(), kHostSuccess);
+
+  AlertAnswerer alerts;
+  std::vector<std::string> informative;
+  alerts.onAlert = [&](QMessageBox& box) { informative.push_back(Str(box.informativeText())); };
+  c().powerApplyButton->click();
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_THAT(alerts.texts[0], StartsWith(Text("PowerSettingSetCommandError")));
+  EXPECT_THAT(alerts.texts[0], ::testing::EndsWith("-6)"));
+  EXPECT_THAT(informative, ElementsAre(Text("PrinterBusyHelp")));
+  held->USBInterfaceClose();
+
+  // A failure that is not about access or another program has no second line.
+  informative.clear();
+  PrinterState state;
+  state.faults.connected = false;
+  files.Save(state);
+  c().powerApplyButton->click();
+  EXPECT_THAT(informative, ElementsAre(""));
+}
+
 TEST_F(MainWindowTest, ATestPrintWithTheCoverOpenAlertsUnderThePanelAndLogsItsResultAfter) {
   Start();
   PrinterState state;

@@ -32,7 +32,9 @@ LogSink& CurrentSink() {
 
 }  // namespace
 
-void Log(std::string_view line) { CurrentSink().Write(line); }
+void Log(std::string_view line) {
+  CurrentSink().Write(line);
+}
 
 void Logf(const char* format, ...) {
   va_list args;
@@ -44,6 +46,8 @@ void Logf(const char* format, ...) {
 
 ScopedLogSink::ScopedLogSink(LogSink& sink) : previous_(current_sink.exchange(&sink)) {}
 
-ScopedLogSink::~ScopedLogSink() { current_sink.store(previous_); }
+ScopedLogSink::~ScopedLogSink() {
+  current_sink.store(previous_);
+}
 
 }  // namespace lx4170

@@ -51,6 +51,8 @@ void Pause(int n) {
 
 ScopedPauseHook::ScopedPauseHook(PauseHook& hook) : previous_(current_hook.exchange(&hook)) {}
 
-ScopedPauseHook::~ScopedPauseHook() { current_hook.store(previous_); }
+ScopedPauseHook::~ScopedPauseHook() {
+  current_hook.store(previous_);
+}
 
 }  // namespace lx4170

@@ -10,9 +10,7 @@ namespace {
 
 class StderrSink : public TraceSink {
  public:
-  void Write(std::string_view text) override {
-    std::fwrite(text.data(), 1, text.size(), stderr);
-  }
+  void Write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
 };
 
 std::atomic<TraceSink*> current_sink{nullptr};
@@ -27,7 +25,9 @@ TraceSink& CurrentSink() {
 
 }  // namespace
 
-void Trace(std::string_view text) { CurrentSink().Write(text); }
+void Trace(std::string_view text) {
+  CurrentSink().Write(text);
+}
 
 void Tracef(const char* format, ...) {
   va_list args;
@@ -39,6 +39,8 @@ void Tracef(const char* format, ...) {
 
 ScopedTraceSink::ScopedTraceSink(TraceSink& sink) : previous_(current_sink.exchange(&sink)) {}
 
-ScopedTraceSink::~ScopedTraceSink() { current_sink.store(previous_); }
+ScopedTraceSink::~ScopedTraceSink() {
+  current_sink.store(previous_);
+}
 
 }  // namespace lx4170

@@ -14,26 +14,26 @@ namespace lx4170 {
 // Result code of the transport and of the exchanges built on it.
 using UsbResult = std::uint32_t;
 inline constexpr UsbResult kUsbSuccess = 0;
-inline constexpr UsbResult kUsbNoPrinter = 1;          // no printer interface accepted
-inline constexpr UsbResult kUsbOpenFailed = 2;         // a host call of the open failed
-inline constexpr UsbResult kUsbReadFailed = 3;         // read failed or its budget ran out
-inline constexpr UsbResult kUsbWriteFailed = 4;        // write failed
-inline constexpr UsbResult kUsbCommandWriteFailed = 5; // the command whose reply is read
-inline constexpr UsbResult kUsbFirstWriteFailed = 6;   // the first command of a write exchange
+inline constexpr UsbResult kUsbNoPrinter = 1;           // no printer interface accepted
+inline constexpr UsbResult kUsbOpenFailed = 2;          // a host call of the open failed
+inline constexpr UsbResult kUsbReadFailed = 3;          // read failed or its budget ran out
+inline constexpr UsbResult kUsbWriteFailed = 4;         // write failed
+inline constexpr UsbResult kUsbCommandWriteFailed = 5;  // the command whose reply is read
+inline constexpr UsbResult kUsbFirstWriteFailed = 6;    // the first command of a write exchange
 
 // Every reader passes this budget; each read cycle counts 100 against it.
 inline constexpr std::uint32_t kReadBudget = 4000;
 
 // The state of one USB connection, a local of one exchange.
 struct USBIOContext {
-  std::uint32_t device = 0;             // the accepted interface's device
-  std::unique_ptr<UsbInterface> intf;   // the accepted interface; null while none is held
-  std::uint8_t outPipe = 0;             // bulk OUT pipe reference; 0 while none is known
-  std::uint8_t inPipe = 0;              // bulk IN pipe reference; 0 while none is known
+  std::uint32_t device = 0;                      // the accepted interface's device
+  std::unique_ptr<UsbInterface> intf;            // the accepted interface; null while none is held
+  std::uint8_t outPipe = 0;                      // bulk OUT pipe reference; 0 while none is known
+  std::uint8_t inPipe = 0;                       // bulk IN pipe reference; 0 while none is known
   std::optional<std::string_view> manufacturer;  // targets, borrowed for the exchange
   std::optional<std::string_view> product;
   std::optional<std::string_view> serial;
-  std::uint32_t osError = 0;            // host status of the last failure, or 0
+  std::uint32_t osError = 0;  // host status of the last failure, or 0
 };
 
 // The transport object: search and open, transfers, and complete transactions with

@@ -9,13 +9,14 @@ namespace {
 
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
   std::vector<std::uint8_t> out;
-  for (int v : values) out.push_back(static_cast<std::uint8_t>(v));
+  for (int v : values)
+    out.push_back(static_cast<std::uint8_t>(v));
   return out;
 }
 
 TEST(Utf16Le, ConvertsCodeUnitsIncludingSurrogatePairs) {
   EXPECT_EQ(Utf16LeToUtf8(Bytes({'V', 0, 'a', 0})), "Va");
-  EXPECT_EQ(Utf16LeToUtf8(Bytes({0xE4, 0x00})), "\xC3\xA4");                  // ä
+  EXPECT_EQ(Utf16LeToUtf8(Bytes({0xE4, 0x00})), "\xC3\xA4");                      // ä
   EXPECT_EQ(Utf16LeToUtf8(Bytes({0x3D, 0xD8, 0x00, 0xDE})), "\xF0\x9F\x98\x80");  // U+1F600
   EXPECT_EQ(Utf16LeToUtf8({}), "");
 }
@@ -23,7 +24,7 @@ TEST(Utf16Le, ConvertsCodeUnitsIncludingSurrogatePairs) {
 TEST(Utf16Le, FailsWithoutPartialText) {
   EXPECT_EQ(Utf16LeToUtf8(Bytes({'A', 0, 0x00, 0xD8})), std::nullopt);  // lone high surrogate
   EXPECT_EQ(Utf16LeToUtf8(Bytes({'A', 0, 0x00, 0xDC, 'B', 0})), std::nullopt);  // lone low
-  EXPECT_EQ(Utf16LeToUtf8(Bytes({'A', 0, 'B'})), std::nullopt);  // odd byte count
+  EXPECT_EQ(Utf16LeToUtf8(Bytes({'A', 0, 'B'})), std::nullopt);                 // odd byte count
 }
 
 TEST(Utf16Le, AFailedConversionLeavesNothingBehindForTheNext) {

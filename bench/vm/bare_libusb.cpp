@@ -4,15 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "usb/libusb/libusb_host.h"
+
 namespace lx4170::bench {
 namespace {
 
-// The time-outs and counts LibusbHost uses for the same transfers.
-constexpr unsigned kControlTimeoutMs = 1000;
-constexpr unsigned kWriteTimeoutMs = 5000;
-constexpr unsigned kReadTimeoutMs = 100;
-constexpr unsigned kDrainTimeoutMs = 10;
-constexpr int kDrainReadsMax = 64;
+// The time-outs and counts LibusbHost uses for the same transfers (kControlTimeoutMs,
+// kWriteTimeoutMs, kReadTimeoutMs, kDrainTimeoutMs, kDrainReadsMax come from its header).
 constexpr int kReadCyclesMax = 41;
 constexpr std::array<std::uint8_t, 2> kOpening1{0x1B, 0x40};
 constexpr std::array<std::uint8_t, 4> kOpening2{0x1B, 0x69, 0x61, 0x01};

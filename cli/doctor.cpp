@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "platform/format.h"
+#include "usb/libusb/libusb_handles.h"
 #include "usb/libusb/libusb_host.h"
 #include "virtual/printer_state.h"
 
@@ -97,18 +98,10 @@ std::vector<PrintQueue> CupsQueues() {
 
 // ---- libusb: kernel driver and claim ----------------------------------------------
 
-struct ContextDeleter {
-  void operator()(libusb_context* context) const { libusb_exit(context); }
-};
-struct DeviceListDeleter {
-  void operator()(libusb_device** list) const { libusb_free_device_list(list, 1); }
-};
-struct ConfigDeleter {
-  void operator()(libusb_config_descriptor* config) const { libusb_free_config_descriptor(config); }
-};
-struct HandleCloser {
-  void operator()(libusb_device_handle* handle) const { libusb_close(handle); }
-};
+using libusb_backend::ConfigPtr;
+using libusb_backend::ContextPtr;
+using libusb_backend::DeviceList;
+using libusb_backend::HandlePtr;
 
 // One printer-class interface of the device.
 struct InterfaceProbe {
@@ -147,13 +140,13 @@ DeviceProbe ProbeDevice(const UsbDeviceInfo& info, const fs::path& sysUsbDevices
   if (libusb_init(&raw_context) != 0) {
     return probe;
   }
-  const std::unique_ptr<libusb_context, ContextDeleter> context(raw_context);
+  const ContextPtr context(raw_context);
   libusb_device** raw_list = nullptr;
   const ssize_t count = libusb_get_device_list(context.get(), &raw_list);
   if (count < 0) {
     return probe;
   }
-  const std::unique_ptr<libusb_device*, DeviceListDeleter> list(raw_list);
+  const DeviceList list(raw_list);
   libusb_device* device = nullptr;
   for (ssize_t i = 0; i < count; ++i) {
     if (libusb_get_bus_number(list.get()[i]) == info.bus &&
@@ -168,7 +161,7 @@ DeviceProbe ProbeDevice(const UsbDeviceInfo& info, const fs::path& sysUsbDevices
   if (libusb_get_active_config_descriptor(device, &raw_config) != 0) {
     return probe;
   }
-  const std::unique_ptr<libusb_config_descriptor, ConfigDeleter> config(raw_config);
+  const ConfigPtr config(raw_config);
   for (int i = 0; i < config->bNumInterfaces; ++i) {
     const libusb_interface& interface = config->interface[i];
     for (int a = 0; a < interface.num_altsetting; ++a) {
@@ -189,7 +182,7 @@ DeviceProbe ProbeDevice(const UsbDeviceInfo& info, const fs::path& sysUsbDevices
   if (probe.openStatus != 0) {
     return probe;
   }
-  const std::unique_ptr<libusb_device_handle, HandleCloser> handle(raw_handle);
+  const HandlePtr handle(raw_handle);
   for (InterfaceProbe& entry : probe.interfaces) {
     entry.driverActive = libusb_kernel_driver_active(handle.get(), entry.number);
     if (entry.driverActive == 0) {

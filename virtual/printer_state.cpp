@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/fd.h"
 #include "platform/text.h"
 
 namespace lx4170 {
@@ -185,28 +186,6 @@ class Reader {
   }
 
   std::string error_;
-};
-
-// A file descriptor that is closed when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  // Closes now and reports the outcome (a delayed write error shows here).
-  bool Close() {
-    const int fd = std::exchange(fd_, -1);
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
 };
 
 std::string Problem(const fs::path& path, std::string_view what, int error) {

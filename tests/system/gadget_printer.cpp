@@ -36,6 +36,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fd.h"
 #include "platform/log.h"
 #include "virtual/printer.h"
 #include "virtual/printer_state.h"
@@ -58,24 +59,6 @@ class StderrLogSink : public LogSink {
   void Write(std::string_view line) override {
     std::fprintf(stderr, "gadget-printer: %.*s\n", static_cast<int>(line.size()), line.data());
   }
-};
-
-// An open file descriptor, closed when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) {
-      ::close(fd_);
-    }
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_;
 };
 
 std::optional<PrinterState> Load(const std::filesystem::path& state_file) {

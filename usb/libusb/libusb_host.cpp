@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "usb/libusb/descriptors.h"
+#include "usb/libusb/libusb_handles.h"
 
 namespace lx4170 {
 namespace {
@@ -24,22 +25,10 @@ constexpr std::uint8_t kGetDescriptorType = LIBUSB_ENDPOINT_IN;  // standard, to
 constexpr std::uint8_t kGetInterfaceType = 0x81;  // standard, to the interface, device to host
 constexpr int kMaxPortDepth = 7;                  // USB allows at most 7 tiers
 
-struct DeviceListDeleter {
-  void operator()(libusb_device** list) const { libusb_free_device_list(list, 1); }
-};
-struct DeviceUnref {
-  void operator()(libusb_device* device) const { libusb_unref_device(device); }
-};
-struct ConfigDeleter {
-  void operator()(libusb_config_descriptor* config) const { libusb_free_config_descriptor(config); }
-};
-struct HandleCloser {
-  void operator()(libusb_device_handle* handle) const { libusb_close(handle); }
-};
-using DeviceList = std::unique_ptr<libusb_device*, DeviceListDeleter>;
-using DeviceRef = std::unique_ptr<libusb_device, DeviceUnref>;
-using ConfigPtr = std::unique_ptr<libusb_config_descriptor, ConfigDeleter>;
-using HandlePtr = std::unique_ptr<libusb_device_handle, HandleCloser>;
+using libusb_backend::ConfigPtr;
+using libusb_backend::DeviceList;
+using libusb_backend::DeviceRef;
+using libusb_backend::HandlePtr;
 
 // The process's libusb context.
 class Context {

@@ -22,6 +22,7 @@
 
 #include "cli/ctl.h"
 #include "cli/doctor.h"
+#include "platform/tests/files.h"
 #include "resources/strings.h"
 #include "usb/libusb/tests/emulated_bus.h"
 
@@ -56,13 +57,6 @@ struct Output {
   std::string out;
   std::string err;
 };
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 class DoctorOnTheEmulatedBus : public ::testing::Test {
  protected:

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/tests/files.h"
+
 extern char** environ;
 
 namespace lx4170 {
@@ -38,17 +40,6 @@ struct Result {
   std::string out;
   std::string err;
 };
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;

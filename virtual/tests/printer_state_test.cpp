@@ -8,39 +8,13 @@
 #include <sstream>
 #include <string>
 
+#include "platform/tests/files.h"
 #include "virtual/printer_state.h"
 
 namespace lx4170 {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "lx4170-state-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 PrinterState NonDefaultState() {
   PrinterState state;
@@ -178,7 +152,7 @@ TEST(StateJson, RejectsAnIdentityLongerThanAStringDescriptorHolds) {
 }
 
 TEST(StateFile, SaveAndLoadRoundTrip) {
-  TempDir dir;
+  const TempDir dir("lx4170-state");
   const fs::path path = dir.path() / "printer.json";
   ASSERT_EQ(SaveStateFile(path, NonDefaultState()), "");
   const StateResult result = LoadStateFile(path);
@@ -187,7 +161,7 @@ TEST(StateFile, SaveAndLoadRoundTrip) {
 }
 
 TEST(StateFile, AMissingFileIsCreatedWithTheDefaults) {
-  TempDir dir;
+  const TempDir dir("lx4170-state");
   const fs::path path = dir.path() / "printer.json";
   const StateResult result = LoadStateFile(path);
   ASSERT_TRUE(result.state) << result.error;
@@ -196,7 +170,7 @@ TEST(StateFile, AMissingFileIsCreatedWithTheDefaults) {
 }
 
 TEST(StateFile, AMissingFileInAMissingDirectoryIsAnErrorNamingTheFile) {
-  TempDir dir;
+  const TempDir dir("lx4170-state");
   const fs::path path = dir.path() / "no-such-dir" / "printer.json";
   const StateResult result = LoadStateFile(path);
   EXPECT_FALSE(result.state);
@@ -213,7 +187,7 @@ TEST(StateFile, ABadFileIsAnErrorNamingFileAndProblemAndIsLeftUntouched) {
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.json);
-    TempDir dir;
+    const TempDir dir("lx4170-state");
     const fs::path path = dir.path() / "printer.json";
     WriteFile(path, c.json);
     const StateResult result = LoadStateFile(path);
@@ -227,7 +201,7 @@ TEST(StateFile, ABadFileIsAnErrorNamingFileAndProblemAndIsLeftUntouched) {
 }
 
 TEST(StateFile, AnUnreadableFileIsAnErrorNamingTheFile) {
-  TempDir dir;
+  const TempDir dir("lx4170-state");
   const fs::path path = dir.path() / "printer.json";
   fs::create_directory(path);  // a directory cannot be read as a file, also not by root
   const StateResult result = LoadStateFile(path);
@@ -238,7 +212,7 @@ TEST(StateFile, AnUnreadableFileIsAnErrorNamingTheFile) {
 }
 
 TEST(StateFile, SaveReplacesTheFileLeavingNoTemporaryAndKeepsItsPermissions) {
-  TempDir dir;
+  const TempDir dir("lx4170-state");
   const fs::path path = dir.path() / "printer.json";
   WriteFile(path, "old");
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
@@ -249,7 +223,7 @@ TEST(StateFile, SaveReplacesTheFileLeavingNoTemporaryAndKeepsItsPermissions) {
 }
 
 TEST(StateFile, SaveThroughASymbolicLinkReplacesTheTargetAndKeepsTheLink) {
-  TempDir dir;
+  const TempDir dir("lx4170-state");
   const fs::path target = dir.path() / "real.json";
   const fs::path link = dir.path() / "printer.json";
   WriteFile(target, StateToJson(PrinterState{}));
@@ -260,7 +234,7 @@ TEST(StateFile, SaveThroughASymbolicLinkReplacesTheTargetAndKeepsTheLink) {
 }
 
 TEST(StateFile, SaveIntoAMissingDirectoryIsAnErrorNamingTheFile) {
-  TempDir dir;
+  const TempDir dir("lx4170-state");
   const fs::path path = dir.path() / "gone" / "printer.json";
   const std::string error = SaveStateFile(path, PrinterState{});
   EXPECT_EQ(error.rfind(path.string() + ": cannot write the state file: ", 0), 0u) << error;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/tests/files.h"
 #include "virtual/printer.h"
 
 namespace lx4170 {
@@ -346,32 +347,8 @@ TEST(VirtualPrinterWireLog, LogsOneLinePerTransferInUppercaseHex) {
                        }));
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "lx4170-virtual-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(FileWireLog, AppendsLinesToTheFile) {
-  TempDir dir;
+  const TempDir dir("lx4170-virtual");
   const auto path = dir.path() / "state.json.wire";
   std::ofstream(path) << "out 1B 40\n";
   FileWireLog log(path);
@@ -386,7 +363,7 @@ TEST(FileWireLog, AppendsLinesToTheFile) {
 }
 
 TEST(FileWireLog, AFileThatCannotBeWrittenIsLoggedOnceAndThePrinterGoesOn) {
-  TempDir dir;
+  const TempDir dir("lx4170-virtual");
   RecordingLogSink sink;
   const ScopedLogSink scoped(sink);
   FileWireLog log(dir.path() / "missing-dir" / "state.json.wire");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/tests/files.h"
 #include "virtual/virtual_host.h"
 
 namespace lx4170 {
@@ -450,31 +451,8 @@ TEST(VirtualHostInterface, UnpluggedWhileHeldEveryDeviceCallFails) {
   EXPECT_EQ(Enumerate(host).size(), 2u);
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "lx4170-host-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TEST(VirtualHostStateFile, AMissingStateFileIsCreatedWithTheDefaults) {
-  TempDir dir;
+  const TempDir dir("lx4170-host");
   const fs::path path = dir.path() / "printer.json";
   VirtualHost host(path, kNoWait);
   EXPECT_EQ(host.state_error(), "");
@@ -483,7 +461,7 @@ TEST(VirtualHostStateFile, AMissingStateFileIsCreatedWithTheDefaults) {
 }
 
 TEST(VirtualHostStateFile, EditsBetweenExchangesTakeEffectAndSetsAreWrittenBack) {
-  TempDir dir;
+  const TempDir dir("lx4170-host");
   const fs::path path = dir.path() / "printer.json";
   PrinterState state;
   state.settings.half_cut = 7;
@@ -531,7 +509,7 @@ TEST(VirtualHostStateFile, EditsBetweenExchangesTakeEffectAndSetsAreWrittenBack)
 }
 
 TEST(VirtualHostStateFile, ADisconnectedPrinterInTheFileIsNotOffered) {
-  TempDir dir;
+  const TempDir dir("lx4170-host");
   const fs::path path = dir.path() / "printer.json";
   PrinterState state;
   state.faults.connected = false;
@@ -544,7 +522,7 @@ TEST(VirtualHostStateFile, ADisconnectedPrinterInTheFileIsNotOffered) {
 }
 
 TEST(VirtualHostStateFile, ABrokenFileFailsTheSearchAndIsLeftUntouched) {
-  TempDir dir;
+  const TempDir dir("lx4170-host");
   const fs::path path = dir.path() / "printer.json";
   PrinterState state;
   state.settings.length = 6;

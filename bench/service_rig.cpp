@@ -8,25 +8,11 @@ namespace {
 constexpr std::array<SettingMode, 5> kModes{ModePower, ModeCommand, ModeLength, ModeFullcut,
                                             ModeHalfcut};
 
-ListInMemory ListFor(SettingMode mode) {
-  return ListInMemory(ChoiceTitles(mode, "Raster"));
+ChoiceListInMemory ListFor(SettingMode mode) {
+  return ChoiceListInMemory(ChoiceTitles(mode, "Raster"), 0);
 }
 
 }  // namespace
-
-std::string ListInMemory::itemTitleAtIndex(int index) const {
-  return index >= 0 && index < numberOfItems() ? titles_[static_cast<std::size_t>(index)]
-                                               : std::string();
-}
-
-void ListInMemory::selectItemAtIndex(int index) {
-  selected_ = index >= 0 && index < numberOfItems() ? index : -1;
-}
-
-int ListInMemory::indexOfItemWithTitle(std::string_view title) const {
-  const auto found = std::find(titles_.begin(), titles_.end(), title);
-  return found == titles_.end() ? -1 : static_cast<int>(found - titles_.begin());
-}
 
 std::string BenchStrings::localizedString(std::string_view key) const {
   if (key == kRasterKey || key == kUnknownKey || key == kOkButtonKey) {

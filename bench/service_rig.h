@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/trace.h"
+#include "settings/memory_ports.h"
 #include "settings/usb_com.h"
 
 namespace lx4170::bench {
@@ -21,29 +22,6 @@ namespace lx4170::bench {
 class BenchStrings final : public StringsTable {
  public:
   std::string localizedString(std::string_view key) const override;
-};
-
-class ListInMemory final : public ChoiceList {
- public:
-  explicit ListInMemory(std::vector<std::string> titles) : titles_(std::move(titles)) {}
-  int numberOfItems() const override { return static_cast<int>(titles_.size()); }
-  std::string itemTitleAtIndex(int index) const override;
-  int indexOfSelectedItem() const override { return selected_; }
-  void selectItemAtIndex(int index) override;
-  int indexOfItemWithTitle(std::string_view title) const override;
-
- private:
-  std::vector<std::string> titles_;
-  int selected_ = 0;
-};
-
-class FieldInMemory final : public ValueField {
- public:
-  void setStringValue(std::string_view text) override { text_ = text; }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
 };
 
 class NoProgress final : public ProgressReporter {
@@ -74,8 +52,8 @@ class ServiceRig {
   NullTraceSink trace_;
   ScopedTraceSink traceScope_{trace_};
   BenchStrings strings_;
-  std::array<ListInMemory, 5> lists_;
-  std::array<FieldInMemory, 5> fields_;
+  std::array<ChoiceListInMemory, 5> lists_;
+  std::array<ValueFieldInMemory, 5> fields_;
   NoProgress progress_;
   CountingAlerts alerts_;
   CUsbCom service_;

@@ -316,24 +316,24 @@ class Session {
   }
 
   CUsbCom& com() { return com_; }
-  TextChoiceList& list(SettingMode mode) { return lists_[SlotOf(mode)]; }
-  const TextValueField& field(SettingMode mode) const { return fields_[SlotOf(mode)]; }
+  ChoiceListInMemory& list(SettingMode mode) { return lists_[SlotOf(mode)]; }
+  const ValueFieldInMemory& field(SettingMode mode) const { return fields_[SlotOf(mode)]; }
   const std::vector<RaisedAlert>& alerts() const { return alerts_.alerts(); }
   void ClearProgress() { progress_.Clear(); }
 
  private:
-  static std::array<TextChoiceList, 5> MakeLists(const Texts& texts) {
-    std::array<TextChoiceList, 5> lists;
+  static std::array<ChoiceListInMemory, 5> MakeLists(const Texts& texts) {
+    std::array<ChoiceListInMemory, 5> lists;
     for (const Name& entry : kSettings) {
       const std::size_t slot = SlotOf(entry.mode);
       lists[slot] =
-          TextChoiceList(ChoiceTitles(entry.mode, texts.Raster()), kDefaultSelection[slot]);
+          ChoiceListInMemory(ChoiceTitles(entry.mode, texts.Raster()), kDefaultSelection[slot]);
     }
     return lists;
   }
 
-  std::array<TextChoiceList, 5> lists_;
-  std::array<TextValueField, 5> fields_;
+  std::array<ChoiceListInMemory, 5> lists_;
+  std::array<ValueFieldInMemory, 5> fields_;
   TerminalProgress progress_;
   TextAlertPresenter alerts_;
   CUsbCom com_;
@@ -405,7 +405,7 @@ int RunReset(Session& session, const Request& request, const Texts& texts) {
 
 int RunTestPrint(Session& session, const Request& request, const Texts& texts) {
   const SettingMode mode = request.modes[0];
-  TextChoiceList& list = session.list(mode);
+  ChoiceListInMemory& list = session.list(mode);
   list.selectItemAtIndex(request.index);
   const UsbResult result = session.com().TestPrint(mode);
   session.ClearProgress();

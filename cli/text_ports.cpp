@@ -7,27 +7,6 @@
 
 namespace lx4170 {
 
-TextChoiceList::TextChoiceList(std::vector<std::string> titles, int selected)
-    : titles_(std::move(titles)), selected_(-1) {
-  selectItemAtIndex(selected);
-}
-
-std::string TextChoiceList::itemTitleAtIndex(int index) const {
-  if (index < 0 || index >= numberOfItems()) {
-    return std::string();
-  }
-  return titles_[static_cast<std::size_t>(index)];
-}
-
-void TextChoiceList::selectItemAtIndex(int index) {
-  selected_ = index >= 0 && index < numberOfItems() ? index : -1;
-}
-
-int TextChoiceList::indexOfItemWithTitle(std::string_view title) const {
-  const auto it = std::find(titles_.begin(), titles_.end(), title);
-  return it == titles_.end() ? -1 : static_cast<int>(it - titles_.begin());
-}
-
 void TerminalProgress::setProgressBarValue(double value) {
   if (!enabled_) {
     return;

@@ -8,38 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/memory_ports.h"
 #include "settings/ports.h"
 
 namespace lx4170 {
-
-// A choice list held in memory, filled like the window's pop-up buttons.
-class TextChoiceList final : public ChoiceList {
- public:
-  explicit TextChoiceList(std::vector<std::string> titles = {}, int selected = -1);
-
-  int numberOfItems() const override { return static_cast<int>(titles_.size()); }
-  std::string itemTitleAtIndex(int index) const override;
-  int indexOfSelectedItem() const override { return selected_; }
-  // An index outside the list selects no entry.
-  void selectItemAtIndex(int index) override;
-  int indexOfItemWithTitle(std::string_view title) const override;
-
-  const std::vector<std::string>& titles() const { return titles_; }
-
- private:
-  std::vector<std::string> titles_;
-  int selected_;
-};
-
-// A current-value field: remembers the text it was given.
-class TextValueField final : public ValueField {
- public:
-  void setStringValue(std::string_view text) override { text_ = text; }
-  const std::string& text() const { return text_; }
-
- private:
-  std::string text_;
-};
 
 // A progress bar drawn on one line of a terminal, redrawn in place; drawn only when
 // enabled (the tool enables it when standard error is a terminal).

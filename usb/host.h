@@ -12,6 +12,24 @@ namespace lx4170 {
 using HostStatus = std::int32_t;
 inline constexpr HostStatus kHostSuccess = 0;
 
+// Failures of host-layer calls. The values are libusb-1.0's error numbers, whichever
+// backend fails, so that an alert shows the same code for the same failure.
+namespace host_error {
+inline constexpr HostStatus kIo = -1;
+inline constexpr HostStatus kInvalidParam = -2;
+inline constexpr HostStatus kAccess = -3;
+inline constexpr HostStatus kNoDevice = -4;
+inline constexpr HostStatus kNotFound = -5;
+inline constexpr HostStatus kBusy = -6;
+inline constexpr HostStatus kTimeout = -7;
+inline constexpr HostStatus kOverflow = -8;
+inline constexpr HostStatus kPipe = -9;
+inline constexpr HostStatus kInterrupted = -10;
+inline constexpr HostStatus kNoMem = -11;
+inline constexpr HostStatus kNotSupported = -12;
+inline constexpr HostStatus kOther = -99;
+}  // namespace host_error
+
 inline constexpr std::uint8_t kDirectionOut = 0;
 inline constexpr std::uint8_t kDirectionIn = 1;
 inline constexpr std::uint8_t kTransferControl = 0;

@@ -48,6 +48,7 @@ include(GNUInstallDirs)
 set(lx4170_doc ${PROJECT_BINARY_DIR}/packaging/doc)
 
 file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 if(NOT licence MATCHES "Copyright \\(c\\) ([^\n]+)\n")
   message(FATAL_ERROR "LICENSE has no line 'Copyright (c) YEAR HOLDER'")
 endif()

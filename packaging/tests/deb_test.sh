@@ -96,7 +96,13 @@ check_copyright() {  # FILE
   holder=$(sed -n 's/^Copyright (c) //p' "$licence")
   grep -qxF "Copyright: $holder" "$file" || fail "the copyright file does not name '$holder'"
   text=$(awk '/^License: Expat$/ { body = ""; next } { body = body $0 "\n" } END { printf "%s", body }' \
-    "$file" | sed -e 's/^ //' -e 's/^\.$//')
+    "$file")
+  # Each line of a field's body starts with a blank and is not empty; "." stands for an
+  # empty line.
+  if grep -vqE '^ (\.$|.*[^ ])' <<<"$text"; then
+    fail "the copyright file's licence text has empty lines"
+  fi
+  text=$(sed -e 's/^ //' -e 's/^\.$//' <<<"$text")
   [[ $text == "$(sed -n '/^Permission is hereby granted/,$p' "$licence")" ]] ||
     fail "the copyright file's licence text differs from LICENSE"
 }

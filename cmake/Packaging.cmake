@@ -42,8 +42,8 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The files of /usr/share/doc/lx4170-settings that Debian asks for: the copyright in
 # the machine-readable format, with the licence text from LICENSE, and the changelog of
 # a native package, whose newest entry carries PROJECT_VERSION and LX4170_RELEASE_DATE.
-# On a release, that entry is written out with its version and date, and a new entry
-# with the placeholders goes on top of it.
+# For the next version, the entry's version and date are written into it as text, and
+# a new entry with the placeholders goes on top.
 include(GNUInstallDirs)
 set(lx4170_doc ${PROJECT_BINARY_DIR}/packaging/doc)
 

@@ -1,21 +1,25 @@
 #!/usr/bin/env bash
-# The Debian package: cpack makes it from the build tree; its control data names its
-# dependencies and maintainer scripts; dpkg installs it into an empty root (--root),
-# and every file is where it belongs; the postinst reloads udev where udev runs and
-# does nothing where it does not.
-#   deb_test.sh BUILD_DIR UDEV_RULES_DIR WINDOW(yes|no)
+# The Debian package: cpack makes it from the build tree; lintian reports no error and
+# no warning on it; its control data names its dependencies and maintainer scripts; its
+# copyright and changelog are Debian's; dpkg installs it into an empty root (--root),
+# and every file is where it belongs; lx4170ctl --version, the control data, the
+# changelog, the metainfo's newest release and the man pages give one version; the
+# postinst reloads udev where udev runs and does nothing where it does not.
+#   deb_test.sh BUILD_DIR UDEV_RULES_DIR WINDOW(yes|no) LINTIAN_OVERRIDES(yes|no)
 # Exit status: 0 passed, 1 failed, 77 a tool is missing.
 set -euo pipefail
-build=$1 rules_dir=$2 window=$3
+build=$1 rules_dir=$2 window=$3 overrides=$4
 here=$(cd "$(dirname "$0")" && pwd)
+licence=$here/../../LICENSE
 source "$here/expected_files.sh"
 
 cpack=$(dirname "$(command -v cmake)")/cpack
 missing=()
 [[ -x $cpack ]] || missing+=("cpack (cmake)")
-for tool in dpkg dpkg-deb dpkg-shlibdeps; do
+for tool in dpkg dpkg-deb dpkg-shlibdeps dpkg-parsechangelog; do
   command -v $tool >/dev/null || missing+=("$tool (dpkg-dev)")
 done
+command -v lintian >/dev/null || missing+=("lintian")
 if ((${#missing[@]} > 0)); then
   echo "SKIPPED: not installed: ${missing[*]}"
   exit 77
@@ -38,6 +42,12 @@ debs=("$work"/out/*.deb)
 [[ ${#debs[@]} == 1 && -f ${debs[0]} ]] || { fail "cpack made no single .deb"; exit 1; }
 deb=${debs[0]}
 echo "package: $(basename "$deb")"
+
+# Lintian: no error, no warning (the information tags are shown, not counted).
+if ! lintian --fail-on error,warning --display-info "$deb" >"$work/lintian.log" 2>&1; then
+  fail "lintian reports errors or warnings:"
+fi
+grep -v '^running with root privileges' "$work/lintian.log" || true
 
 # Control data.
 field() { dpkg-deb --field "$deb" "$1"; }
@@ -64,12 +74,64 @@ for script in postinst postrm; do
   fi
 done
 
-# The listing of the archive holds the files, owned by root.
+# The listing of the archive holds the files, owned by root, and Debian's copyright
+# and changelog.
 listing=$(dpkg-deb --contents "$deb")
+for file in copyright changelog.gz; do
+  grep -q " \./usr/share/doc/lx4170-settings/$file\$" <<<"$listing" ||
+    fail "the archive has no /usr/share/doc/lx4170-settings/$file"
+done
 if grep -v ' root/root ' <<<"$listing" | grep -q .; then
   fail "files not owned by root:"
   grep -v ' root/root ' <<<"$listing"
 fi
+
+# The copyright file is in the machine-readable format and holds the licence as
+# LICENSE has it: the copyright line, and the text as the last paragraph's body.
+check_copyright() {  # FILE
+  local file=$1 holder text
+  [[ -f $file ]] || return 0
+  [[ $(head -n 1 "$file") == "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ]] ||
+    fail "the copyright file is not in the machine-readable format"
+  holder=$(sed -n 's/^Copyright (c) //p' "$licence")
+  grep -qxF "Copyright: $holder" "$file" || fail "the copyright file does not name '$holder'"
+  text=$(awk '/^License: Expat$/ { body = ""; next } { body = body $0 "\n" } END { printf "%s", body }' \
+    "$file")
+  # Each line of a field's body starts with a blank and is not empty; "." stands for an
+  # empty line.
+  if grep -vqE '^ (\.$|.*[^ ])' <<<"$text"; then
+    fail "the copyright file's licence text has empty lines"
+  fi
+  text=$(sed -e 's/^ //' -e 's/^\.$//' <<<"$text")
+  [[ $text == "$(sed -n '/^Permission is hereby granted/,$p' "$licence")" ]] ||
+    fail "the copyright file's licence text differs from LICENSE"
+}
+
+# lx4170ctl --version, the control data, the changelog's newest entry, the metainfo's
+# newest release and the man pages carry the same version; the changelog, the release
+# and the man pages the same date.
+check_one_version() {  # ROOT
+  local root=$1 version ctl changelog release date page
+  version=$(field Version)
+  ctl=$("$root/usr/bin/lx4170ctl" --version)
+  [[ $ctl == "lx4170ctl $version" ]] || fail "lx4170ctl --version says '$ctl', the package is $version"
+  gzip -dc "$root/usr/share/doc/lx4170-settings/changelog.gz" >"$work/changelog"
+  changelog=$(dpkg-parsechangelog -l "$work/changelog" -S Version)
+  [[ $changelog == "$version" ]] || fail "the changelog's newest entry is $changelog, the package is $version"
+  release=$(grep -o '<release [^>]*>' "$root/usr/share/metainfo/com.varnesk.lx4170_settings.metainfo.xml" |
+    head -n 1)
+  [[ $release == *" version=\"$version\""* ]] ||
+    fail "the metainfo's newest release is '$release', the package is $version"
+  date=$(date --utc --date="$(dpkg-parsechangelog -l "$work/changelog" -S Date)" +%F)
+  [[ $release == *" date=\"$date\""* ]] ||
+    fail "the metainfo's newest release is '$release', the changelog's date $date"
+  for page in lx4170ctl lx4170-settings; do
+    grep -qF "\"$date\" \"lx4170-settings $version\"" \
+      <(gzip -dc "$root/usr/share/man/man1/$page.1.gz" | grep '^\.TH') ||
+      fail "the man page $page(1) does not give version $version of $date"
+  done
+  echo "version: $version of $date"
+}
 
 # Installed into an empty root. The maintainer scripts run outside a chroot with
 # DPKG_ROOT set (the root has no shell of its own), and must leave this machine alone.
@@ -84,7 +146,9 @@ if dpkg --root="$root" --force-script-chrootless --force-depends --log=/dev/null
   while IFS= read -r path; do
     [[ -e $root$path ]] || fail "dpkg lists $path, but it is not in the root"
   done < <(dpkg --root="$root" -L lx4170-settings)
-  check_installed_files "$root" "$rules_dir" "$window" || faults=1
+  check_installed_files "$root" "$rules_dir" "$window" "$overrides" || faults=1
+  check_copyright "$root/usr/share/doc/lx4170-settings/copyright"
+  check_one_version "$root"
 else
   cat "$work/dpkg.log"
   fail "dpkg --root could not install the package"

@@ -1,7 +1,7 @@
 # The files a complete install puts in place, relative to the root, for the prefix
-# /usr: expected_files UDEV_RULES_DIR WINDOW(yes|no)
+# /usr: expected_files UDEV_RULES_DIR WINDOW(yes|no) LINTIAN_OVERRIDES(yes|no)
 expected_files() {
-  local rules_dir=${1#/} window=$2 size
+  local rules_dir=${1#/} window=$2 overrides=$3 size
   echo usr/bin/lx4170ctl
   [[ $window == yes ]] && echo usr/bin/lx4170-settings
   echo "$rules_dir/70-lx4170-settings.rules"
@@ -13,6 +13,11 @@ expected_files() {
   done
   echo usr/share/man/man1/lx4170ctl.1.gz
   echo usr/share/man/man1/lx4170-settings.1.gz
+  echo usr/share/doc/lx4170-settings/copyright
+  echo usr/share/doc/lx4170-settings/changelog.gz
+  echo usr/share/doc/lx4170-settings/state-file.md
+  [[ $overrides == yes ]] && echo usr/share/lintian/overrides/lx4170-settings
+  return 0
 }
 
 # The files under ROOT, relative to it, sorted; dpkg's own database left out.
@@ -22,10 +27,10 @@ files_under() {
 }
 
 # Checks the files of an install under ROOT; prints a line per fault, returns 1 on any.
-check_installed_files() {  # ROOT UDEV_RULES_DIR WINDOW
+check_installed_files() {  # ROOT UDEV_RULES_DIR WINDOW LINTIAN_OVERRIDES
   local root=$1 faults=0 file size width height
   local expected actual
-  expected=$(expected_files "$2" "$3" | LC_ALL=C sort)
+  expected=$(expected_files "$2" "$3" "$4" | LC_ALL=C sort)
   actual=$(files_under "$root")
   if [[ $expected != "$actual" ]]; then
     echo "FAIL: the installed files differ from the expected ones (< expected, > installed):"

@@ -465,15 +465,18 @@ TEST(FileWireLogFile, IsRotatedPastItsLimitKeepingWholeLines) {
   EXPECT_FALSE(fs::exists(path.string() + ".2"));
 }
 
-TEST(FileWireLogFile, LinesOfConcurrentWritersStayWholeAcrossRotations) {
+// Four writers at once, about 1.8 times the limit in all: one rotation, no line lost
+// or cut, none of the rotated lines replaced by a second rotation of the fresh file.
+TEST(FileWireLogFile, LinesOfConcurrentWritersStayWholeAndNoneIsLostInARotation) {
   const TempDir dir("lx4170-wire");
   const fs::path path = dir.path() / "p.json.wire";
   constexpr int kWriters = 4;
   constexpr int kLines = 500;
+  constexpr std::uintmax_t kLimit = 64 * 1024;
   std::vector<std::thread> writers;
   for (int w = 0; w < kWriters; ++w) {
     writers.emplace_back([&, w] {
-      FileWireLog log(path, 4096);
+      FileWireLog log(path, kLimit);
       const std::string line = "in " + std::string(40 + 10 * w, static_cast<char>('A' + w));
       for (int i = 0; i < kLines; ++i) {
         log.Line(line);
@@ -483,14 +486,17 @@ TEST(FileWireLogFile, LinesOfConcurrentWritersStayWholeAcrossRotations) {
   for (std::thread& writer : writers) {
     writer.join();
   }
-  EXPECT_LE(fs::file_size(path), 4096u);
+  EXPECT_LE(fs::file_size(path), kLimit);
+  std::size_t lines = 0;
   for (const fs::path& file : {path, fs::path(path.string() + ".1")}) {
     for (const std::string& line : Lines(ReadFile(file))) {
+      ++lines;
       ASSERT_GE(line.size(), 43u) << line;
       const char c = line[3];
       EXPECT_EQ(line, "in " + std::string(40 + 10 * (c - 'A'), c));
     }
   }
+  EXPECT_EQ(lines, std::size_t{kWriters * kLines});
 }
 
 }  // namespace

@@ -139,6 +139,9 @@ std::string FileWireLog::Append(std::string_view text) {
     if (!S_ISREG(st.st_mode)) {
       return "it is not a regular file";
     }
+    if (st.st_nlink > 1) {
+      return "it has other names (hard links), and the wire log is not written into those";
+    }
     // The lock is held only for one write; a holder that never lets go costs the line.
     bool locked = false;
     for (int wait = 0; wait < 1000 && !locked; ++wait) {

@@ -489,9 +489,10 @@ StateResult Transact(const fs::path& resolved, const Problems& problem, bool nee
     }
     if (!LockExclusive(fd.get())) {
       return {std::nullopt,
-              problem(std::string(kCannotWrite) +
-                          (errno == EWOULDBLOCK ? ": another program holds its lock" : ""),
-                      errno)};
+              errno == EWOULDBLOCK
+                  ? problem(std::string(kCannotWrite) + ": another program has held its lock for " +
+                            std::to_string(kLockWait.count()) + " seconds")
+                  : problem(kCannotWrite, errno)};
     }
     // The file the lock's previous holder saved is another: start again with that one.
     struct stat named {};

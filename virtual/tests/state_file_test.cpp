@@ -427,6 +427,8 @@ TEST(FileWireLogFile, IsNeverWrittenThroughALinkNorIntoASpecialFile) {
       {"link to nothing",
        [](const fs::path& dir) { fs::create_symlink(dir / "gone.txt", dir / "p.json.wire"); }},
       {"FIFO", [](const fs::path& dir) { ::mkfifo((dir / "p.json.wire").c_str(), 0600); }},
+      {"hard link to a file",
+       [](const fs::path& dir) { fs::create_hard_link(dir / "notes.txt", dir / "p.json.wire"); }},
   };
   for (const auto& [name, make] : cases) {
     SCOPED_TRACE(name);

@@ -236,7 +236,7 @@ std::string_view KindOf(mode_t mode) {
   if (S_ISSOCK(mode)) {
     return "a socket";
   }
-  return "not a regular file";
+  return "a special file";
 }
 
 // Whether the permission bits let this user write the file. Root is held to them too:

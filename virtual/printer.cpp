@@ -156,7 +156,7 @@ std::string FileWireLog::Append(std::string_view text) {
     if (!locked) {
       return "another program holds its lock";
     }
-    // Rotated by another process meanwhile: append to the file that has the name now.
+    // Rotated by another process meanwhile: append to the file that has the name.
     struct stat named {};
     if (::lstat(path_.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
         named.st_ino != st.st_ino) {

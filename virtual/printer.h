@@ -26,7 +26,7 @@ class WireLog {
 // lock, so that the lines of several processes do not mix. The file is never opened
 // through a symbolic link, and only a regular file with no other name (hard link) is
 // written; past kMaxWireLogSize it is renamed to PATH.1 (replacing an older one) and
-// a new file begun. A failure to append is logged once.
+// the file begun again. A failure to append is logged once.
 class FileWireLog : public WireLog {
  public:
   static constexpr std::uintmax_t kMaxWireLogSize = 16 * 1024 * 1024;

@@ -277,7 +277,7 @@ bool LockExclusive(int fd) {
   return true;
 }
 
-// Syncs the folder, so that a rename or a new name in it survives a crash. A file
+// Syncs the folder, so that a rename or a name added to it survives a crash. A file
 // system that cannot sync folders says EINVAL; that is no failure.
 bool SyncFolder(const fs::path& folder) {
   const Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -398,10 +398,10 @@ void RemoveStaleTemporaries(const fs::path& resolved) {
   }
 }
 
-// Writes `text` to a new file at `resolved`, unless a file appeared there meanwhile:
-// then the result is "" and `exists` true.
-std::string CreateNew(const fs::path& resolved, std::string_view text, const Problems& problem,
-                      bool& exists) {
+// Writes `text` to a file at `resolved` that does not exist yet, unless one appeared
+// there meanwhile: then the result is "" and `exists` true.
+std::string CreateAbsent(const fs::path& resolved, std::string_view text, const Problems& problem,
+                         bool& exists) {
   exists = false;
   fs::path temporary;
   Fd fd = CreateTemporary(resolved, 0666, temporary);
@@ -413,7 +413,7 @@ std::string CreateNew(const fs::path& resolved, std::string_view text, const Pro
     ::unlink(temporary.c_str());
     return problem(kCannotWrite, error);
   }
-  // A new name that never replaces: a file made meanwhile by another process wins.
+  // A name that never replaces: a file made meanwhile by another process wins.
   int linked = ::link(temporary.c_str(), resolved.c_str());
   if (linked != 0 && (errno == EPERM || errno == EOPNOTSUPP)) {
     linked = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, resolved.c_str(), RENAME_NOREPLACE);
@@ -446,11 +446,11 @@ std::string Replace(const fs::path& resolved, const struct stat& loaded, std::st
   if (loaded.st_uid != ::geteuid() || loaded.st_gid != ::getegid()) {
     [[maybe_unused]] const int kept = ::fchown(fd.get(), loaded.st_uid, loaded.st_gid);
   }
-  struct stat now {};
+  struct stat named {};
   bool ok = ::fchmod(fd.get(), loaded.st_mode & 07777) == 0 && WriteAll(fd.get(), text) &&
             ::fsync(fd.get()) == 0 && fd.Close();
   int error = errno;
-  if (ok && (::lstat(resolved.c_str(), &now) != 0 || !SameFile(now, loaded))) {
+  if (ok && (::lstat(resolved.c_str(), &named) != 0 || !SameFile(named, loaded))) {
     ::unlink(temporary.c_str());
     return problem(std::string(kCannotWrite) +
                    ": it was replaced by another file while in use; that file is left alone");
@@ -478,7 +478,7 @@ StateResult Transact(const fs::path& resolved, const Problems& problem, bool nee
       PrinterState state;
       change(state);
       bool exists = false;
-      if (std::string error = CreateNew(resolved, StateToJson(state), problem, exists);
+      if (std::string error = CreateAbsent(resolved, StateToJson(state), problem, exists);
           !error.empty()) {
         return {std::nullopt, std::move(error)};
       }
@@ -519,7 +519,7 @@ StateResult Transact(const fs::path& resolved, const Problems& problem, bool nee
   return {std::nullopt, problem(std::string(kCannotWrite) + ": it keeps being replaced")};
 }
 
-// The file `path` names, resolved now: links followed, the path made absolute.
+// The file `path` names, resolved: links followed, the path made absolute.
 fs::path Resolve(const fs::path& path) {
   std::error_code ec;
   if (fs::path canonical = fs::canonical(path, ec); !ec) {
@@ -624,7 +624,7 @@ StateResult StateFile::Load() const {
     if (!fd.valid()) {
       const PrinterState defaults;
       bool exists = false;
-      if (std::string error = CreateNew(resolved_, StateToJson(defaults), problem, exists);
+      if (std::string error = CreateAbsent(resolved_, StateToJson(defaults), problem, exists);
           !error.empty()) {
         return {std::nullopt, std::move(error)};
       }

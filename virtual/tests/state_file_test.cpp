@@ -170,7 +170,7 @@ TEST(HostileStateFile, ControlCharactersFromTheFileAreEscapedInTheError) {
 
 // The link the user named is pointed elsewhere, or the file it led to is replaced by
 // a link, between the load of a change and its save: the save never writes through
-// the new link.
+// the link put in its place.
 TEST(HostileStateFile, ALinkSwappedBetweenLoadAndSaveNeverRedirectsTheSave) {
   const std::string bystander = "notes of someone else\n";
   for (const bool replace_target : {false, true}) {

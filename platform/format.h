@@ -2,11 +2,17 @@
 
 #include <cstdarg>
 #include <string>
+#include <string_view>
 
 namespace lx4170 {
 
 // printf-style formatting into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string VFormat(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+
+// `text` with nothing in it that a terminal would act on: C0 controls and DEL become
+// \xHH, C1 controls (U+0080 to U+009F) \u00HH, bytes that are not UTF-8 \xHH, and a
+// backslash \\, so that the escapes cannot be confused with the text.
+std::string EscapeControls(std::string_view text);
 
 }  // namespace lx4170

@@ -15,8 +15,9 @@ class SyslogSink : public LogSink {
   SyslogSink() { openlog("lx4170-settings", LOG_PID, LOG_USER); }
   ~SyslogSink() override { closelog(); }
   void Write(std::string_view line) override {
+    // The lines trace what the program does, step by step: debug, not news.
     const std::string text(line);
-    syslog(LOG_NOTICE, "%s", text.c_str());
+    syslog(LOG_DEBUG, "%s", text.c_str());
   }
 };
 

@@ -7,7 +7,8 @@
 namespace lx4170 {
 
 // Destination of the system's log lines. The default sink is syslog(3) with the
-// ident "lx4170-settings"; tests install a RecordingLogSink.
+// ident "lx4170-settings", facility LOG_USER, priority LOG_DEBUG; tests install a
+// RecordingLogSink.
 class LogSink {
  public:
   virtual ~LogSink() = default;

@@ -1,13 +1,19 @@
 #include "virtual/printer.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <utility>
 
+#include "platform/fd.h"
+#include "platform/format.h"
 #include "platform/log.h"
 #include "platform/text.h"
 
@@ -109,25 +115,72 @@ std::string ToMacRoman(std::string_view utf8) {
 void FileWireLog::Line(std::string_view line) {
   std::string text(line);
   text += '\n';
-  const int fd = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-  bool written = false;
-  int error = 0;
-  if (fd >= 0) {
-    // One write per line, so that lines of several writers do not interleave.
-    written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    error = errno;
-    if (::close(fd) != 0 && written) {
-      written = false;
-      error = errno;
-    }
-  } else {
-    error = errno;
-  }
-  if (!written && !failure_logged_) {
+  if (std::string error = Append(text); !error.empty() && !failure_logged_) {
     failure_logged_ = true;
-    Logf("virtual printer: cannot append to the wire log %s: %s", path_.c_str(),
-         std::strerror(error));
+    Log(EscapeControls("virtual printer: cannot append to the wire log " + path_.string() + ": " +
+                       error));
   }
+}
+
+std::string FileWireLog::Append(std::string_view text) {
+  constexpr int kAttempts = 100;  // opens of a file that other processes keep rotating
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    const Fd fd(::open(
+        path_.c_str(),
+        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+    if (!fd.valid()) {
+      return errno == ELOOP ? "it is a symbolic link, and the wire log is not written through links"
+                            : std::strerror(errno);
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+      return std::strerror(errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+      return "it is not a regular file";
+    }
+    if (st.st_nlink > 1) {
+      return "it has other names (hard links), and the wire log is not written into those";
+    }
+    // The lock is held only for one write; a holder that never lets go costs the line.
+    bool locked = false;
+    for (int wait = 0; wait < 1000 && !locked; ++wait) {
+      locked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+      if (!locked && errno != EWOULDBLOCK && errno != EINTR) {
+        return std::strerror(errno);
+      }
+      if (!locked) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+    if (!locked) {
+      return "another program holds its lock";
+    }
+    // Rotated by another process meanwhile: append to the file that has the name.
+    struct stat named {};
+    if (::lstat(path_.c_str(), &named) != 0 || named.st_dev != st.st_dev ||
+        named.st_ino != st.st_ino) {
+      continue;
+    }
+    if (::fstat(fd.get(), &st) != 0) {
+      return std::strerror(errno);
+    }
+    if (st.st_size > 0 && static_cast<std::uintmax_t>(st.st_size) + text.size() > max_size_) {
+      std::filesystem::path older = path_;
+      older += ".1";
+      if (::rename(path_.c_str(), older.c_str()) != 0) {
+        return std::strerror(errno);
+      }
+      continue;
+    }
+    // One write per line, so that readers never see part of one.
+    const ssize_t written = ::write(fd.get(), text.data(), text.size());
+    if (written != static_cast<ssize_t>(text.size())) {
+      return written < 0 ? std::strerror(errno) : "the disk is full";
+    }
+    return "";
+  }
+  return "it keeps being replaced";
 }
 
 VirtualPrinter::VirtualPrinter(PrinterState state, WireLog* wire_log)
@@ -135,6 +188,10 @@ VirtualPrinter::VirtualPrinter(PrinterState state, WireLog* wire_log)
 
 void VirtualPrinter::OnSettingsChanged(std::function<void(const PrinterState&)> callback) {
   on_settings_changed_ = std::move(callback);
+}
+
+void VirtualPrinter::StoreChangesIn(Store store) {
+  store_ = std::move(store);
 }
 
 void VirtualPrinter::Write(std::span<const std::uint8_t> bytes, Clock::time_point now) {
@@ -199,13 +256,27 @@ void VirtualPrinter::Execute(std::size_t index, std::span<const std::uint8_t> by
       break;
     }
     case Kind::kSet: {
-      std::int8_t& stored = state_.settings.*command.setting;
       const auto value = static_cast<std::int8_t>(bytes.back());
-      if (!state_.faults.ignore_set && stored != value) {
-        stored = value;
-        if (on_settings_changed_) {
-          on_settings_changed_(state_);
+      bool changed = false;
+      // The faults and the old value are those of the state the change is applied to.
+      const Change change = [&](PrinterState& state) {
+        std::int8_t& stored = state.settings.*command.setting;
+        changed = !state.faults.ignore_set && stored != value;
+        if (changed) {
+          stored = value;
         }
+        return changed;
+      };
+      if (!store_) {
+        change(state_);
+      } else if (std::optional<PrinterState> stored = store_(change)) {
+        state_ = *std::move(stored);
+      } else {
+        store_failed_ = true;
+        changed = false;
+      }
+      if (changed && on_settings_changed_) {
+        on_settings_changed_(state_);
       }
       break;
     }

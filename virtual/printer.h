@@ -22,14 +22,25 @@ class WireLog {
 };
 
 // Appends lines to a file (STATEFILE.wire); opened and closed per line so that
-// other tools can read it at any time. A failure to append is logged once.
+// other tools can read it at any time. Each line is written whole under an advisory
+// lock, so that the lines of several processes do not mix. The file is never opened
+// through a symbolic link, and only a regular file with no other name (hard link) is
+// written; past kMaxWireLogSize it is renamed to PATH.1 (replacing an older one) and
+// the file begun again. A failure to append is logged once.
 class FileWireLog : public WireLog {
  public:
-  explicit FileWireLog(std::filesystem::path path) : path_(std::move(path)) {}
+  static constexpr std::uintmax_t kMaxWireLogSize = 16 * 1024 * 1024;
+
+  explicit FileWireLog(std::filesystem::path path, std::uintmax_t max_size = kMaxWireLogSize)
+      : path_(std::move(path)), max_size_(max_size) {}
   void Line(std::string_view line) override;
 
  private:
+  // An empty string when the line was appended, otherwise what went wrong.
+  std::string Append(std::string_view text);
+
   std::filesystem::path path_;
+  std::uintmax_t max_size_;
   bool failure_logged_ = false;
 };
 
@@ -62,9 +73,25 @@ class VirtualPrinter {
   // Called after each change of the stored settings (the state file is written back).
   void OnSettingsChanged(std::function<void(const PrinterState&)> callback);
 
+  // Where a change of the settings is stored: the store applies the change it is given
+  // to the state it holds and returns the state held afterwards, or none when the
+  // change could not be stored. The change returns false when it changes nothing.
+  // Without a store the printer changes its own state.
+  using Change = std::function<bool(PrinterState&)>;
+  using Store = std::function<std::optional<PrinterState>(const Change&)>;
+  void StoreChangesIn(Store store);
+
+  // A change could not be stored: the printer is in an I/O error, as a device that
+  // fails to keep a setting is, until its state is set again.
+  bool store_failed() const { return store_failed_; }
+
   const PrinterState& state() const { return state_; }
-  // Replaces the whole state (the owner reloaded it); queued bytes and replies stay.
-  void SetState(const PrinterState& state) { state_ = state; }
+  // Replaces the whole state (the owner reloaded it) and ends an I/O error; queued
+  // bytes and replies stay.
+  void SetState(const PrinterState& state) {
+    state_ = state;
+    store_failed_ = false;
+  }
 
   // Every command recognised, each as its bytes, in the order received.
   const std::vector<std::vector<std::uint8_t>>& commands() const { return commands_; }
@@ -91,6 +118,8 @@ class VirtualPrinter {
   PrinterState state_;
   WireLog* wire_log_;
   std::function<void(const PrinterState&)> on_settings_changed_;
+  Store store_;
+  bool store_failed_ = false;
   std::vector<std::uint8_t> pending_;  // received bytes not yet making a whole command
   std::deque<Reply> replies_;
   std::vector<std::vector<std::uint8_t>> commands_;

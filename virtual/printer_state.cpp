@@ -1,20 +1,28 @@
 #include "virtual/printer_state.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <initializer_list>
 #include <random>
+#include <thread>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/fd.h"
+#include "platform/format.h"
 #include "platform/text.h"
 
 namespace lx4170 {
@@ -188,9 +196,8 @@ class Reader {
   std::string error_;
 };
 
-std::string Problem(const fs::path& path, std::string_view what, int error) {
-  return path.string() + ": " + std::string(what) + ": " + std::strerror(error);
-}
+constexpr std::chrono::seconds kLockWait{10};
+constexpr int kAttempts = 100;  // opens of a file that other processes keep replacing
 
 bool WriteAll(int fd, std::string_view text) {
   while (!text.empty()) {
@@ -207,6 +214,326 @@ bool WriteAll(int fd, std::string_view text) {
     text.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string_view KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) {
+    return "a directory";
+  }
+  if (S_ISCHR(mode)) {
+    return "a character device";
+  }
+  if (S_ISBLK(mode)) {
+    return "a block device";
+  }
+  if (S_ISFIFO(mode)) {
+    return "a FIFO";
+  }
+  if (S_ISSOCK(mode)) {
+    return "a socket";
+  }
+  return "a special file";
+}
+
+// Whether the permission bits let this user write the file. Root is held to them too:
+// a file that nobody may write was made so on purpose.
+bool ModeAllowsWriting(const struct stat& st) {
+  const uid_t uid = ::geteuid();
+  if (uid == 0) {
+    return (st.st_mode & 0222) != 0;
+  }
+  if (st.st_uid == uid) {
+    return (st.st_mode & S_IWUSR) != 0;
+  }
+  bool member = st.st_gid == ::getegid();
+  std::array<gid_t, 256> groups{};
+  const int count = ::getgroups(static_cast<int>(groups.size()), groups.data());
+  for (int i = 0; i < count && !member; ++i) {
+    member = groups[static_cast<std::size_t>(i)] == st.st_gid;
+  }
+  return (st.st_mode & (member ? S_IWGRP : S_IWOTH)) != 0;
+}
+
+// Waits for an exclusive lock on `fd`, but not for ever: a program that holds it
+// without end must not freeze this one.
+bool LockExclusive(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  auto pause = std::chrono::milliseconds(1);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      return false;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      errno = EWOULDBLOCK;
+      return false;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+// Syncs the folder, so that a rename or a name added to it survives a crash. A file
+// system that cannot sync folders says EINVAL; that is no failure.
+bool SyncFolder(const fs::path& folder) {
+  const Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.valid() && (::fsync(fd.get()) == 0 || errno == EINVAL);
+}
+
+// What went wrong with one state file. Texts name the file as the user gave it.
+class Problems {
+ public:
+  explicit Problems(const fs::path& path) : path_(path) {}
+
+  std::string operator()(std::string_view what) const {
+    return EscapeControls(path_.string() + ": " + std::string(what));
+  }
+  std::string operator()(std::string_view what, int error) const {
+    return (*this)(std::string(what) + ": " + std::strerror(error));
+  }
+
+ private:
+  const fs::path& path_;
+};
+
+constexpr std::string_view kCannotRead = "cannot read the state file";
+constexpr std::string_view kCannotWrite = "cannot write the state file";
+
+// The state file at `resolved`, opened without following a link and without blocking,
+// and checked to be a regular file of a state file's size. `fd` stays invalid when the
+// file does not exist (and is no dangling link); otherwise the result is an error or "".
+std::string OpenChecked(const fs::path& resolved, const Problems& problem, Fd& fd,
+                        struct stat& st) {
+  fd = Fd(::open(resolved.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+  if (!fd.valid()) {
+    const int error = errno;
+    struct stat link {};
+    if (error == ENOENT && ::lstat(resolved.c_str(), &link) != 0) {
+      return "";
+    }
+    if (error == ELOOP || error == ENOENT) {
+      return problem(std::string(kCannotRead) +
+                     ": it is a symbolic link that does not lead to a state file");
+    }
+    return problem(kCannotRead, error);
+  }
+  if (::fstat(fd.get(), &st) != 0) {
+    return problem(kCannotRead, errno);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    return problem(std::string(kCannotRead) + ": it is " + std::string(KindOf(st.st_mode)) +
+                   ", not a regular file");
+  }
+  if (static_cast<std::uintmax_t>(st.st_size) > kMaxStateFileSize) {
+    return problem(std::string(kCannotRead) + ": it is larger than 1 MiB (" +
+                   std::to_string(st.st_size) + " bytes)");
+  }
+  return "";
+}
+
+// The whole file, at most one byte more than a state file may have.
+std::string ReadChecked(int fd, const Problems& problem, std::string& text) {
+  char buffer[4096];
+  while (text.size() <= kMaxStateFileSize) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n < 0) {
+      return problem(kCannotRead, errno);
+    }
+    if (n == 0) {
+      return "";
+    }
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  return problem(std::string(kCannotRead) + ": it is larger than 1 MiB");
+}
+
+StateResult Parse(std::string_view text, const Problems& problem) {
+  StateResult result = StateFromJson(text);
+  if (!result.state) {
+    result.error = problem(result.error);
+  }
+  return result;
+}
+
+// A temporary file beside `resolved`, created exclusively: NAME.tmp-PID-RANDOM.
+Fd CreateTemporary(const fs::path& resolved, mode_t mode, fs::path& temporary) {
+  std::random_device random;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temporary = resolved;
+    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(random());
+    Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (fd.valid() || errno != EEXIST) {
+      return fd;
+    }
+  }
+  return Fd(-1);
+}
+
+// Removes the temporary files beside `resolved` that processes left when they died.
+void RemoveStaleTemporaries(const fs::path& resolved) {
+  const std::string prefix = resolved.filename().string() + ".tmp-";
+  std::error_code ec;
+  for (fs::directory_iterator it(resolved.parent_path(), ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) {
+      continue;
+    }
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    pid_t pid = 0;
+    const auto [next, parsed] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (parsed != std::errc() || pid <= 0 || next == rest.data() + rest.size() || *next != '-') {
+      continue;
+    }
+    if (::kill(pid, 0) != 0 && errno == ESRCH) {
+      ::unlink(it->path().c_str());
+    }
+  }
+}
+
+// Writes `text` to a file at `resolved` that does not exist yet, unless one appeared
+// there meanwhile: then the result is "" and `exists` true.
+std::string CreateAbsent(const fs::path& resolved, std::string_view text, const Problems& problem,
+                         bool& exists) {
+  exists = false;
+  fs::path temporary;
+  Fd fd = CreateTemporary(resolved, 0666, temporary);
+  if (!fd.valid()) {
+    return problem(kCannotWrite, errno);
+  }
+  if (!WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0 || !fd.Close()) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    return problem(kCannotWrite, error);
+  }
+  // A name that never replaces: a file made meanwhile by another process wins.
+  int linked = ::link(temporary.c_str(), resolved.c_str());
+  if (linked != 0 && (errno == EPERM || errno == EOPNOTSUPP)) {
+    linked = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, resolved.c_str(), RENAME_NOREPLACE);
+  }
+  const int error = errno;
+  ::unlink(temporary.c_str());
+  if (linked != 0) {
+    exists = error == EEXIST;
+    return exists ? "" : problem(kCannotWrite, error);
+  }
+  return SyncFolder(resolved.parent_path()) ? "" : problem(kCannotWrite, errno);
+}
+
+// Replaces the file at `resolved`, described by `loaded`, with `text`: through a
+// temporary file with its mode and owner, renamed over it only if the path still
+// names that file.
+std::string Replace(const fs::path& resolved, const struct stat& loaded, std::string_view text,
+                    const Problems& problem) {
+  if (!ModeAllowsWriting(loaded)) {
+    return problem(std::string(kCannotWrite) + ": its mode (" +
+                   Format("%04o", static_cast<unsigned>(loaded.st_mode & 07777)) +
+                   ") forbids writing it");
+  }
+  RemoveStaleTemporaries(resolved);
+  fs::path temporary;
+  Fd fd = CreateTemporary(resolved, 0600, temporary);
+  if (!fd.valid()) {
+    return problem(kCannotWrite, errno);
+  }
+  if (loaded.st_uid != ::geteuid() || loaded.st_gid != ::getegid()) {
+    [[maybe_unused]] const int kept = ::fchown(fd.get(), loaded.st_uid, loaded.st_gid);
+  }
+  struct stat named {};
+  bool ok = ::fchmod(fd.get(), loaded.st_mode & 07777) == 0 && WriteAll(fd.get(), text) &&
+            ::fsync(fd.get()) == 0 && fd.Close();
+  int error = errno;
+  if (ok && (::lstat(resolved.c_str(), &named) != 0 || !SameFile(named, loaded))) {
+    ::unlink(temporary.c_str());
+    return problem(std::string(kCannotWrite) +
+                   ": it was replaced by another file while in use; that file is left alone");
+  }
+  ok = ok && ::rename(temporary.c_str(), resolved.c_str()) == 0;
+  error = ok ? error : errno;
+  if (!ok) {
+    ::unlink(temporary.c_str());
+    return problem(kCannotWrite, error);
+  }
+  return SyncFolder(resolved.parent_path()) ? "" : problem(kCannotWrite, errno);
+}
+
+// Load, change and save of the file at `resolved` under its lock. `need_state`: the
+// file must hold a state (else it is replaced whatever it holds).
+StateResult Transact(const fs::path& resolved, const Problems& problem, bool need_state,
+                     const std::function<bool(PrinterState&)>& change) {
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    Fd fd(-1);
+    struct stat st {};
+    if (std::string error = OpenChecked(resolved, problem, fd, st); !error.empty()) {
+      return {std::nullopt, std::move(error)};
+    }
+    if (!fd.valid()) {
+      PrinterState state;
+      change(state);
+      bool exists = false;
+      if (std::string error = CreateAbsent(resolved, StateToJson(state), problem, exists);
+          !error.empty()) {
+        return {std::nullopt, std::move(error)};
+      }
+      if (!exists) {
+        return {state, ""};
+      }
+      continue;  // made meanwhile by another process: change that one
+    }
+    if (!LockExclusive(fd.get())) {
+      return {std::nullopt,
+              errno == EWOULDBLOCK
+                  ? problem(std::string(kCannotWrite) + ": another program has held its lock for " +
+                            std::to_string(kLockWait.count()) + " seconds")
+                  : problem(kCannotWrite, errno)};
+    }
+    // The file the lock's previous holder saved is another: start again with that one.
+    struct stat named {};
+    if (::lstat(resolved.c_str(), &named) != 0 || !SameFile(named, st)) {
+      continue;
+    }
+    std::string text;
+    if (std::string error = ReadChecked(fd.get(), problem, text); !error.empty()) {
+      return {std::nullopt, std::move(error)};
+    }
+    StateResult loaded = Parse(text, problem);
+    if (!loaded.state && need_state) {
+      return loaded;
+    }
+    PrinterState state = loaded.state.value_or(PrinterState{});
+    if (!change(state)) {
+      return {state, ""};
+    }
+    if (std::string error = Replace(resolved, st, StateToJson(state), problem); !error.empty()) {
+      return {std::nullopt, std::move(error)};
+    }
+    return {state, ""};
+  }
+  return {std::nullopt, problem(std::string(kCannotWrite) + ": it keeps being replaced")};
+}
+
+// The file `path` names, resolved: links followed, the path made absolute.
+fs::path Resolve(const fs::path& path) {
+  std::error_code ec;
+  if (fs::path canonical = fs::canonical(path, ec); !ec) {
+    return canonical;
+  }
+  const fs::path absolute = fs::absolute(path, ec);
+  if (ec) {
+    return path;
+  }
+  // A missing file, or a link that leads nowhere (which stays itself and is refused).
+  if (fs::path canonical = fs::canonical(absolute.parent_path(), ec); !ec) {
+    return canonical / absolute.filename();
+  }
+  return absolute;
 }
 
 }  // namespace
@@ -231,6 +558,10 @@ std::string StateToJson(const PrinterState& state) {
 }
 
 StateResult StateFromJson(std::string_view text) {
+  // The parser takes a NUL for the end of the text; what follows it is no state.
+  if (const std::size_t nul = text.find('\0'); nul != text.npos) {
+    return {std::nullopt, "malformed JSON: a NUL byte at offset " + std::to_string(nul)};
+  }
   Json root;
   try {
     root = Json::parse(text);
@@ -280,83 +611,54 @@ StateResult StateFromJson(std::string_view text) {
   return {state, ""};
 }
 
-StateResult LoadStateFile(const fs::path& path) {
-  std::error_code ec;
-  if (fs::symlink_status(path, ec).type() == fs::file_type::not_found) {
-    const PrinterState defaults;
-    if (std::string error = SaveStateFile(path, defaults); !error.empty()) {
+StateFile::StateFile(fs::path path) : path_(std::move(path)), resolved_(Resolve(path_)) {}
+
+StateResult StateFile::Load() const {
+  const Problems problem(path_);
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    Fd fd(-1);
+    struct stat st {};
+    if (std::string error = OpenChecked(resolved_, problem, fd, st); !error.empty()) {
       return {std::nullopt, std::move(error)};
     }
-    return {defaults, ""};
+    if (!fd.valid()) {
+      const PrinterState defaults;
+      bool exists = false;
+      if (std::string error = CreateAbsent(resolved_, StateToJson(defaults), problem, exists);
+          !error.empty()) {
+        return {std::nullopt, std::move(error)};
+      }
+      if (!exists) {
+        return {defaults, ""};
+      }
+      continue;  // made meanwhile by another process: read that one
+    }
+    // Saves replace the file whole, so what is read here is one save's state.
+    std::string text;
+    if (std::string error = ReadChecked(fd.get(), problem, text); !error.empty()) {
+      return {std::nullopt, std::move(error)};
+    }
+    return Parse(text, problem);
   }
+  return {std::nullopt, problem(std::string(kCannotRead) + ": it keeps being replaced")};
+}
 
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.get() < 0) {
-    return {std::nullopt, Problem(path, "cannot read the state file", errno)};
-  }
-  std::string text;
-  char buffer[4096];
-  while (true) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      return {std::nullopt, Problem(path, "cannot read the state file", errno)};
-    }
-    if (n == 0) {
-      break;
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
+StateResult StateFile::Update(const std::function<bool(PrinterState&)>& change) const {
+  return Transact(resolved_, Problems(path_), true, change);
+}
 
-  StateResult result = StateFromJson(text);
-  if (!result.state) {
-    result.error = path.string() + ": " + result.error;
-  }
-  return result;
+StateResult LoadStateFile(const fs::path& path) {
+  return StateFile(path).Load();
 }
 
 std::string SaveStateFile(const fs::path& path, const PrinterState& state) {
-  // Replace the file a symbolic link points to, not the link.
-  std::error_code ec;
-  fs::path target = path;
-  if (fs::is_symlink(path, ec)) {
-    if (fs::path resolved = fs::canonical(path, ec); !ec) {
-      target = std::move(resolved);
-    }
-  }
-
-  // The temporary file sits beside the target, so that the rename stays on one file
-  // system and is atomic.
-  std::random_device random;
-  fs::path temporary;
-  int raw = -1;
-  for (int attempt = 0; attempt < 16 && raw < 0; ++attempt) {
-    temporary = target;
-    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(random());
-    raw = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (raw < 0 && errno != EEXIST) {
-      break;
-    }
-  }
-  if (raw < 0) {
-    return Problem(path, "cannot write the state file", errno);
-  }
-  Fd fd(raw);
-
-  struct stat existing {};
-  if (::stat(target.c_str(), &existing) == 0) {
-    ::fchmod(fd.get(), existing.st_mode & 07777);  // keep the permissions the user gave it
-  }
-  const std::string text = StateToJson(state);
-  if (!WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0 || !fd.Close() ||
-      ::rename(temporary.c_str(), target.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    return Problem(path, "cannot write the state file", error);
-  }
-  return "";
+  const StateFile file(path);
+  return Transact(file.resolved(), Problems(path), false,
+                  [&state](PrinterState& stored) {
+                    stored = state;
+                    return true;
+                  })
+      .error;
 }
 
 fs::path WireLogPath(const fs::path& state_file) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,12 +68,46 @@ struct StateResult {
 std::string StateToJson(const PrinterState& state);
 StateResult StateFromJson(std::string_view json);
 
-// Reads the state file; a missing file is created with the defaults. A malformed or
-// unreadable file is an error and is left untouched.
+// The largest file that is taken as a state file.
+inline constexpr std::size_t kMaxStateFileSize = 1024 * 1024;
+
+// The state file of one virtual printer. Its path is resolved once, when the object
+// is made: a symbolic link is followed then and never again, so that replacing the
+// link later cannot redirect a save. Only a regular file of at most kMaxStateFileSize
+// bytes is a state file; anything else is refused at once, without blocking. Error
+// texts name the file and the problem, with control characters escaped.
+class StateFile {
+ public:
+  explicit StateFile(std::filesystem::path path);
+
+  // The path as given, and the file it was resolved to.
+  const std::filesystem::path& path() const { return path_; }
+  const std::filesystem::path& resolved() const { return resolved_; }
+
+  // Reads the state; a missing file is created with the defaults. A malformed or
+  // unusable file is an error and is left untouched.
+  StateResult Load() const;
+
+  // Loads the state, applies `change` and, when it returns true, saves the result,
+  // all under an exclusive advisory lock (flock) on the file, so that the changes of
+  // several processes on one state file follow each other and none is lost. The
+  // result is the state stored afterwards. The save refuses a file whose mode forbids
+  // this user to write it, writes a temporary file beside it (created exclusively,
+  // with the file's mode), renames it over the file only if the path still names the
+  // file that was loaded, and syncs the folder; stale temporary files of processes
+  // that are gone are removed.
+  StateResult Update(const std::function<bool(PrinterState&)>& change) const;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path resolved_;
+};
+
+// Reads the state file at `path` (see StateFile::Load).
 StateResult LoadStateFile(const std::filesystem::path& path);
 
-// Writes the state file atomically (temporary file, then rename). Returns an empty
-// string on success, otherwise an error text naming the file.
+// Replaces the whole state of the file at `path` (see StateFile::Update). Returns an
+// empty string on success, otherwise an error text naming the file.
 std::string SaveStateFile(const std::filesystem::path& path, const PrinterState& state);
 
 // The wire log beside a state file: STATEFILE.wire.

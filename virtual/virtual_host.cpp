@@ -163,6 +163,8 @@ class Device {
   }
   virtual Bytes BulkIn(std::size_t /*room*/, Clock::time_point /*now*/) { return {}; }
   virtual std::optional<Clock::time_point> NextIn() const { return std::nullopt; }
+  // The device is in an I/O error: its reads fail.
+  virtual bool Failed() const { return false; }
 
   HostStatus Control(DeviceRequest& request) const {
     const std::uint8_t type = static_cast<std::uint8_t>(request.wValue >> 8);
@@ -271,15 +273,18 @@ class PrinterDevice : public Device {
   // Backed by a state file: the settings are written back after each change.
   explicit PrinterDevice(std::uint32_t handle, std::filesystem::path state_file)
       : Device(handle, kVirtualPrinterUsbIds, PrinterAlts()),
-        state_file_(std::move(state_file)),
-        file_log_(std::make_unique<FileWireLog>(WireLogPath(*state_file_))),
+        state_file_(std::in_place, std::move(state_file)),
+        file_log_(std::make_unique<FileWireLog>(WireLogPath(state_file_->path()))),
         printer_({}, file_log_.get()) {
-    printer_.OnSettingsChanged([this](const PrinterState& state) {
-      if (std::string error = SaveStateFile(*state_file_, state); !error.empty()) {
-        Logf("virtual printer: %s", error.c_str());
-        state_error_ = std::move(error);
-      }
-    });
+    printer_.StoreChangesIn(
+        [this](const VirtualPrinter::Change& change) -> std::optional<PrinterState> {
+          StateResult result = state_file_->Update(change);
+          if (!result.state) {
+            Logf("virtual printer: %s", result.error.c_str());
+            state_error_ = std::move(result.error);
+          }
+          return result.state;
+        });
   }
 
   bool Present() const override { return printer_.state().faults.connected; }
@@ -293,13 +298,14 @@ class PrinterDevice : public Device {
     return printer_.Read(room, now);
   }
   std::optional<Clock::time_point> NextIn() const override { return printer_.NextReplyTime(); }
+  bool Failed() const override { return printer_.store_failed(); }
 
   // Reads the state file again; keeps the state it has when the file cannot be used.
   HostStatus Reload() {
     if (!state_file_) {
       return kHostSuccess;
     }
-    StateResult result = LoadStateFile(*state_file_);
+    StateResult result = state_file_->Load();
     if (!result.state) {
       Logf("virtual printer: %s", result.error.c_str());
       state_error_ = std::move(result.error);
@@ -314,7 +320,7 @@ class PrinterDevice : public Device {
   const std::string& state_error() const { return state_error_; }
 
  private:
-  std::optional<std::filesystem::path> state_file_;
+  std::optional<StateFile> state_file_;
   std::unique_ptr<FileWireLog> file_log_;
   VirtualPrinter printer_;
   std::string state_error_;
@@ -447,6 +453,9 @@ class VirtualInterface : public UsbInterface {
     }
     if (!IsBulk(pipe, kDirectionIn)) {
       return kVirtualInvalidParam;
+    }
+    if (device_->Failed()) {
+      return host_error::kIo;
     }
     if (buffer.empty()) {
       return kHostSuccess;

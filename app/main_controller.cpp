@@ -25,12 +25,11 @@
 #include "dialogs/window_support.h"
 #include "platform/log.h"
 #include "settings/command_set.h"
+#include "usb/model.h"
 
 namespace lx4170 {
 namespace {
 
-constexpr std::string_view kManufacturer = "Varnesk";
-constexpr std::string_view kProduct = "LX-4170QDW";
 constexpr std::string_view kSerial = "";
 constexpr int kAboutIconSize = 64;
 
@@ -82,7 +81,7 @@ void Kriv_MainController::awakeFromNib() {
       environment_.host, *choiceLists_[0], *choiceLists_[1], *choiceLists_[2], *choiceLists_[3],
       *choiceLists_[4], *valueFields_[0], *valueFields_[1], *valueFields_[2], *valueFields_[3],
       *valueFields_[4], *progress_con, environment_.strings, *alerts_);
-  cusbCom_con->SetDeviceInf(kManufacturer, kProduct, kSerial);
+  cusbCom_con->SetDeviceInf(model::kManufacturer, model::kProduct, kSerial);
   setControlsTitle();
   powerSettingsPopUp->setCurrentIndex(0);
   commandSettingsPopUp->setCurrentIndex(0);
@@ -245,11 +244,11 @@ bool Kriv_MainController::isPrinterName(std::optional<std::string>& slot) {
   if (arguments.isEmpty()) {
     return true;
   }
-  const std::string model = ModelName();
-  if (ToQString(model).compare(arguments[1], Qt::CaseSensitive) != 0) {
+  const std::string name = model::ModelName();
+  if (ToQString(name).compare(arguments[1], Qt::CaseSensitive) != 0) {
     return false;
   }
-  slot = model;
+  slot = name;
   return true;
 }
 

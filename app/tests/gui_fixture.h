@@ -19,6 +19,7 @@
 #include "platform/log.h"
 #include "platform/tick.h"
 #include "platform/trace.h"
+#include "ui_MainWindow.h"
 #include "virtual/printer_state.h"
 #include "virtual/virtual_host.h"
 

@@ -179,7 +179,7 @@ std::vector<std::string> Entries(QDialog& dialog) {
 class PrinterChoiceTest : public testing::GuiTest {
  protected:
   PrinterChoiceTest() { arguments = {"lx4170-settings"}; }
-  std::string PrinterName() { return c().printerNameText->text().toStdString(); }
+  std::string PrinterName() { return c().ui->printerNameText->text().toStdString(); }
 };
 
 TEST_F(PrinterChoiceTest, TheListHoldsTheQueuesOfTheModelInTheSchedulersOrder) {

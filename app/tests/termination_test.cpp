@@ -35,7 +35,7 @@ TEST_F(TerminationDeathTest, TheExitButtonEndsTheProcessThroughWillTerminate) {
   EXPECT_EXIT(
       {
         StartReal();
-        c().exitButton->click();
+        c().ui->exitButton->click();
       },
       ::testing::ExitedWithCode(0), "Action:exitButton\napplicationWillTerminate\n");
 }
@@ -68,7 +68,7 @@ TEST_F(TerminationDeathTest, ACloseRequestDuringACommandEndsTheProcessOnceTheCom
         StartReal();
         files.Save(state);
         QTimer::singleShot(50, c().mainWindow, [this] { c().mainWindow->close(); });
-        c().currentButton->click();
+        c().ui->currentButton->click();
         std::fprintf(stderr, "the command returned\n");
       },
       ::testing::ExitedWithCode(0),

@@ -249,6 +249,10 @@ void Kriv_MainController::applicationDidFinishLaunching() {
       Kriv_PrinterSelect::sharedKriv_PrinterSelect(environment_.strings, environment_.application);
   if (!isPrinterName(ptinterName) || !ptinterName) {
     printerSelect->openPrinterSelect();
+    if (terminated_) {
+      // The dialog ended the application: start-up goes no further.
+      return;
+    }
     const std::optional<std::string>& chosen = printerSelect->selectPrinter();
     Logf("selectPrinter:%s", chosen ? chosen->c_str() : "(null)");
     ptinterName = chosen;
@@ -289,6 +293,7 @@ void Kriv_MainController::windowWillClose() {
 
 void Kriv_MainController::applicationWillTerminate() {
   Log("applicationWillTerminate");
+  terminated_ = true;
   progress_con.reset();
   cusbCom_con.reset();
 }
@@ -309,6 +314,10 @@ bool Kriv_MainController::eventFilter(QObject* watched, QEvent* event) {
 
 void Kriv_MainController::runCommand(std::string_view messageKey, std::string_view titleKey,
                                      const std::function<void()>& call) {
+  if (terminated_) {
+    // A click still queued when the application ended: the service is gone.
+    return;
+  }
   commandRunning_ = true;
   progress_con->openPanel(messageKey, titleKey);
   call();

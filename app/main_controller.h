@@ -108,6 +108,8 @@ class Kriv_MainController final : public QObject, public ApplicationDelegate {
   std::unique_ptr<QtAlertPresenter> alerts_;
   bool commandRunning_ = false;
   bool closeRequested_ = false;
+  // The will-terminate step has run: the application is ending.
+  bool terminated_ = false;
 };
 
 }  // namespace lx4170

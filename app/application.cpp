@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <cstdio>
 #include <cstdlib>
 
 #include "dialogs/progress.h"
@@ -24,23 +23,25 @@ Kriv_Application::~Kriv_Application() {
 }
 
 int Kriv_Application::run() {
-  QTimer::singleShot(0, qApp, [this] {
-    if (delegate_ != nullptr) {
-      delegate_->applicationDidFinishLaunching();
-    }
-  });
-  const int status = QApplication::exec();
+  int status = EXIT_SUCCESS;
+  if (!terminated_) {
+    QTimer::singleShot(0, qApp, [this] {
+      if (delegate_ != nullptr) {
+        delegate_->applicationDidFinishLaunching();
+      }
+    });
+    status = QApplication::exec();
+  }
   willTerminate();
-  return status;
+  return terminated_ ? EXIT_SUCCESS : status;
 }
 
 void Kriv_Application::terminate() {
   willTerminate();
-  // The widgets of the shared panel go while the QApplication is still there; the
-  // process ends inside this call, so nothing on the stack is used again.
-  Kriv_Progress::releaseShared();
-  std::fflush(nullptr);
-  std::exit(EXIT_SUCCESS);
+  terminated_ = true;
+  // Ends every event loop running, a modal one included; the handlers on the stack
+  // return, and so does run().
+  QCoreApplication::exit(EXIT_SUCCESS);
 }
 
 void Kriv_Application::willTerminate() {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The application object: runs the event loop, tells its delegate when launching has
-// finished and when the application terminates, and ends the process.
+// finished and when the application terminates, and ends the event loop.
 
 #include <QIcon>
 
@@ -28,17 +28,20 @@ class Kriv_Application final : public Application {
   Kriv_Application& operator=(const Kriv_Application&) = delete;
 
   void setDelegate(ApplicationDelegate* delegate) { delegate_ = delegate; }
-  // Runs the event loop, the delegate's finished-launching step first. Returns only when
-  // the loop is ended other than by terminate(); the will-terminate step has run then.
+  // Runs the event loop, the delegate's finished-launching step first, and returns the
+  // process's exit status once the loop has ended: 0 after terminate(), otherwise the
+  // loop's own. The will-terminate step has run then, once.
   int run();
-  // The will-terminate step, then the end of the process with status 0.
-  [[noreturn]] void terminate() override;
+  // The will-terminate step, then the end of the event loop with status 0 (before run(),
+  // run() then returns at once).
+  void terminate() override;
 
  private:
   void willTerminate();
 
   ApplicationDelegate* delegate_ = nullptr;
   bool willTerminateDone_ = false;
+  bool terminated_ = false;
 };
 
 }  // namespace lx4170

@@ -14,8 +14,10 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QtGlobal>
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 #include "app/menus.h"
@@ -25,14 +27,63 @@
 #include "dialogs/window_support.h"
 #include "platform/log.h"
 #include "settings/command_set.h"
+#include "ui_MainWindow.h"
+#include "usb/model.h"
 
 namespace lx4170 {
 namespace {
 
-constexpr std::string_view kManufacturer = "Varnesk";
-constexpr std::string_view kProduct = "LX-4170QDW";
 constexpr std::string_view kSerial = "";
 constexpr int kAboutIconSize = 64;
+
+// The texts of the two labels in a setting's box.
+struct LabelKeys {
+  std::string_view current;
+  std::string_view settings;
+};
+constexpr LabelKeys kLabels{"CurrentSetting", "Settings"};
+constexpr LabelKeys kCommandLabels{"CurrentCommandSettings", "CommandSettings"};
+
+// The window's five settings, in the order of their modes: the first part of the object
+// names of the setting's controls ("length": lengthBox, lengthCurrentText,
+// lengthCurrentValue, lengthSettingsText, lengthSettingsPopUp, lengthApplyButton and,
+// with a test print, lengthPrintButton), its box's title, its labels, the progress
+// message of its Apply command, the entry its choice list shows until a value is read,
+// whether its Apply command writes a log line, and whether it has a test print.
+struct SettingRow {
+  SettingMode mode;
+  std::string_view name;
+  std::string_view boxKey;
+  LabelKeys labels;
+  std::string_view progressKey;
+  int defaultIndex;
+  bool logsApply;
+  bool testPrint;
+};
+constexpr SettingRow kSettingRows[] = {
+    {ModePower, "power", "PowerBoxName", kLabels, "PowerOnProgress", 0, true, false},
+    {ModeCommand, "command", "CommandBoxName", kCommandLabels, "CommandProgress", 0, true, false},
+    {ModeLength, "length", "LengthBoxName", kLabels, "LengthProgress", 4, false, true},
+    {ModeFullcut, "fullcut", "FullcutBoxName", kLabels, "FullcutProgress", 2, true, true},
+    {ModeHalfcut, "halfcut", "HalfcutBoxName", kLabels, "HalfcutProgress", 2, true, true},
+};
+
+// The control of the main window named `name` followed by `role`. The main interface
+// file has every control the table names; a missing one is a fault of the program.
+template <typename Control>
+Control* Find(const QMainWindow& window, std::string_view name, std::string_view role) {
+  const QString objectName = ToQString(name) + ToQString(role);
+  auto* control = window.findChild<Control*>(objectName);
+  if (control == nullptr) {
+    qFatal("The main window has no control %s", qPrintable(objectName));
+  }
+  return control;
+}
+
+// "Action:" and the button's field, which is its object name.
+void LogAction(const QObject& button) {
+  Log("Action:" + button.objectName().toStdString());
+}
 
 // "Current value:" -> "Current value".
 QString WithoutColon(QString text) {
@@ -50,6 +101,31 @@ QString InContext(const QString& control, const QString& context) {
 
 }  // namespace
 
+struct Kriv_MainController::Setting {
+  Setting(const SettingRow& settingRow, const QMainWindow& window)
+      : row(settingRow),
+        box(Find<QGroupBox>(window, row.name, "Box")),
+        currentText(Find<QLabel>(window, row.name, "CurrentText")),
+        currentValue(Find<QLineEdit>(window, row.name, "CurrentValue")),
+        settingsText(Find<QLabel>(window, row.name, "SettingsText")),
+        popUp(Find<QComboBox>(window, row.name, "SettingsPopUp")),
+        apply(Find<QPushButton>(window, row.name, "ApplyButton")),
+        print(row.testPrint ? Find<QPushButton>(window, row.name, "PrintButton") : nullptr),
+        choiceList(*popUp),
+        valueField(*currentValue) {}
+
+  const SettingRow& row;
+  QGroupBox* box;
+  QLabel* currentText;
+  QLineEdit* currentValue;
+  QLabel* settingsText;
+  QComboBox* popUp;
+  QPushButton* apply;
+  QPushButton* print;  // nullptr without a test print
+  QtChoiceList choiceList;
+  QtValueField valueField;
+};
+
 Kriv_MainController::Kriv_MainController(ControllerEnvironment environment)
     : environment_(std::move(environment)) {
   if (!environment_.arguments) {
@@ -62,6 +138,10 @@ Kriv_MainController::~Kriv_MainController() {
   Log("dealloc");
 }
 
+const Kriv_MainController::Setting& Kriv_MainController::setting(SettingMode mode) const {
+  return settings_.at(static_cast<std::size_t>(mode - ModePower));
+}
+
 QString Kriv_MainController::localized(std::string_view key) const {
   return ToQString(environment_.strings.localizedString(key));
 }
@@ -69,26 +149,22 @@ QString Kriv_MainController::localized(std::string_view key) const {
 void Kriv_MainController::awakeFromNib() {
   Log("awakeFromNib");
   progress_con = Kriv_Progress::sharedKriv_Progress(environment_.strings);
-  QComboBox* popUps[] = {powerSettingsPopUp, commandSettingsPopUp, lengthSettingsPopUp,
-                         fullcutSettingsPopUp, halfcutSettingsPopUp};
-  QLineEdit* fields[] = {powerCurrentValue, commandCurrentValue, lengthCurrentValue,
-                         fullcutCurrentValue, halfcutCurrentValue};
-  for (std::size_t i = 0; i < choiceLists_.size(); ++i) {
-    choiceLists_[i] = std::make_unique<QtChoiceList>(*popUps[i]);
-    valueFields_[i] = std::make_unique<QtValueField>(*fields[i]);
+  settings_.clear();
+  settings_.reserve(std::size(kSettingRows));
+  for (const SettingRow& row : kSettingRows) {
+    settings_.emplace_back(row, *mainWindow);
   }
+  std::vector<Setting>& s = settings_;
   alerts_ = std::make_unique<QtAlertPresenter>(environment_.strings, mainWindow);
   cusbCom_con = std::make_unique<CUsbCom>(
-      environment_.host, *choiceLists_[0], *choiceLists_[1], *choiceLists_[2], *choiceLists_[3],
-      *choiceLists_[4], *valueFields_[0], *valueFields_[1], *valueFields_[2], *valueFields_[3],
-      *valueFields_[4], *progress_con, environment_.strings, *alerts_);
-  cusbCom_con->SetDeviceInf(kManufacturer, kProduct, kSerial);
+      environment_.host, s[0].choiceList, s[1].choiceList, s[2].choiceList, s[3].choiceList,
+      s[4].choiceList, s[0].valueField, s[1].valueField, s[2].valueField, s[3].valueField,
+      s[4].valueField, *progress_con, environment_.strings, *alerts_);
+  cusbCom_con->SetDeviceInf(model::kManufacturer, model::kProduct, kSerial);
   setControlsTitle();
-  powerSettingsPopUp->setCurrentIndex(0);
-  commandSettingsPopUp->setCurrentIndex(0);
-  lengthSettingsPopUp->setCurrentIndex(4);
-  fullcutSettingsPopUp->setCurrentIndex(2);
-  halfcutSettingsPopUp->setCurrentIndex(2);
+  for (Setting& setting : settings_) {
+    setting.popUp->setCurrentIndex(setting.row.defaultIndex);
+  }
 
   // Beyond the standard items: the File menu's title, the accessible names, and the
   // virtual printer in the window title.
@@ -107,109 +183,63 @@ void Kriv_MainController::awakeFromNib() {
 
 void Kriv_MainController::setControlsTitle() {
   const std::string raster = environment_.strings.localizedString(kRasterKey);
-  const std::vector<std::string> lists[] = {
-      ChoiceTitles(ModePower, raster), ChoiceTitles(ModeCommand, raster),
-      ChoiceTitles(ModeLength, raster), ChoiceTitles(ModeFullcut, raster),
-      ChoiceTitles(ModeHalfcut, raster)};
-  auto fill = [](QComboBox* popUp, const std::vector<std::string>& titles) {
-    for (const std::string& title : titles) {
-      popUp->addItem(ToQString(title));
-    }
-  };
-
   mainWindow->setWindowTitle(localized("MainWindowTitle"));
-  printerText->setText(localized("Printer"));
-  exitButton->setText(localized("ExitButtonTitle"));
-  currentButton->setText(localized("CurrentButtonTitle"));
-  settingSelectTab->setTabText(0, localized("Basic"));
-  settingSelectTab->setTabText(1, localized("Calibration"));
-  basicResetButton->setText(localized("ResetsButtonTitle"));
-  powerBox->setTitle(localized("PowerBoxName"));
-  powerCurrentText->setText(localized("CurrentSetting"));
-  powerSettingsText->setText(localized("Settings"));
-  fill(powerSettingsPopUp, lists[0]);
-  powerApplyButton->setText(localized("ApplyButtonTitle"));
-  commandBox->setTitle(localized("CommandBoxName"));
-  commandCurrentText->setText(localized("CurrentCommandSettings"));
-  commandSettingsText->setText(localized("CommandSettings"));
-  fill(commandSettingsPopUp, lists[1]);
-  commandApplyButton->setText(localized("ApplyButtonTitle"));
-  calibrationResetButton->setText(localized("ResetsButtonTitle"));
-  lengthBox->setTitle(localized("LengthBoxName"));
-  lengthCurrentText->setText(localized("CurrentSetting"));
-  lengthSettingsText->setText(localized("Settings"));
-  lengthPrintButton->setText(localized("TestPrintButtonTitle"));
-  fill(lengthSettingsPopUp, lists[2]);
-  lengthApplyButton->setText(localized("ApplyButtonTitle"));
-  fullcutBox->setTitle(localized("FullcutBoxName"));
-  fullcutCurrentText->setText(localized("CurrentSetting"));
-  fullcutSettingsText->setText(localized("Settings"));
-  fullcutPrintButton->setText(localized("TestPrintButtonTitle"));
-  fill(fullcutSettingsPopUp, lists[3]);
-  fullcutApplyButton->setText(localized("ApplyButtonTitle"));
-  halfcutBox->setTitle(localized("HalfcutBoxName"));
-  halfcutCurrentText->setText(localized("CurrentSetting"));
-  halfcutSettingsText->setText(localized("Settings"));
-  halfcutPrintButton->setText(localized("TestPrintButtonTitle"));
-  fill(halfcutSettingsPopUp, lists[4]);
-  halfcutApplyButton->setText(localized("ApplyButtonTitle"));
-
+  ui->printerText->setText(localized("Printer"));
+  ui->exitButton->setText(localized("ExitButtonTitle"));
+  ui->currentButton->setText(localized("CurrentButtonTitle"));
+  ui->settingSelectTab->setTabText(0, localized("Basic"));
+  ui->settingSelectTab->setTabText(1, localized("Calibration"));
+  for (QPushButton* reset : {ui->basicResetButton, ui->calibrationResetButton}) {
+    reset->setText(localized("ResetsButtonTitle"));
+  }
+  for (Setting& setting : settings_) {
+    setting.box->setTitle(localized(setting.row.boxKey));
+    setting.currentText->setText(localized(setting.row.labels.current));
+    setting.settingsText->setText(localized(setting.row.labels.settings));
+    for (const std::string& title : ChoiceTitles(setting.row.mode, raster)) {
+      setting.popUp->addItem(ToQString(title));
+    }
+    setting.apply->setText(localized("ApplyButtonTitle"));
+    if (setting.print != nullptr) {
+      setting.print->setText(localized("TestPrintButtonTitle"));
+    }
+  }
   RetitleMainMenu(*mainWindow->menuBar(), environment_.strings);
 }
 
 void Kriv_MainController::setAccessibleNames() {
-  struct Group {
-    QGroupBox* box;
-    QLabel* currentText;
-    QLineEdit* currentValue;
-    QLabel* settingsText;
-    QComboBox* popUp;
-    QPushButton* apply;
-    QPushButton* print;
-  };
-  const Group groups[] = {
-      {powerBox, powerCurrentText, powerCurrentValue, powerSettingsText, powerSettingsPopUp,
-       powerApplyButton, nullptr},
-      {commandBox, commandCurrentText, commandCurrentValue, commandSettingsText,
-       commandSettingsPopUp, commandApplyButton, nullptr},
-      {lengthBox, lengthCurrentText, lengthCurrentValue, lengthSettingsText, lengthSettingsPopUp,
-       lengthApplyButton, lengthPrintButton},
-      {fullcutBox, fullcutCurrentText, fullcutCurrentValue, fullcutSettingsText,
-       fullcutSettingsPopUp, fullcutApplyButton, fullcutPrintButton},
-      {halfcutBox, halfcutCurrentText, halfcutCurrentValue, halfcutSettingsText,
-       halfcutSettingsPopUp, halfcutApplyButton, halfcutPrintButton},
-  };
-  for (const Group& group : groups) {
-    const QString title = group.box->title();
-    group.box->setAccessibleName(title);
-    group.currentText->setAccessibleName(WithoutColon(group.currentText->text()));
-    group.settingsText->setAccessibleName(WithoutColon(group.settingsText->text()));
-    group.currentValue->setAccessibleName(InContext(group.currentText->text(), title));
-    group.popUp->setAccessibleName(InContext(group.settingsText->text(), title));
-    group.apply->setAccessibleName(InContext(group.apply->text(), title));
-    if (group.print != nullptr) {
-      group.print->setAccessibleName(InContext(group.print->text(), title));
+  for (Setting& setting : settings_) {
+    const QString title = setting.box->title();
+    setting.box->setAccessibleName(title);
+    setting.currentText->setAccessibleName(WithoutColon(setting.currentText->text()));
+    setting.settingsText->setAccessibleName(WithoutColon(setting.settingsText->text()));
+    setting.currentValue->setAccessibleName(InContext(setting.currentText->text(), title));
+    setting.popUp->setAccessibleName(InContext(setting.settingsText->text(), title));
+    for (QPushButton* button : {setting.apply, setting.print}) {
+      if (button != nullptr) {
+        button->setAccessibleName(InContext(button->text(), title));
+      }
     }
   }
   // The label column lines up across the boxes of both tabs.
   int labelWidth = 0;
-  for (const Group& group : groups) {
-    labelWidth = std::max({labelWidth, group.currentText->sizeHint().width(),
-                           group.settingsText->sizeHint().width()});
+  for (const Setting& setting : settings_) {
+    labelWidth = std::max({labelWidth, setting.currentText->sizeHint().width(),
+                           setting.settingsText->sizeHint().width()});
   }
-  for (const Group& group : groups) {
-    group.currentText->setMinimumWidth(labelWidth);
-    group.settingsText->setMinimumWidth(labelWidth);
+  for (Setting& setting : settings_) {
+    setting.currentText->setMinimumWidth(labelWidth);
+    setting.settingsText->setMinimumWidth(labelWidth);
   }
-  printerText->setAccessibleName(WithoutColon(printerText->text()));
-  printerNameText->setAccessibleName(WithoutColon(printerText->text()));
-  settingSelectTab->setAccessibleName(mainWindow->windowTitle());
-  basicResetButton->setAccessibleName(
-      InContext(basicResetButton->text(), settingSelectTab->tabText(0)));
-  calibrationResetButton->setAccessibleName(
-      InContext(calibrationResetButton->text(), settingSelectTab->tabText(1)));
-  currentButton->setAccessibleName(currentButton->text());
-  exitButton->setAccessibleName(exitButton->text());
+  ui->printerText->setAccessibleName(WithoutColon(ui->printerText->text()));
+  ui->printerNameText->setAccessibleName(WithoutColon(ui->printerText->text()));
+  ui->settingSelectTab->setAccessibleName(mainWindow->windowTitle());
+  ui->basicResetButton->setAccessibleName(
+      InContext(ui->basicResetButton->text(), ui->settingSelectTab->tabText(0)));
+  ui->calibrationResetButton->setAccessibleName(
+      InContext(ui->calibrationResetButton->text(), ui->settingSelectTab->tabText(1)));
+  ui->currentButton->setAccessibleName(ui->currentButton->text());
+  ui->exitButton->setAccessibleName(ui->exitButton->text());
 }
 
 void Kriv_MainController::applicationDidFinishLaunching() {
@@ -219,17 +249,21 @@ void Kriv_MainController::applicationDidFinishLaunching() {
       Kriv_PrinterSelect::sharedKriv_PrinterSelect(environment_.strings, environment_.application);
   if (!isPrinterName(ptinterName) || !ptinterName) {
     printerSelect->openPrinterSelect();
+    if (terminated_) {
+      // The dialog ended the application: start-up goes no further.
+      return;
+    }
     const std::optional<std::string>& chosen = printerSelect->selectPrinter();
     Logf("selectPrinter:%s", chosen ? chosen->c_str() : "(null)");
     ptinterName = chosen;
   }
-  printerNameText->setText(ToQString(ptinterName.value_or(std::string())));
-  printerNameText->setCursorPosition(0);
-  for (SettingMode mode : {ModePower, ModeCommand, ModeLength, ModeFullcut, ModeHalfcut}) {
-    cusbCom_con->GetSetting(1, mode);
+  ui->printerNameText->setText(ToQString(ptinterName.value_or(std::string())));
+  ui->printerNameText->setCursorPosition(0);
+  for (const Setting& setting : settings_) {
+    cusbCom_con->GetSetting(1, setting.row.mode);
   }
   CenterOnScreen(*mainWindow);
-  settingSelectTab->setFocus();
+  ui->settingSelectTab->setFocus();
   mainWindow->show();
   mainWindow->raise();
   mainWindow->activateWindow();
@@ -245,11 +279,11 @@ bool Kriv_MainController::isPrinterName(std::optional<std::string>& slot) {
   if (arguments.isEmpty()) {
     return true;
   }
-  const std::string model = ModelName();
-  if (ToQString(model).compare(arguments[1], Qt::CaseSensitive) != 0) {
+  const std::string name = model::ModelName();
+  if (ToQString(name).compare(arguments[1], Qt::CaseSensitive) != 0) {
     return false;
   }
-  slot = model;
+  slot = name;
   return true;
 }
 
@@ -259,6 +293,7 @@ void Kriv_MainController::windowWillClose() {
 
 void Kriv_MainController::applicationWillTerminate() {
   Log("applicationWillTerminate");
+  terminated_ = true;
   progress_con.reset();
   cusbCom_con.reset();
 }
@@ -279,6 +314,10 @@ bool Kriv_MainController::eventFilter(QObject* watched, QEvent* event) {
 
 void Kriv_MainController::runCommand(std::string_view messageKey, std::string_view titleKey,
                                      const std::function<void()>& call) {
+  if (terminated_) {
+    // A click still queued when the application ended: the service is gone.
+    return;
+  }
   commandRunning_ = true;
   progress_con->openPanel(messageKey, titleKey);
   call();
@@ -297,84 +336,41 @@ void Kriv_MainController::testPrint(SettingMode mode) {
   Logf("TestPrint:result %d", static_cast<std::int32_t>(result));
 }
 
-void Kriv_MainController::powerAction(const QObject* sender) {
-  if (sender == powerApplyButton) {
-    Log("Action:powerApplyButton");
-    runCommand("PowerOnProgress", "ProgressBar", [this] { cusbCom_con->SetSetting(0, ModePower); });
+void Kriv_MainController::settingAction(SettingMode mode, const QObject* sender) {
+  const Setting& target = setting(mode);
+  if (sender == target.apply) {
+    if (target.row.logsApply) {
+      LogAction(*target.apply);
+    }
+    runCommand(target.row.progressKey, "ProgressBar",
+               [this, mode] { cusbCom_con->SetSetting(0, mode); });
+  }
+  if (target.print != nullptr && sender == target.print) {
+    LogAction(*target.print);
+    testPrint(mode);
   }
 }
 
-void Kriv_MainController::commandAction(const QObject* sender) {
-  if (sender == commandApplyButton) {
-    Log("Action:commandApplyButton");
-    runCommand("CommandProgress", "ProgressBar",
-               [this] { cusbCom_con->SetSetting(0, ModeCommand); });
-  }
-}
-
-void Kriv_MainController::basicAction(const QObject* sender) {
-  if (sender == basicResetButton) {
-    Log("Action:basicResetButton");
-    runCommand("ResetProgress", "ProgressBar",
-               [this] { cusbCom_con->SetSetting(1, ModeBasicReset); });
-  }
-}
-
-void Kriv_MainController::lengthAction(const QObject* sender) {
-  if (sender == lengthApplyButton) {
-    runCommand("LengthProgress", "ProgressBar", [this] { cusbCom_con->SetSetting(0, ModeLength); });
-  }
-  if (sender == lengthPrintButton) {
-    Log("Action:lengthPrintButton");
-    testPrint(ModeLength);
-  }
-}
-
-void Kriv_MainController::fullcutAction(const QObject* sender) {
-  if (sender == fullcutApplyButton) {
-    Log("Action:fullcutApplyButton");
-    runCommand("FullcutProgress", "ProgressBar",
-               [this] { cusbCom_con->SetSetting(0, ModeFullcut); });
-  }
-  if (sender == fullcutPrintButton) {
-    Log("Action:fullcutPrintButton");
-    testPrint(ModeFullcut);
-  }
-}
-
-void Kriv_MainController::halfcutAction(const QObject* sender) {
-  if (sender == halfcutApplyButton) {
-    Log("Action:halfcutApplyButton");
-    runCommand("HalfcutProgress", "ProgressBar",
-               [this] { cusbCom_con->SetSetting(0, ModeHalfcut); });
-  }
-  if (sender == halfcutPrintButton) {
-    Log("Action:halfcutPrintButton");
-    testPrint(ModeHalfcut);
-  }
-}
-
-void Kriv_MainController::calibrationAction(const QObject* sender) {
-  if (sender == calibrationResetButton) {
-    Log("Action:calibrationResetButton");
-    runCommand("ResetProgress", "ProgressBar",
-               [this] { cusbCom_con->SetSetting(1, ModeCalibrationReset); });
+void Kriv_MainController::resetAction(SettingMode mode, const QObject* sender) {
+  QPushButton* button = mode == ModeBasicReset ? ui->basicResetButton : ui->calibrationResetButton;
+  if (sender == button) {
+    LogAction(*button);
+    runCommand("ResetProgress", "ProgressBar", [this, mode] { cusbCom_con->SetSetting(1, mode); });
   }
 }
 
 void Kriv_MainController::otherAction(const QObject* sender) {
-  if (sender == currentButton) {
-    Log("Action:currentButton");
+  if (sender == ui->currentButton) {
+    LogAction(*ui->currentButton);
     runCommand("ProgressbarWindowMessage", "ProgressWindowTitle", [this] {
-      cusbCom_con->GetSetting(1, ModePower);
-      cusbCom_con->GetSetting(1, ModeCommand);
-      cusbCom_con->GetSetting(1, ModeLength);
-      cusbCom_con->GetSetting(1, ModeFullcut);
-      cusbCom_con->GetSetting(0, ModeHalfcut);
+      // Only the last read reports a failure with an alert.
+      for (const Setting& setting : settings_) {
+        cusbCom_con->GetSetting(&setting == &settings_.back() ? 0 : 1, setting.row.mode);
+      }
     });
   }
-  if (sender == exitButton) {
-    Log("Action:exitButton");
+  if (sender == ui->exitButton) {
+    LogAction(*ui->exitButton);
     environment_.application.terminate();
   }
 }

@@ -7,31 +7,27 @@
 #include <QObject>
 #include <QStringList>
 
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/application.h"
 #include "settings/ports.h"
 #include "settings/usb_com.h"
 
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QMainWindow;
-class QPushButton;
-class QTabWidget;
+
+namespace Ui {
+class MainWindow;
+}
 
 namespace lx4170 {
 
 class Kriv_Progress;
 class QtAlertPresenter;
-class QtChoiceList;
-class QtValueField;
 class UsbHost;
 
 // What the controller is given by the program around it.
@@ -65,13 +61,13 @@ class Kriv_MainController final : public QObject, public ApplicationDelegate {
 
   // Handlers of the window's buttons; each does nothing unless `sender` is one of its
   // buttons.
-  void powerAction(const QObject* sender);
-  void commandAction(const QObject* sender);
-  void basicAction(const QObject* sender);
-  void lengthAction(const QObject* sender);
-  void fullcutAction(const QObject* sender);
-  void halfcutAction(const QObject* sender);
-  void calibrationAction(const QObject* sender);
+  void powerAction(const QObject* sender) { settingAction(ModePower, sender); }
+  void commandAction(const QObject* sender) { settingAction(ModeCommand, sender); }
+  void basicAction(const QObject* sender) { resetAction(ModeBasicReset, sender); }
+  void lengthAction(const QObject* sender) { settingAction(ModeLength, sender); }
+  void fullcutAction(const QObject* sender) { settingAction(ModeFullcut, sender); }
+  void halfcutAction(const QObject* sender) { settingAction(ModeHalfcut, sender); }
+  void calibrationAction(const QObject* sender) { resetAction(ModeCalibrationReset, sender); }
   void otherAction(const QObject* sender);
   void openAboutPanel(const QObject* sender);
   void comboBoxSelectionDidChange();
@@ -79,48 +75,9 @@ class Kriv_MainController final : public QObject, public ApplicationDelegate {
   // Whether a command is running (its exchanges keep the event loop busy).
   bool commandRunning() const { return commandRunning_; }
 
-  // Controls of the main interface file, connected by it; not owned.
+  // The main window and the controls of the main interface file, connected by it.
   QMainWindow* mainWindow = nullptr;
-  QLabel* printerText = nullptr;
-  QLineEdit* printerNameText = nullptr;
-  QPushButton* exitButton = nullptr;
-  QTabWidget* settingSelectTab = nullptr;
-  QPushButton* currentButton = nullptr;
-  QPushButton* basicResetButton = nullptr;
-  QGroupBox* powerBox = nullptr;
-  QLabel* powerCurrentText = nullptr;
-  QLineEdit* powerCurrentValue = nullptr;
-  QLabel* powerSettingsText = nullptr;
-  QComboBox* powerSettingsPopUp = nullptr;
-  QPushButton* powerApplyButton = nullptr;
-  QGroupBox* commandBox = nullptr;
-  QLabel* commandCurrentText = nullptr;
-  QLineEdit* commandCurrentValue = nullptr;
-  QLabel* commandSettingsText = nullptr;
-  QComboBox* commandSettingsPopUp = nullptr;
-  QPushButton* commandApplyButton = nullptr;
-  QPushButton* calibrationResetButton = nullptr;
-  QGroupBox* lengthBox = nullptr;
-  QLabel* lengthCurrentText = nullptr;
-  QLineEdit* lengthCurrentValue = nullptr;
-  QLabel* lengthSettingsText = nullptr;
-  QComboBox* lengthSettingsPopUp = nullptr;
-  QPushButton* lengthApplyButton = nullptr;
-  QPushButton* lengthPrintButton = nullptr;
-  QGroupBox* fullcutBox = nullptr;
-  QLabel* fullcutCurrentText = nullptr;
-  QLineEdit* fullcutCurrentValue = nullptr;
-  QLabel* fullcutSettingsText = nullptr;
-  QComboBox* fullcutSettingsPopUp = nullptr;
-  QPushButton* fullcutApplyButton = nullptr;
-  QPushButton* fullcutPrintButton = nullptr;
-  QGroupBox* halfcutBox = nullptr;
-  QLabel* halfcutCurrentText = nullptr;
-  QLineEdit* halfcutCurrentValue = nullptr;
-  QLabel* halfcutSettingsText = nullptr;
-  QComboBox* halfcutSettingsPopUp = nullptr;
-  QPushButton* halfcutApplyButton = nullptr;
-  QPushButton* halfcutPrintButton = nullptr;
+  std::unique_ptr<Ui::MainWindow> ui;
   // The settings service, the shared progress panel and the printer name.
   std::unique_ptr<CUsbCom> cusbCom_con;
   std::shared_ptr<Kriv_Progress> progress_con;
@@ -134,16 +91,25 @@ class Kriv_MainController final : public QObject, public ApplicationDelegate {
   // Opens the panel, runs `call`, closes the panel.
   void runCommand(std::string_view messageKey, std::string_view titleKey,
                   const std::function<void()>& call);
+  // The Apply and test-print commands of the setting of `mode`, and the group resets.
+  void settingAction(SettingMode mode, const QObject* sender);
+  void resetAction(SettingMode mode, const QObject* sender);
   void testPrint(SettingMode mode);
   void setAccessibleNames();
   QString localized(std::string_view key) const;
 
+  // One setting's controls, its service ports and what its commands show.
+  struct Setting;
+  const Setting& setting(SettingMode mode) const;
+
   ControllerEnvironment environment_;
-  std::array<std::unique_ptr<QtChoiceList>, 5> choiceLists_;
-  std::array<std::unique_ptr<QtValueField>, 5> valueFields_;
+  // The five settings in the order of their modes.
+  std::vector<Setting> settings_;
   std::unique_ptr<QtAlertPresenter> alerts_;
   bool commandRunning_ = false;
   bool closeRequested_ = false;
+  // The will-terminate step has run: the application is ending.
+  bool terminated_ = false;
 };
 
 }  // namespace lx4170

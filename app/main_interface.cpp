@@ -11,9 +11,10 @@
 namespace lx4170 {
 
 MainInterface::MainInterface(ControllerEnvironment environment)
-    : window_(std::make_unique<QMainWindow>()), ui_(std::make_unique<Ui::MainWindow>()) {
+    : window_(std::make_unique<QMainWindow>()) {
   Application& application = environment.application;
-  ui_->setupUi(window_.get());
+  auto ui = std::make_unique<Ui::MainWindow>();
+  ui->setupUi(window_.get());
   // A menu item is known by its action name, the object name with a colon ("terminate:").
   for (QAction* action : window_->findChildren<QAction*>()) {
     if (!action->objectName().isEmpty() && !action->objectName().endsWith(u':')) {
@@ -21,7 +22,8 @@ MainInterface::MainInterface(ControllerEnvironment environment)
     }
   }
   controller_ = std::make_unique<Kriv_MainController>(std::move(environment));
-  connectOutlets();
+  controller_->mainWindow = window_.get();
+  controller_->ui = std::move(ui);
   connectActions(application);
   window_->installEventFilter(controller_.get());
   controller_->awakeFromNib();
@@ -33,68 +35,23 @@ MainInterface::~MainInterface() {
   controller_.reset();
 }
 
-void MainInterface::connectOutlets() {
-  Kriv_MainController& c = *controller_;
-  Ui::MainWindow& ui = *ui_;
-  c.mainWindow = window_.get();
-  c.printerText = ui.printerText;
-  c.printerNameText = ui.printerNameText;
-  c.exitButton = ui.exitButton;
-  c.settingSelectTab = ui.settingSelectTab;
-  c.currentButton = ui.currentButton;
-  c.basicResetButton = ui.basicResetButton;
-  c.powerBox = ui.powerBox;
-  c.powerCurrentText = ui.powerCurrentText;
-  c.powerCurrentValue = ui.powerCurrentValue;
-  c.powerSettingsText = ui.powerSettingsText;
-  c.powerSettingsPopUp = ui.powerSettingsPopUp;
-  c.powerApplyButton = ui.powerApplyButton;
-  c.commandBox = ui.commandBox;
-  c.commandCurrentText = ui.commandCurrentText;
-  c.commandCurrentValue = ui.commandCurrentValue;
-  c.commandSettingsText = ui.commandSettingsText;
-  c.commandSettingsPopUp = ui.commandSettingsPopUp;
-  c.commandApplyButton = ui.commandApplyButton;
-  c.calibrationResetButton = ui.calibrationResetButton;
-  c.lengthBox = ui.lengthBox;
-  c.lengthCurrentText = ui.lengthCurrentText;
-  c.lengthCurrentValue = ui.lengthCurrentValue;
-  c.lengthSettingsText = ui.lengthSettingsText;
-  c.lengthSettingsPopUp = ui.lengthSettingsPopUp;
-  c.lengthApplyButton = ui.lengthApplyButton;
-  c.lengthPrintButton = ui.lengthPrintButton;
-  c.fullcutBox = ui.fullcutBox;
-  c.fullcutCurrentText = ui.fullcutCurrentText;
-  c.fullcutCurrentValue = ui.fullcutCurrentValue;
-  c.fullcutSettingsText = ui.fullcutSettingsText;
-  c.fullcutSettingsPopUp = ui.fullcutSettingsPopUp;
-  c.fullcutApplyButton = ui.fullcutApplyButton;
-  c.fullcutPrintButton = ui.fullcutPrintButton;
-  c.halfcutBox = ui.halfcutBox;
-  c.halfcutCurrentText = ui.halfcutCurrentText;
-  c.halfcutCurrentValue = ui.halfcutCurrentValue;
-  c.halfcutSettingsText = ui.halfcutSettingsText;
-  c.halfcutSettingsPopUp = ui.halfcutSettingsPopUp;
-  c.halfcutApplyButton = ui.halfcutApplyButton;
-  c.halfcutPrintButton = ui.halfcutPrintButton;
-}
-
 void MainInterface::connectActions(Application& application) {
   Kriv_MainController* c = controller_.get();
+  const Ui::MainWindow& ui = *c->ui;
   using Handler = void (Kriv_MainController::*)(const QObject*);
   const std::pair<QPushButton*, Handler> buttons[] = {
-      {c->exitButton, &Kriv_MainController::otherAction},
-      {c->currentButton, &Kriv_MainController::otherAction},
-      {c->basicResetButton, &Kriv_MainController::basicAction},
-      {c->powerApplyButton, &Kriv_MainController::powerAction},
-      {c->commandApplyButton, &Kriv_MainController::commandAction},
-      {c->calibrationResetButton, &Kriv_MainController::calibrationAction},
-      {c->lengthApplyButton, &Kriv_MainController::lengthAction},
-      {c->lengthPrintButton, &Kriv_MainController::lengthAction},
-      {c->fullcutApplyButton, &Kriv_MainController::fullcutAction},
-      {c->fullcutPrintButton, &Kriv_MainController::fullcutAction},
-      {c->halfcutApplyButton, &Kriv_MainController::halfcutAction},
-      {c->halfcutPrintButton, &Kriv_MainController::halfcutAction},
+      {ui.exitButton, &Kriv_MainController::otherAction},
+      {ui.currentButton, &Kriv_MainController::otherAction},
+      {ui.basicResetButton, &Kriv_MainController::basicAction},
+      {ui.powerApplyButton, &Kriv_MainController::powerAction},
+      {ui.commandApplyButton, &Kriv_MainController::commandAction},
+      {ui.calibrationResetButton, &Kriv_MainController::calibrationAction},
+      {ui.lengthApplyButton, &Kriv_MainController::lengthAction},
+      {ui.lengthPrintButton, &Kriv_MainController::lengthAction},
+      {ui.fullcutApplyButton, &Kriv_MainController::fullcutAction},
+      {ui.fullcutPrintButton, &Kriv_MainController::fullcutAction},
+      {ui.halfcutApplyButton, &Kriv_MainController::halfcutAction},
+      {ui.halfcutPrintButton, &Kriv_MainController::halfcutAction},
   };
   for (const auto& [button, handler] : buttons) {
     QObject::connect(button, &QPushButton::clicked, c,

@@ -9,10 +9,6 @@
 
 class QMainWindow;
 
-namespace Ui {
-class MainWindow;
-}
-
 namespace lx4170 {
 
 class MainInterface {
@@ -29,11 +25,9 @@ class MainInterface {
   Kriv_MainController& controller() { return *controller_; }
 
  private:
-  void connectOutlets();
   void connectActions(Application& application);
 
   std::unique_ptr<QMainWindow> window_;
-  std::unique_ptr<Ui::MainWindow> ui_;
   std::unique_ptr<Kriv_MainController> controller_;
 };
 

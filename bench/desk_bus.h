@@ -1,6 +1,6 @@
 #pragma once
 
-// A USB bus emulated with umockdev for the search benchmark: the LX-4170QDW (served by
+// A USB bus emulated with umockdev for the search benchmark: the printer of the model (served by
 // a VirtualPrinter) and a changing number of other devices plugged in and out with
 // hotplug events, so that the real libusb sees a desk with one or twenty devices that
 // are not the printer. The program must run under umockdev-wrapper.
@@ -20,7 +20,7 @@ enum class OtherKind {
 class DeskBus {
  public:
   // The one bus of the process, made before anything uses libusb; it holds the
-  // LX-4170QDW from the start.
+  // printer of the model from the start.
   static DeskBus& Get();
   ~DeskBus();
   DeskBus(const DeskBus&) = delete;
@@ -33,7 +33,7 @@ class DeskBus {
   // besides the printer, and waits until libusb lists them. False on failure.
   bool Attach(OtherKind kind, int count);
 
-  // The device handle (bus << 8 | address) of the LX-4170QDW as LibusbHost gives it.
+  // The device handle (bus << 8 | address) of the printer of the model as LibusbHost gives it.
   std::uint32_t PrinterHandle() const;
 
   struct Impl;

@@ -1,6 +1,6 @@
 #pragma once
 
-// A host-layer decorator that puts extra USB interfaces, none of them the LX-4170QDW,
+// A host-layer decorator that puts extra USB interfaces, none of them the printer of the model,
 // in front of those of the host it wraps: the search's own cost per device, without
 // the cost of a bus (the umockdev benchmark has that).
 

@@ -6,12 +6,11 @@
 #include <vector>
 
 #include "platform/tick.h"
+#include "usb/model.h"
 
 namespace lx4170::bench {
 namespace {
 
-constexpr std::string_view kManufacturer = "Varnesk";
-constexpr std::string_view kProduct = "LX-4170QDW";
 constexpr std::uint8_t kPrinterClass = 7;
 constexpr std::uint8_t kPrinterSubClass = 1;
 constexpr std::uint8_t kUnidirectional = 1;
@@ -85,8 +84,8 @@ bool IsTheModel(UsbInterface& intf) {
   const auto index = [&](std::size_t at) -> std::uint8_t {
     return at < r.wLenDone ? descriptor[at] : 0;
   };
-  Found product = StringIs(intf, index(15), kProduct);
-  Found manufacturer = StringIs(intf, index(14), kManufacturer);
+  Found product = StringIs(intf, index(15), model::kProduct);
+  Found manufacturer = StringIs(intf, index(14), model::kManufacturer);
   StringIs(intf, index(16), {});  // the serial number: any value matches
 
   std::uint8_t configuration = 1;
@@ -120,10 +119,10 @@ bool IsTheModel(UsbInterface& intf) {
       const std::string_view text(reinterpret_cast<const char*>(got.data()) + 2,
                                   length >= 2 ? length - 2 : 0);
       if (manufacturer == Found::kAbsent) {
-        manufacturer = IdValueIs(text, "MFG:", kManufacturer);
+        manufacturer = IdValueIs(text, "MFG:", model::kManufacturer);
       }
       if (product == Found::kAbsent) {
-        product = IdValueIs(text, "MDL:", kProduct);
+        product = IdValueIs(text, "MDL:", model::kProduct);
       }
     }
   }

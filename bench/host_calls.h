@@ -13,7 +13,7 @@
 
 namespace lx4170::bench {
 
-// Finds the LX-4170QDW, opens it, writes the opening commands and `command`, reads the
+// Finds the printer of the model, opens it, writes the opening commands and `command`, reads the
 // 32-byte reply and closes it. True when the whole reply arrived.
 bool ReadWithHostCalls(UsbHost& host, std::span<const std::uint8_t> command,
                        std::array<std::uint8_t, 32>& reply);

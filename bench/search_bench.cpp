@@ -2,7 +2,7 @@
 // on an emulated bus, with 20 other USB devices attached against one. Two desks: one
 // of ordinary devices (keyboards, mice, storage, hubs, cameras, headsets), one of
 // printers of another make, which the search must open and ask for their identity.
-// The other devices come before the LX-4170QDW in libusb's list, so that the search
+// The other devices come before the printer of the model in libusb's list, so that the search
 // looks at every one of them; each benchmark says where the printer stood.
 //
 // The same over the virtual host, whose two other devices get 18 more in front of
@@ -20,6 +20,7 @@
 #include "bench/extra_devices_host.h"
 #include "platform/trace.h"
 #include "usb/libusb/libusb_host.h"
+#include "usb/model.h"
 #include "usb/usb.h"
 #include "virtual/virtual_host.h"
 
@@ -52,7 +53,7 @@ void TimeSearches(benchmark::State& state, UsbHost& host) {
   CUsb usb(host);
   for (auto _ : state) {
     USBIOContext context;
-    const UsbResult result = usb.UsbOpen(context, "Varnesk", "LX-4170QDW", "");
+    const UsbResult result = usb.UsbOpen(context, model::kManufacturer, model::kProduct, "");
     if (result != kUsbSuccess) {
       state.SkipWithError("the printer was not found");
       break;
@@ -75,7 +76,7 @@ void Search(benchmark::State& state, OtherKind kind, int others) {
 }
 
 // The virtual host has a mass-storage device and a printer of another make before the
-// LX-4170QDW; `extra` more of `kind` come before those.
+// printer of the model; `extra` more of `kind` come before those.
 void SearchVirtual(benchmark::State& state, OtherKind kind, int extra) {
   VirtualHost printer;
   ExtraDevicesHost host(printer, kind, extra);

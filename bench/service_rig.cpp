@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "usb/model.h"
+
 namespace lx4170::bench {
 namespace {
 
@@ -26,7 +28,7 @@ ServiceRig::ServiceRig(UsbHost& host)
              ListFor(ModeHalfcut)},
       service_(host, lists_[0], lists_[1], lists_[2], lists_[3], lists_[4], fields_[0], fields_[1],
                fields_[2], fields_[3], fields_[4], progress_, strings_, alerts_) {
-  service_.SetDeviceInf("Varnesk", "LX-4170QDW", "");
+  service_.SetDeviceInf(model::kManufacturer, model::kProduct, "");
 }
 
 const std::string& ServiceRig::shown(SettingMode mode) const {

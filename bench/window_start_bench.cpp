@@ -44,6 +44,7 @@
 #include "bench/bench_main.h"
 #include "platform/tick.h"
 #include "resources/strings.h"
+#include "usb/model.h"
 #include "virtual/virtual_host.h"
 
 extern char** environ;
@@ -52,7 +53,6 @@ namespace lx4170::bench {
 namespace {
 
 constexpr const char* kChildVariable = "LX4170_BENCH_WINDOW";
-constexpr const char* kModel = "Varnesk LX-4170QDW";
 constexpr std::array<const char*, 5> kValueFields{"powerCurrentValue", "commandCurrentValue",
                                                   "lengthCurrentValue", "fullcutCurrentValue",
                                                   "halfcutCurrentValue"};
@@ -212,7 +212,7 @@ Start StartChild(const std::string& mode) {
   }
   envp.push_back(nullptr);
   std::string program = self;
-  std::string model = kModel;
+  std::string model = model::ModelName();
   std::array<char*, 3> argv{program.data(), model.data(), nullptr};
 
   int out[2];

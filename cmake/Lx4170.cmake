@@ -1,8 +1,21 @@
+# lx4170_layer_headers(TARGET FOLDER)
+# The headers of TARGET are included as "FOLDER/name.h", and only by what links TARGET:
+# its include path is a folder of its own in the build tree that holds nothing but a
+# link to the source folder FOLDER, so that including a header of a library one does
+# not link fails to compile.
+function(lx4170_layer_headers target folder)
+  set(root ${CMAKE_BINARY_DIR}/layers/${target})
+  get_filename_component(parent ${root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  target_include_directories(${target} PUBLIC ${root})
+endfunction()
+
 # lx4170_add_test(NAME SOURCES src... LIBS lib...)
 # A GoogleTest executable whose tests are registered with ctest one by one.
 function(lx4170_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  if(LX4170_FUZZ)
+  if(LX4170_FUZZ OR NOT BUILD_TESTING)
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})

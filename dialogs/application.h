@@ -6,8 +6,8 @@ namespace lx4170 {
 class Application {
  public:
   virtual ~Application() = default;
-  // Runs the delegate's will-terminate step and ends the process; it does not return
-  // to its caller.
+  // Runs the delegate's will-terminate step and ends the event loop, so that the process
+  // ends through the return from main. The caller returns at once and does nothing more.
   virtual void terminate() = 0;
 };
 

@@ -17,9 +17,6 @@
 namespace lx4170 {
 namespace {
 
-constexpr std::string_view kManufacturer = "Varnesk";
-constexpr std::string_view kProduct = "LX-4170QDW";
-
 // Escape and the window's close control count as Cancel.
 class SelectWindow final : public QDialog {
  public:
@@ -50,17 +47,6 @@ std::string Description(const std::vector<std::string>& list) {
 }
 
 }  // namespace
-
-std::string ModelName() {
-  return std::string(kManufacturer) + " " + std::string(kProduct);
-}
-
-bool IsSupportedPrinterType(std::string_view type) {
-  const QString model = QString::fromStdString(ModelName());
-  const QString text = ToQString(type);
-  return text.size() >= model.size() &&
-         QStringView(text).left(model.size()).compare(model, Qt::CaseInsensitive) == 0;
-}
 
 std::vector<InstalledPrinter> InstalledPrinters() {
   std::vector<InstalledPrinter> printers;
@@ -121,7 +107,7 @@ std::vector<std::string> Kriv_PrinterSelect::getPrinterList() {
   std::vector<std::string> result;
   for (std::size_t i = 0; i < types.size(); ++i) {
     Logf("type:%s", types[i].c_str());
-    if (IsSupportedPrinterType(types[i])) {
+    if (model::IsModelQueue(types[i])) {
       result.push_back(names[i]);
     }
   }

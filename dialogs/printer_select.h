@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "settings/ports.h"
+#include "usb/model.h"
 
 class QComboBox;
 class QDialog;
@@ -21,12 +22,11 @@ namespace lx4170 {
 
 class Application;
 
-// "Varnesk LX-4170QDW": the manufacturer, one space, the product.
-std::string ModelName();
-
 // Whether a printer of this type (its make and model as the print system reports it)
-// is the supported model: its first characters are the model name, ignoring case.
-bool IsSupportedPrinterType(std::string_view type);
+// is the supported model.
+inline bool IsSupportedPrinterType(std::string_view type) {
+  return model::IsModelQueue(type);
+}
 
 // An installed print queue: its name and its type.
 struct InstalledPrinter {

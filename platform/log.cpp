@@ -2,7 +2,6 @@
 
 #include <syslog.h>
 
-#include <atomic>
 #include <string>
 
 #include "platform/format.h"
@@ -21,10 +20,8 @@ class SyslogSink : public LogSink {
   }
 };
 
-std::atomic<LogSink*> current_sink{nullptr};
-
 LogSink& CurrentSink() {
-  if (LogSink* sink = current_sink.load()) {
+  if (LogSink* sink = ScopedLogSink::Current()) {
     return *sink;
   }
   static SyslogSink syslog_sink;
@@ -43,12 +40,6 @@ void Logf(const char* format, ...) {
   const std::string line = VFormat(format, args);
   va_end(args);
   Log(line);
-}
-
-ScopedLogSink::ScopedLogSink(LogSink& sink) : previous_(current_sink.exchange(&sink)) {}
-
-ScopedLogSink::~ScopedLogSink() {
-  current_sink.store(previous_);
 }
 
 }  // namespace lx4170

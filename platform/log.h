@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/scoped_sink.h"
+
 namespace lx4170 {
 
 // Destination of the system's log lines. The default sink is syslog(3) with the
@@ -19,17 +21,8 @@ class LogSink {
 void Log(std::string_view line);
 void Logf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Makes `sink` the current log sink while this object lives.
-class ScopedLogSink {
- public:
-  explicit ScopedLogSink(LogSink& sink);
-  ~ScopedLogSink();
-  ScopedLogSink(const ScopedLogSink&) = delete;
-  ScopedLogSink& operator=(const ScopedLogSink&) = delete;
-
- private:
-  LogSink* previous_;
-};
+// Makes a sink the current log sink while it lives.
+using ScopedLogSink = ScopedSink<LogSink>;
 
 class RecordingLogSink : public LogSink {
  public:

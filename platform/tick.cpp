@@ -1,6 +1,5 @@
 #include "platform/tick.h"
 
-#include <atomic>
 #include <thread>
 
 namespace lx4170 {
@@ -8,8 +7,6 @@ namespace {
 
 constexpr std::int64_t kNanosPerSecond = 1'000'000'000;
 constexpr std::int64_t kTicksPerSecond = 60;
-
-std::atomic<PauseHook*> current_hook{nullptr};
 
 }  // namespace
 
@@ -42,17 +39,11 @@ void WaitForTickChange() {
 }
 
 void Pause(int n) {
-  if (PauseHook* hook = current_hook.load()) {
+  if (PauseHook* hook = ScopedPauseHook::Current()) {
     hook->Pause(n);
     return;
   }
   WaitForTickChange();
-}
-
-ScopedPauseHook::ScopedPauseHook(PauseHook& hook) : previous_(current_hook.exchange(&hook)) {}
-
-ScopedPauseHook::~ScopedPauseHook() {
-  current_hook.store(previous_);
 }
 
 }  // namespace lx4170

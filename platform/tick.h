@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/scoped_sink.h"
+
 namespace lx4170 {
 
 // 1/60 s ticks of std::chrono::steady_clock as an unsigned 32-bit number that wraps.
@@ -26,17 +28,8 @@ class PauseHook {
 
 void Pause(int n);
 
-// Makes `hook` the current pause hook while this object lives.
-class ScopedPauseHook {
- public:
-  explicit ScopedPauseHook(PauseHook& hook);
-  ~ScopedPauseHook();
-  ScopedPauseHook(const ScopedPauseHook&) = delete;
-  ScopedPauseHook& operator=(const ScopedPauseHook&) = delete;
-
- private:
-  PauseHook* previous_;
-};
+// Makes a hook the current pause hook while it lives.
+using ScopedPauseHook = ScopedSink<PauseHook>;
 
 // Records each pause's argument and returns at once.
 class RecordingPauseHook : public PauseHook {

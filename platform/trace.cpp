@@ -1,6 +1,5 @@
 #include "platform/trace.h"
 
-#include <atomic>
 #include <cstdio>
 
 #include "platform/format.h"
@@ -13,10 +12,8 @@ class StderrSink : public TraceSink {
   void Write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), stderr); }
 };
 
-std::atomic<TraceSink*> current_sink{nullptr};
-
 TraceSink& CurrentSink() {
-  if (TraceSink* sink = current_sink.load()) {
+  if (TraceSink* sink = ScopedTraceSink::Current()) {
     return *sink;
   }
   static StderrSink stderr_sink;
@@ -25,22 +22,24 @@ TraceSink& CurrentSink() {
 
 }  // namespace
 
+bool TraceListens() {
+  return CurrentSink().Listens();
+}
+
 void Trace(std::string_view text) {
   CurrentSink().Write(text);
 }
 
 void Tracef(const char* format, ...) {
+  TraceSink& sink = CurrentSink();
+  if (!sink.Listens()) {
+    return;
+  }
   va_list args;
   va_start(args, format);
   const std::string text = VFormat(format, args);
   va_end(args);
-  Trace(text);
-}
-
-ScopedTraceSink::ScopedTraceSink(TraceSink& sink) : previous_(current_sink.exchange(&sink)) {}
-
-ScopedTraceSink::~ScopedTraceSink() {
-  current_sink.store(previous_);
+  sink.Write(text);
 }
 
 }  // namespace lx4170

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/scoped_sink.h"
+
 namespace lx4170 {
 
 // Destination of the transport's step-by-step trace. Trace texts are fragments:
@@ -12,22 +14,19 @@ class TraceSink {
  public:
   virtual ~TraceSink() = default;
   virtual void Write(std::string_view text) = 0;
+  // Whether the sink keeps what it is given; a sink that drops it saves the formatting.
+  virtual bool Listens() const { return true; }
 };
 
+// Whether the current sink keeps the trace: callers that build a trace text from parts
+// build it only then.
+bool TraceListens();
 void Trace(std::string_view text);
+// Formats the text only when the current sink listens.
 void Tracef(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Makes `sink` the current trace sink while this object lives.
-class ScopedTraceSink {
- public:
-  explicit ScopedTraceSink(TraceSink& sink);
-  ~ScopedTraceSink();
-  ScopedTraceSink(const ScopedTraceSink&) = delete;
-  ScopedTraceSink& operator=(const ScopedTraceSink&) = delete;
-
- private:
-  TraceSink* previous_;
-};
+// Makes a sink the current trace sink while it lives.
+using ScopedTraceSink = ScopedSink<TraceSink>;
 
 class RecordingTraceSink : public TraceSink {
  public:
@@ -39,6 +38,7 @@ class RecordingTraceSink : public TraceSink {
 class NullTraceSink : public TraceSink {
  public:
   void Write(std::string_view) override {}
+  bool Listens() const override { return false; }
 };
 
 }  // namespace lx4170

@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "usb/model.h"
+
 namespace lx4170 {
 
 // What a virtual LX-4170QDW is: its identity, the five stored wire values, its status
 // and the faults it is told to show. Every member has the printer's default.
 struct VirtualIdentity {
-  std::string manufacturer = "Varnesk";
-  std::string product = "LX-4170QDW";
+  std::string manufacturer{model::kManufacturer};
+  std::string product{model::kProduct};
   std::string serial = "000000000001";
   bool operator==(const VirtualIdentity&) const = default;
 };

@@ -1,9 +1,31 @@
 #include "app/tests/gui_fixture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 
 namespace lx4170::testing {
+namespace {
+
+// The controller as the application's delegate, with a step of the test after start-up.
+class LaunchThen final : public ApplicationDelegate {
+ public:
+  LaunchThen(ApplicationDelegate& delegate, const std::function<void()>& then)
+      : delegate_(delegate), then_(then) {}
+  void applicationDidFinishLaunching() override {
+    delegate_.applicationDidFinishLaunching();
+    if (then_) {
+      then_();
+    }
+  }
+  void applicationWillTerminate() override { delegate_.applicationWillTerminate(); }
+
+ private:
+  ApplicationDelegate& delegate_;
+  const std::function<void()>& then_;
+};
+
+}  // namespace
 
 VirtualPrinterFiles::VirtualPrinterFiles()
     : state_(std::filesystem::path(dir_.path().toStdString()) / "printer.json") {
@@ -54,6 +76,14 @@ void GuiTest::Load(Application* application, const StringsTable* strings) {
 void GuiTest::Start(Application* application) {
   Load(application);
   c().applicationDidFinishLaunching();
+}
+
+void GuiTest::RunReal(const std::function<void()>& afterLaunch) {
+  Kriv_Application application;
+  Load(&application);
+  LaunchThen delegate(c(), afterLaunch);
+  application.setDelegate(&delegate);
+  std::exit(application.run());
 }
 
 bool GuiTest::Logged(std::string_view line) const {

@@ -9,16 +9,19 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/main_interface.h"
 #include "app/qt_ports.h"
 #include "dialogs/tests/qt_test_support.h"
 #include "platform/log.h"
 #include "platform/tick.h"
 #include "platform/trace.h"
+#include "ui_MainWindow.h"
 #include "virtual/printer_state.h"
 #include "virtual/virtual_host.h"
 
@@ -50,6 +53,10 @@ class GuiTest : public ::testing::Test {
   void Load(Application* application = nullptr, const StringsTable* strings = nullptr);
   // Loads it and runs start-up with the model name as the only argument.
   void Start(Application* application = nullptr);
+  // For death tests: loads it with the real application object and runs that as the
+  // program does, start-up first and `afterLaunch` once start-up has returned; the
+  // process ends with the status run() returns, as main returns it.
+  [[noreturn]] void RunReal(const std::function<void()>& afterLaunch = {});
   Kriv_MainController& c() { return interface->controller(); }
   bool Logged(std::string_view line) const;
   // Position of the first log line equal to `line` at or after `from`, or -1.

@@ -80,15 +80,16 @@ class PanelWatcher {
 class MainWindowTest : public testing::GuiTest {
  protected:
   std::array<std::string, 5> Fields() {
-    return {Str(c().powerCurrentValue->text()), Str(c().commandCurrentValue->text()),
-            Str(c().lengthCurrentValue->text()), Str(c().fullcutCurrentValue->text()),
-            Str(c().halfcutCurrentValue->text())};
+    return {Str(c().ui->powerCurrentValue->text()), Str(c().ui->commandCurrentValue->text()),
+            Str(c().ui->lengthCurrentValue->text()), Str(c().ui->fullcutCurrentValue->text()),
+            Str(c().ui->halfcutCurrentValue->text())};
   }
   std::array<std::string, 5> Selected() {
-    return {
-        Str(c().powerSettingsPopUp->currentText()), Str(c().commandSettingsPopUp->currentText()),
-        Str(c().lengthSettingsPopUp->currentText()), Str(c().fullcutSettingsPopUp->currentText()),
-        Str(c().halfcutSettingsPopUp->currentText())};
+    return {Str(c().ui->powerSettingsPopUp->currentText()),
+            Str(c().ui->commandSettingsPopUp->currentText()),
+            Str(c().ui->lengthSettingsPopUp->currentText()),
+            Str(c().ui->fullcutSettingsPopUp->currentText()),
+            Str(c().ui->halfcutSettingsPopUp->currentText())};
   }
 };
 
@@ -113,7 +114,7 @@ TEST_F(MainWindowTest, StartUpReadsAndShowsTheFiveValuesWithoutThePanel) {
   EXPECT_THAT(alerts.texts, IsEmpty());
   EXPECT_TRUE(c().mainWindow->isVisible());
   EXPECT_FALSE(c().progress_con->progressWindow->isVisible());
-  EXPECT_EQ(Str(c().printerNameText->text()), "Varnesk LX-4170QDW");
+  EXPECT_EQ(Str(c().ui->printerNameText->text()), "Varnesk LX-4170QDW");
   EXPECT_FALSE(Logged("Kriv_Progress:openPanel"));
   EXPECT_THAT(files.Commands(),
               ElementsAre("out 1B 69 55 70 01", "out 1B 69 55 61 01", "out 55 0B 04 0D",
@@ -135,15 +136,15 @@ TEST_F(MainWindowTest, StartUpWithoutAPrinterShowsUnknownAndTheDefaultEntriesWit
 
 TEST_F(MainWindowTest, WiringFillsTheListsOnceAndSelectsTheDefaults) {
   Load();
-  EXPECT_THAT(Titles(c().powerSettingsPopUp), ElementsAre("OFF", "ON"));
-  EXPECT_THAT(Titles(c().commandSettingsPopUp),
+  EXPECT_THAT(Titles(c().ui->powerSettingsPopUp), ElementsAre("OFF", "ON"));
+  EXPECT_THAT(Titles(c().ui->commandSettingsPopUp),
               ElementsAre("ESC/P", "Zimbrel Template", Text("Raster")));
   EXPECT_THAT(
-      Titles(c().lengthSettingsPopUp),
+      Titles(c().ui->lengthSettingsPopUp),
       ElementsAre("-4.0%", "-3.0%", "-2.0%", "-1.0%", "0.0%", "+1.0%", "+2.0%", "+3.0%", "+4.0%"));
   const auto cuts = ElementsAre("-1.0mm", "-0.5mm", "0.0mm", "+0.5mm", "+1.0mm");
-  EXPECT_THAT(Titles(c().fullcutSettingsPopUp), cuts);
-  EXPECT_THAT(Titles(c().halfcutSettingsPopUp), cuts);
+  EXPECT_THAT(Titles(c().ui->fullcutSettingsPopUp), cuts);
+  EXPECT_THAT(Titles(c().ui->halfcutSettingsPopUp), cuts);
   EXPECT_EQ(Selected(), (std::array<std::string, 5>{"OFF", "ESC/P", "0.0%", "0.0mm", "0.0mm"}));
   EXPECT_THAT(log.lines, ::testing::Contains("awakeFromNib"));
   EXPECT_EQ(c().cusbCom_con->targetManufacturer(), "Varnesk");
@@ -154,27 +155,27 @@ TEST_F(MainWindowTest, WiringFillsTheListsOnceAndSelectsTheDefaults) {
 TEST_F(MainWindowTest, ControlsCarryTheTextsOfTheirKeys) {
   Load();
   const std::pair<QString, const char*> texts[] = {
-      {c().printerText->text(), "Printer"},
-      {c().exitButton->text(), "ExitButtonTitle"},
-      {c().currentButton->text(), "CurrentButtonTitle"},
-      {c().settingSelectTab->tabText(0), "Basic"},
-      {c().settingSelectTab->tabText(1), "Calibration"},
-      {c().basicResetButton->text(), "ResetsButtonTitle"},
-      {c().calibrationResetButton->text(), "ResetsButtonTitle"},
-      {c().powerBox->title(), "PowerBoxName"},
-      {c().powerCurrentText->text(), "CurrentSetting"},
-      {c().powerSettingsText->text(), "Settings"},
-      {c().powerApplyButton->text(), "ApplyButtonTitle"},
-      {c().commandBox->title(), "CommandBoxName"},
-      {c().commandCurrentText->text(), "CurrentCommandSettings"},
-      {c().commandSettingsText->text(), "CommandSettings"},
-      {c().lengthBox->title(), "LengthBoxName"},
-      {c().lengthPrintButton->text(), "TestPrintButtonTitle"},
-      {c().fullcutBox->title(), "FullcutBoxName"},
-      {c().fullcutApplyButton->text(), "ApplyButtonTitle"},
-      {c().halfcutBox->title(), "HalfcutBoxName"},
-      {c().halfcutCurrentText->text(), "CurrentSetting"},
-      {c().halfcutPrintButton->text(), "TestPrintButtonTitle"},
+      {c().ui->printerText->text(), "Printer"},
+      {c().ui->exitButton->text(), "ExitButtonTitle"},
+      {c().ui->currentButton->text(), "CurrentButtonTitle"},
+      {c().ui->settingSelectTab->tabText(0), "Basic"},
+      {c().ui->settingSelectTab->tabText(1), "Calibration"},
+      {c().ui->basicResetButton->text(), "ResetsButtonTitle"},
+      {c().ui->calibrationResetButton->text(), "ResetsButtonTitle"},
+      {c().ui->powerBox->title(), "PowerBoxName"},
+      {c().ui->powerCurrentText->text(), "CurrentSetting"},
+      {c().ui->powerSettingsText->text(), "Settings"},
+      {c().ui->powerApplyButton->text(), "ApplyButtonTitle"},
+      {c().ui->commandBox->title(), "CommandBoxName"},
+      {c().ui->commandCurrentText->text(), "CurrentCommandSettings"},
+      {c().ui->commandSettingsText->text(), "CommandSettings"},
+      {c().ui->lengthBox->title(), "LengthBoxName"},
+      {c().ui->lengthPrintButton->text(), "TestPrintButtonTitle"},
+      {c().ui->fullcutBox->title(), "FullcutBoxName"},
+      {c().ui->fullcutApplyButton->text(), "ApplyButtonTitle"},
+      {c().ui->halfcutBox->title(), "HalfcutBoxName"},
+      {c().ui->halfcutCurrentText->text(), "CurrentSetting"},
+      {c().ui->halfcutPrintButton->text(), "TestPrintButtonTitle"},
   };
   for (const auto& [text, key] : texts) {
     EXPECT_EQ(Str(text), Text(key)) << key;
@@ -232,7 +233,7 @@ TEST_F(MainWindowTest, OnlyAFirstArgumentThatIsExactlyTheModelNameNamesThePrinte
 
 struct ButtonCase {
   const char* name;
-  QPushButton* Kriv_MainController::*button;
+  QPushButton* Ui::MainWindow::*button;
   std::function<void(Kriv_MainController&)> choose;
   const char* logLine;  // "" for none
   const char* messageKey;
@@ -258,7 +259,7 @@ TEST_P(ButtonTest, RunsItsCommandUnderThePanel) {
   log.lines.clear();
   AlertAnswerer alerts;
   PanelWatcher watcher(*c().progress_con);
-  (c().*test.button)->click();
+  (c().ui.get()->*test.button)->click();
 
   EXPECT_THAT(alerts.texts, IsEmpty());
   EXPECT_THAT(watcher.messages, ElementsAre(Text(test.messageKey)));
@@ -292,8 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
     Buttons, ButtonTest,
     ::testing::Values(
         ButtonCase{"PowerApply",
-                   &C::powerApplyButton,
-                   [](C& c) { Select(c.powerSettingsPopUp, "OFF"); },
+                   &Ui::MainWindow::powerApplyButton,
+                   [](C& c) { Select(c.ui->powerSettingsPopUp, "OFF"); },
                    "Action:powerApplyButton",
                    "PowerOnProgress",
                    "ProgressBar",
@@ -301,8 +302,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const PrinterState& s) { EXPECT_EQ(s.settings.power, 0); },
                    {"OFF", "", "", "", ""}},
         ButtonCase{"CommandApply",
-                   &C::commandApplyButton,
-                   [](C& c) { Select(c.commandSettingsPopUp, "Raster"); },
+                   &Ui::MainWindow::commandApplyButton,
+                   [](C& c) { Select(c.ui->commandSettingsPopUp, "Raster"); },
                    "Action:commandApplyButton",
                    "CommandProgress",
                    "ProgressBar",
@@ -310,8 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const PrinterState& s) { EXPECT_EQ(s.settings.command_mode, 1); },
                    {"", "Raster", "", "", ""}},
         ButtonCase{"LengthApply",
-                   &C::lengthApplyButton,
-                   [](C& c) { Select(c.lengthSettingsPopUp, "-3.0%"); },
+                   &Ui::MainWindow::lengthApplyButton,
+                   [](C& c) { Select(c.ui->lengthSettingsPopUp, "-3.0%"); },
                    "",
                    "LengthProgress",
                    "ProgressBar",
@@ -319,8 +320,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const PrinterState& s) { EXPECT_EQ(s.settings.length, -6); },
                    {"", "", "-3.0%", "", ""}},
         ButtonCase{"FullcutApply",
-                   &C::fullcutApplyButton,
-                   [](C& c) { Select(c.fullcutSettingsPopUp, "-1.0mm"); },
+                   &Ui::MainWindow::fullcutApplyButton,
+                   [](C& c) { Select(c.ui->fullcutSettingsPopUp, "-1.0mm"); },
                    "Action:fullcutApplyButton",
                    "FullcutProgress",
                    "ProgressBar",
@@ -328,8 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const PrinterState& s) { EXPECT_EQ(s.settings.full_cut, -14); },
                    {"", "", "", "-1.0mm", ""}},
         ButtonCase{"HalfcutApply",
-                   &C::halfcutApplyButton,
-                   [](C& c) { Select(c.halfcutSettingsPopUp, "+0.5mm"); },
+                   &Ui::MainWindow::halfcutApplyButton,
+                   [](C& c) { Select(c.ui->halfcutSettingsPopUp, "+0.5mm"); },
                    "Action:halfcutApplyButton",
                    "HalfcutProgress",
                    "ProgressBar",
@@ -337,8 +338,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const PrinterState& s) { EXPECT_EQ(s.settings.half_cut, 7); },
                    {"", "", "", "", "+0.5mm"}},
         ButtonCase{"LengthPrint",
-                   &C::lengthPrintButton,
-                   [](C& c) { Select(c.lengthSettingsPopUp, "0.0%"); },
+                   &Ui::MainWindow::lengthPrintButton,
+                   [](C& c) { Select(c.ui->lengthSettingsPopUp, "0.0%"); },
                    "Action:lengthPrintButton",
                    "TestPrintProgress",
                    "ProgressBar",
@@ -346,8 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const PrinterState& s) { EXPECT_EQ(s.settings.length, 4); },
                    {"", "", "", "", ""}},
         ButtonCase{"FullcutPrint",
-                   &C::fullcutPrintButton,
-                   [](C& c) { Select(c.fullcutSettingsPopUp, "+1.0mm"); },
+                   &Ui::MainWindow::fullcutPrintButton,
+                   [](C& c) { Select(c.ui->fullcutSettingsPopUp, "+1.0mm"); },
                    "Action:fullcutPrintButton",
                    "TestPrintProgress",
                    "ProgressBar",
@@ -355,8 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const PrinterState& s) { EXPECT_EQ(s.settings.full_cut, 7); },
                    {"", "", "", "", ""}},
         ButtonCase{"HalfcutPrint",
-                   &C::halfcutPrintButton,
-                   [](C& c) { Select(c.halfcutSettingsPopUp, "-0.5mm"); },
+                   &Ui::MainWindow::halfcutPrintButton,
+                   [](C& c) { Select(c.ui->halfcutSettingsPopUp, "-0.5mm"); },
                    "Action:halfcutPrintButton",
                    "TestPrintProgress",
                    "ProgressBar",
@@ -364,7 +365,7 @@ INSTANTIATE_TEST_SUITE_P(
                    [](const PrinterState& s) { EXPECT_EQ(s.settings.half_cut, -7); },
                    {"", "", "", "", ""}},
         ButtonCase{"BasicReset",
-                   &C::basicResetButton,
+                   &Ui::MainWindow::basicResetButton,
                    kNothing,
                    "Action:basicResetButton",
                    "ResetProgress",
@@ -380,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"OFF", "ESC/P", "", "", ""}},
         ButtonCase{
             "CalibrationReset",
-            &C::calibrationResetButton,
+            &Ui::MainWindow::calibrationResetButton,
             kNothing,
             "Action:calibrationResetButton",
             "ResetProgress",
@@ -396,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
             },
             {"", "", "0.0%", "0.0mm", "0.0mm"}},
         ButtonCase{"Current",
-                   &C::currentButton,
+                   &Ui::MainWindow::currentButton,
                    kNothing,
                    "Action:currentButton",
                    "ProgressbarWindowMessage",
@@ -413,7 +414,7 @@ TEST_F(MainWindowTest, CurrentValuesMoveTheListsToWhatThePrinterHoldsNow) {
   Start();
   files.Save(WithSettings(1, 1, 8, -7, 14));
   AlertAnswerer alerts;
-  c().currentButton->click();
+  c().ui->currentButton->click();
   const std::array<std::string, 5> shown = {"ON", Text("Raster"), "+4.0%", "-0.5mm", "+1.0mm"};
   EXPECT_EQ(Fields(), shown);
   EXPECT_EQ(Selected(), shown);
@@ -433,7 +434,7 @@ TEST_F(MainWindowTest, CurrentValuesWithoutAPrinterShowUnknownAndOneAlertAfterTh
     panelShownDuringAlert = c().progress_con->progressWindow->isVisible();
     fieldsDuringAlert = Fields();
   };
-  c().currentButton->click();
+  c().ui->currentButton->click();
   ASSERT_EQ(alerts.texts.size(), 1u);
   EXPECT_THAT(alerts.texts[0], StartsWith(Text("GettingGetCommandError")));
   EXPECT_THAT(alerts.texts[0], ::testing::EndsWith(")"));
@@ -466,7 +467,7 @@ TEST_F(MainWindowTest, AnAlertOfAPrinterHeldByAnotherProgramSaysHowToFindOut) {
   AlertAnswerer alerts;
   std::vector<std::string> informative;
   alerts.onAlert = [&](QMessageBox& box) { informative.push_back(Str(box.informativeText())); };
-  c().powerApplyButton->click();
+  c().ui->powerApplyButton->click();
   ASSERT_EQ(alerts.texts.size(), 1u);
   EXPECT_THAT(alerts.texts[0], StartsWith(Text("PowerSettingSetCommandError")));
   EXPECT_THAT(alerts.texts[0], ::testing::EndsWith("-6)"));
@@ -478,7 +479,7 @@ TEST_F(MainWindowTest, AnAlertOfAPrinterHeldByAnotherProgramSaysHowToFindOut) {
   PrinterState state;
   state.faults.connected = false;
   files.Save(state);
-  c().powerApplyButton->click();
+  c().ui->powerApplyButton->click();
   EXPECT_THAT(informative, ElementsAre(""));
 }
 
@@ -488,14 +489,14 @@ TEST_F(MainWindowTest, ATestPrintWithTheCoverOpenAlertsUnderThePanelAndLogsItsRe
   state.status.cover_open = true;
   files.Save(state);
   const std::array<std::string, 5> before = Fields();
-  Select(c().halfcutSettingsPopUp, "+1.0mm");
+  Select(c().ui->halfcutSettingsPopUp, "+1.0mm");
   log.lines.clear();
   AlertAnswerer alerts;
   bool panelShownDuringAlert = false;
   alerts.onAlert = [&](QMessageBox&) {
     panelShownDuringAlert = c().progress_con->progressWindow->isVisible();
   };
-  c().halfcutPrintButton->click();
+  c().ui->halfcutPrintButton->click();
   ASSERT_EQ(alerts.texts.size(), 1u);
   EXPECT_THAT(alerts.texts[0], StartsWith(Text("CoverOpenError")));
   EXPECT_TRUE(panelShownDuringAlert);
@@ -504,7 +505,7 @@ TEST_F(MainWindowTest, ATestPrintWithTheCoverOpenAlertsUnderThePanelAndLogsItsRe
   EXPECT_EQ(log.lines.back(), "TestPrint:result 0");
   EXPECT_EQ(LogIndex("TestPrint:result 0"), static_cast<int>(log.lines.size()) - 1);
   EXPECT_EQ(Fields(), before);
-  EXPECT_EQ(Str(c().halfcutSettingsPopUp->currentText()), "+1.0mm");
+  EXPECT_EQ(Str(c().ui->halfcutSettingsPopUp->currentText()), "+1.0mm");
 }
 
 TEST_F(MainWindowTest, AHandlerIgnoresASenderThatIsNoneOfItsButtons) {
@@ -513,14 +514,14 @@ TEST_F(MainWindowTest, AHandlerIgnoresASenderThatIsNoneOfItsButtons) {
   log.lines.clear();
   using Handler = void (Kriv_MainController::*)(const QObject*);
   const std::pair<Handler, QObject*> cases[] = {
-      {&C::lengthAction, c().powerApplyButton},
-      {&C::powerAction, c().commandApplyButton},
-      {&C::commandAction, c().powerApplyButton},
-      {&C::basicAction, c().calibrationResetButton},
-      {&C::fullcutAction, c().halfcutApplyButton},
-      {&C::halfcutAction, c().fullcutPrintButton},
-      {&C::calibrationAction, c().basicResetButton},
-      {&C::otherAction, c().lengthApplyButton},
+      {&C::lengthAction, c().ui->powerApplyButton},
+      {&C::powerAction, c().ui->commandApplyButton},
+      {&C::commandAction, c().ui->powerApplyButton},
+      {&C::basicAction, c().ui->calibrationResetButton},
+      {&C::fullcutAction, c().ui->halfcutApplyButton},
+      {&C::halfcutAction, c().ui->fullcutPrintButton},
+      {&C::calibrationAction, c().ui->basicResetButton},
+      {&C::otherAction, c().ui->lengthApplyButton},
       {&C::otherAction, nullptr},
   };
   for (const auto& [handler, sender] : cases) {
@@ -533,7 +534,7 @@ TEST_F(MainWindowTest, AHandlerIgnoresASenderThatIsNoneOfItsButtons) {
 
 TEST_F(MainWindowTest, ExitAndCloseAskTheApplicationToTerminate) {
   Start();
-  c().exitButton->click();
+  c().ui->exitButton->click();
   EXPECT_EQ(recordingApplication.terminations, 1);
   EXPECT_TRUE(Logged("Action:exitButton"));
   c().mainWindow->close();
@@ -597,19 +598,19 @@ TEST_F(MainWindowTest, AboutShowsTheNameAndIconWithoutAVersion) {
 TEST_F(MainWindowTest, ReturnOnTheFocusedButtonRunsItsCommand) {
   Start();
   log.lines.clear();
-  c().currentButton->setFocus();
-  QTest::keyClick(c().currentButton, Qt::Key_Return);
+  c().ui->currentButton->setFocus();
+  QTest::keyClick(c().ui->currentButton, Qt::Key_Return);
   EXPECT_TRUE(Logged("Action:currentButton"));
 }
 
 TEST_F(MainWindowTest, TabMovesThroughEachBoxInReadingOrder) {
   Load();
-  EXPECT_EQ(c().powerCurrentValue->nextInFocusChain(), c().powerSettingsPopUp);
-  EXPECT_EQ(c().powerSettingsPopUp->nextInFocusChain(), c().powerApplyButton);
-  EXPECT_EQ(c().powerApplyButton->nextInFocusChain(), c().commandCurrentValue);
-  EXPECT_EQ(c().lengthApplyButton->nextInFocusChain(), c().lengthPrintButton);
-  EXPECT_EQ(c().calibrationResetButton->nextInFocusChain(), c().currentButton);
-  EXPECT_EQ(c().currentButton->nextInFocusChain(), c().exitButton);
+  EXPECT_EQ(c().ui->powerCurrentValue->nextInFocusChain(), c().ui->powerSettingsPopUp);
+  EXPECT_EQ(c().ui->powerSettingsPopUp->nextInFocusChain(), c().ui->powerApplyButton);
+  EXPECT_EQ(c().ui->powerApplyButton->nextInFocusChain(), c().ui->commandCurrentValue);
+  EXPECT_EQ(c().ui->lengthApplyButton->nextInFocusChain(), c().ui->lengthPrintButton);
+  EXPECT_EQ(c().ui->calibrationResetButton->nextInFocusChain(), c().ui->currentButton);
+  EXPECT_EQ(c().ui->currentButton->nextInFocusChain(), c().ui->exitButton);
 }
 
 TEST_F(MainWindowTest, EveryControlHasAnAccessibleName) {
@@ -650,7 +651,7 @@ void ExpectEverythingFits(QMainWindow& window, QTabWidget& tabs) {
 
 TEST_F(MainWindowTest, TheLayoutFitsItsTextsInEnglish) {
   Start();
-  ExpectEverythingFits(*c().mainWindow, *c().settingSelectTab);
+  ExpectEverythingFits(*c().mainWindow, *c().ui->settingSelectTab);
 }
 
 TEST_F(MainWindowTest, TheLayoutFitsItsTextsInGerman) {
@@ -658,9 +659,9 @@ TEST_F(MainWindowTest, TheLayoutFitsItsTextsInGerman) {
   ASSERT_EQ(german.language(), "de");
   QtStringsTable strings(german);
   Load(nullptr, &strings);
-  EXPECT_EQ(Str(c().exitButton->text()), "Beenden");
+  EXPECT_EQ(Str(c().ui->exitButton->text()), "Beenden");
   c().applicationDidFinishLaunching();
-  ExpectEverythingFits(*c().mainWindow, *c().settingSelectTab);
+  ExpectEverythingFits(*c().mainWindow, *c().ui->settingSelectTab);
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ std::vector<std::string> Entries(QDialog& dialog) {
 class PrinterChoiceTest : public testing::GuiTest {
  protected:
   PrinterChoiceTest() { arguments = {"lx4170-settings"}; }
-  std::string PrinterName() { return c().printerNameText->text().toStdString(); }
+  std::string PrinterName() { return c().ui->printerNameText->text().toStdString(); }
 };
 
 TEST_F(PrinterChoiceTest, TheListHoldsTheQueuesOfTheModelInTheSchedulersOrder) {
@@ -231,16 +231,9 @@ TEST_F(PrinterChoiceTest, TheEntryChosenBeforeOkIsThePrinter) {
 
 class PrinterChoiceDeathTest : public PrinterChoiceTest {
  protected:
-  // Start-up with the real application object; the log goes to standard error.
-  void StartReal() {
-    application = std::make_unique<Kriv_Application>();
-    Load(application.get());
-    application->setDelegate(&c());
-    c().applicationDidFinishLaunching();
-  }
+  // The log goes to standard error.
   testing::StderrLogSink stderrLog;
   ScopedLogSink scopedStderrLog{stderrLog};
-  std::unique_ptr<Kriv_Application> application;
 };
 
 TEST_F(PrinterChoiceDeathTest, NoQueueOfTheModelIsReportedAndEndsTheApplication) {
@@ -252,8 +245,7 @@ TEST_F(PrinterChoiceDeathTest, NoQueueOfTheModelIsReportedAndEndsTheApplication)
           alerts.onAlert = [](QMessageBox& box) {
             std::fprintf(stderr, "alert: %s\n", box.text().toStdString().c_str());
           };
-          StartReal();
-          std::fprintf(stderr, "start-up went on\n");
+          RunReal([] { std::fprintf(stderr, "start-up went on\n"); });
         },
         ::testing::ExitedWithCode(0),
         "Kriv_PrinterSelect:openPrinterSelect\n(.*\n)*alert: No Varnesk LX-4170QDW printer"
@@ -269,8 +261,7 @@ TEST_F(PrinterChoiceDeathTest, CancelEndsTheApplicationWithoutAName) {
           dialog.findChild<QComboBox*>("popup")->setCurrentIndex(1);
           dialog.findChild<QPushButton*>("cancelButton")->click();
         });
-        StartReal();
-        std::fprintf(stderr, "start-up went on\n");
+        RunReal([] { std::fprintf(stderr, "start-up went on\n"); });
       },
       ::testing::ExitedWithCode(0),
       "Kriv_PrinterSelect:cancelButton\nKriv_PrinterSelect:closePrinterSelect\n"
@@ -282,8 +273,7 @@ TEST_F(PrinterChoiceDeathTest, EscapeIsCancel) {
   EXPECT_EXIT(
       {
         WhenTheDialogShows([](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); });
-        StartReal();
-        std::fprintf(stderr, "start-up went on\n");
+        RunReal([] { std::fprintf(stderr, "start-up went on\n"); });
       },
       ::testing::ExitedWithCode(0),
       "Kriv_PrinterSelect:cancelButton\n(.*\n)*applicationWillTerminate\n");

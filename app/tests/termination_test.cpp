@@ -1,5 +1,6 @@
 // The ways the program ends, with the real application object: each runs the
-// will-terminate step and ends the process (death tests run it in a child process).
+// will-terminate step and ends the event loop, and the process ends with run()'s status
+// (death tests run it in a child process).
 
 #include <QAction>
 #include <QCoreApplication>
@@ -19,42 +20,25 @@ using testing::StderrLogSink;
 
 class TerminationDeathTest : public testing::GuiTest {
  protected:
-  // Start-up with the real application object, reporting the log on standard error.
-  void StartReal() {
-    application = std::make_unique<Kriv_Application>();
-    Load(application.get());
-    application->setDelegate(&c());
-    c().applicationDidFinishLaunching();
-  }
+  // The log goes to standard error.
   StderrLogSink stderrLog;
   ScopedLogSink scopedStderrLog{stderrLog};
   std::unique_ptr<Kriv_Application> application;
 };
 
 TEST_F(TerminationDeathTest, TheExitButtonEndsTheProcessThroughWillTerminate) {
-  EXPECT_EXIT(
-      {
-        StartReal();
-        c().exitButton->click();
-      },
-      ::testing::ExitedWithCode(0), "Action:exitButton\napplicationWillTerminate\n");
+  EXPECT_EXIT({ RunReal([this] { c().ui->exitButton->click(); }); }, ::testing::ExitedWithCode(0),
+              "Action:exitButton\napplicationWillTerminate\n");
 }
 
 TEST_F(TerminationDeathTest, ClosingTheMainWindowEndsTheProcess) {
-  EXPECT_EXIT(
-      {
-        StartReal();
-        c().mainWindow->close();
-      },
-      ::testing::ExitedWithCode(0), "applicationWillTerminate\n");
+  EXPECT_EXIT({ RunReal([this] { c().mainWindow->close(); }); }, ::testing::ExitedWithCode(0),
+              "applicationWillTerminate\n");
 }
 
 TEST_F(TerminationDeathTest, TheQuitItemEndsTheProcess) {
   EXPECT_EXIT(
-      {
-        StartReal();
-        c().mainWindow->findChild<QAction*>("terminate:")->trigger();
-      },
+      { RunReal([this] { c().mainWindow->findChild<QAction*>("terminate:")->trigger(); }); },
       ::testing::ExitedWithCode(0), "applicationWillTerminate\n");
 }
 
@@ -65,11 +49,12 @@ TEST_F(TerminationDeathTest, ACloseRequestDuringACommandEndsTheProcessOnceTheCom
   EXPECT_EXIT(
       {
         files.Save(PrinterState{});
-        StartReal();
-        files.Save(state);
-        QTimer::singleShot(50, c().mainWindow, [this] { c().mainWindow->close(); });
-        c().currentButton->click();
-        std::fprintf(stderr, "the command returned\n");
+        RunReal([this, &state] {
+          files.Save(state);
+          QTimer::singleShot(50, c().mainWindow, [this] { c().mainWindow->close(); });
+          c().ui->currentButton->click();
+          std::fprintf(stderr, "the command returned\n");
+        });
       },
       ::testing::ExitedWithCode(0),
       "Action:currentButton\n(.*\n)*Kriv_Progress:closePanel\napplicationWillTerminate\n");

@@ -121,7 +121,7 @@ TEST_F(ProgressTest, OperationsLogTheirEntryLines) {
 }
 
 TEST(PrinterTypeTest, TheTypeMustBeginWithTheModelNameInAnyCase) {
-  EXPECT_EQ(ModelName(), "Varnesk LX-4170QDW");
+  EXPECT_EQ(model::ModelName(), "Varnesk LX-4170QDW");
   struct Case {
     const char* type;
     bool listed;

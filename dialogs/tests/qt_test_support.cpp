@@ -78,9 +78,9 @@ int main(int argc, char** argv) {
   return status;
 }
 
-// Ending the process inside terminate() (the program's way to end) skips the
-// QApplication's destructor, which is where Qt hands fontconfig's cache back: under
-// LeakSanitizer that cache would count as a leak in every death test that ends so.
+// A death test's child process ends inside its statement, so the QApplication above is
+// never destroyed, and its destructor is where Qt hands fontconfig's cache back: under
+// LeakSanitizer that cache would count as a leak in every death test.
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libfontconfig.so\n";
 }

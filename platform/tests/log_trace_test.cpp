@@ -73,6 +73,29 @@ TEST(TraceSink, JoinsFragmentsAsWritten) {
   EXPECT_EQ(sink.text, "SendCommand[FFFFFF9C]\nopen IOMasterPort = 0xFFFFFFFC = -4\n");
 }
 
+// A sink that does not listen is given nothing, and an inner sink's end gives the
+// outer one back.
+TEST(TraceSink, TextGoesOnlyToASinkThatListens) {
+  class DeafSink final : public TraceSink {
+   public:
+    void Write(std::string_view fragment) override { text.append(fragment); }
+    bool Listens() const override { return false; }
+    std::string text;
+  };
+  RecordingTraceSink outer;
+  ScopedTraceSink outer_scope(outer);
+  {
+    DeafSink deaf;
+    ScopedTraceSink deaf_scope(deaf);
+    EXPECT_FALSE(TraceListens());
+    Tracef("ReceiveStart %d\n", 32);
+    EXPECT_EQ(deaf.text, "");
+  }
+  EXPECT_TRUE(TraceListens());
+  Tracef("ReceiveStart %d\n", 32);
+  EXPECT_EQ(outer.text, "ReceiveStart 32\n");
+}
+
 TEST(Format, LongTextIsNotCut) {
   const std::string long_text(1000, 'x');
   EXPECT_EQ(Format("%s!", long_text.c_str()), long_text + "!");

@@ -21,8 +21,8 @@ namespace lx4170 {
 namespace {
 
 // Keys of the main window, its menus, the progress panel and the printer selection
-// dialog that no source file looks up yet. Keys that the code does look up are found
-// by scanning it (see CodeKeys); a key stays here only until its window code exists.
+// dialog, listed by hand: the code looks many of them up through tables and names it
+// puts together, which the scan of the code (see CodeKeys) does not follow.
 const std::set<std::string> kWindowKeys = {
     "MainWindowTitle",
     "Printer",

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/format.h"
 
@@ -35,6 +37,12 @@ void Tracef(const char* format, ...) {
   const std::string text = VFormat(format, args);
   va_end(args);
   Trace(text);
+}
+
+bool TraceWanted(bool verboseFlag) {
+  const char* value = std::getenv(kTraceVariable);
+  return verboseFlag ||
+         (value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0");
 }
 
 ScopedTraceSink::ScopedTraceSink(TraceSink& sink) : previous_(current_sink.exchange(&sink)) {}

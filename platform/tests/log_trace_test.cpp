@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/trace.h"
@@ -29,6 +33,35 @@ TEST(TraceSink, JoinsFragmentsAsWritten) {
   Trace("\n");
   Tracef("open IOMasterPort = 0x%X = %d\n", static_cast<unsigned>(-4), -4);
   EXPECT_EQ(sink.text, "SendCommand[FFFFFF9C]\nopen IOMasterPort = 0xFFFFFFFC = -4\n");
+}
+
+TEST(TraceWanted, OnWithTheFlagOrTheVariable) {
+  struct Case {
+    const char* variable;  // null: not set
+    bool verbose;
+    bool wanted;
+  };
+  const Case cases[] = {
+      {nullptr, false, false}, {nullptr, true, true}, {"", false, false},   {"0", false, false},
+      {"0", true, true},       {"1", false, true},    {"yes", false, true},
+  };
+  const char* saved = std::getenv(kTraceVariable);
+  const std::optional<std::string> before =
+      saved ? std::optional<std::string>(saved) : std::nullopt;
+  for (const Case& c : cases) {
+    if (c.variable == nullptr) {
+      unsetenv(kTraceVariable);
+    } else {
+      setenv(kTraceVariable, c.variable, 1);
+    }
+    EXPECT_EQ(TraceWanted(c.verbose), c.wanted)
+        << (c.variable ? c.variable : "(unset)") << " verbose " << c.verbose;
+  }
+  if (before) {
+    setenv(kTraceVariable, before->c_str(), 1);
+  } else {
+    unsetenv(kTraceVariable);
+  }
 }
 
 TEST(Format, LongTextIsNotCut) {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "usb/model.h"
+
 namespace lx4170 {
 
 // How the source knows that the device is a printer of the model.
@@ -19,6 +21,18 @@ enum class HotplugMatch {
   // exchange to read, tells whether it is one.
   kUnnamed,
 };
+
+// Whether a printer-class device with these strings may be a printer of the model: a
+// string it has must be the model's, byte for byte, as the open compares them; both
+// present gives kModel, one missing kUnnamed. None: another make or product.
+inline std::optional<HotplugMatch> MatchModel(const std::optional<std::string>& manufacturer,
+                                              const std::optional<std::string>& product) {
+  if ((manufacturer && *manufacturer != model::kManufacturer) ||
+      (product && *product != model::kProduct)) {
+    return std::nullopt;
+  }
+  return manufacturer && product ? HotplugMatch::kModel : HotplugMatch::kUnnamed;
+}
 
 struct HotplugPrinter {
   std::uint8_t bus = 0;      // 0 for a virtual printer

@@ -12,7 +12,6 @@
 #include "usb/libusb/context.h"
 #include "usb/libusb/descriptors.h"
 #include "usb/libusb/libusb_handles.h"
-#include "usb/model.h"
 
 namespace lx4170 {
 namespace {
@@ -241,15 +240,6 @@ void LibusbHotplugMonitor::Dispatch() {
          printer.serial ? printer.serial->c_str() : "(none)");
     impl_->listener.OnHotplug(event);
   }
-}
-
-std::optional<HotplugMatch> MatchModel(const std::optional<std::string>& manufacturer,
-                                       const std::optional<std::string>& product) {
-  if ((manufacturer && *manufacturer != model::kManufacturer) ||
-      (product && *product != model::kProduct)) {
-    return std::nullopt;
-  }
-  return manufacturer && product ? HotplugMatch::kModel : HotplugMatch::kUnnamed;
 }
 
 std::string HotplugProblem(HostStatus status) {

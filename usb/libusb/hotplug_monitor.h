@@ -80,12 +80,6 @@ class LibusbHotplugMonitor {
   std::unique_ptr<Impl> impl_;
 };
 
-// Whether a printer-class device with these strings may be a printer of the model:
-// a string it has must be the model's; both present gives kModel, one missing
-// kUnnamed. None: the device is another make or product.
-std::optional<HotplugMatch> MatchModel(const std::optional<std::string>& manufacturer,
-                                       const std::optional<std::string>& product);
-
 // A failed Start() in words, for the log and for people reading a trace.
 std::string HotplugProblem(HostStatus status);
 

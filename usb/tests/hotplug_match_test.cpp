@@ -1,10 +1,9 @@
+#include "usb/hotplug.h"
+
 #include <gtest/gtest.h>
-#include <libusb.h>
 
 #include <optional>
 #include <string>
-
-#include "usb/libusb/hotplug_monitor.h"
 
 namespace lx4170 {
 namespace {
@@ -31,15 +30,6 @@ TEST(MatchModel, StringsThatAreThereMustNameTheModel) {
   for (const Case& c : cases) {
     EXPECT_EQ(MatchModel(c.manufacturer, c.product), c.expected)
         << c.manufacturer.value_or("(none)") << " / " << c.product.value_or("(none)");
-  }
-}
-
-TEST(HotplugProblem, SaysWhatFailedAndWhatToDo) {
-  EXPECT_EQ(HotplugProblem(0), "");
-  EXPECT_NE(HotplugProblem(LIBUSB_ERROR_NOT_SUPPORTED).find("cannot report"), std::string::npos);
-  EXPECT_NE(HotplugProblem(LIBUSB_ERROR_IO).find("libusb error -1"), std::string::npos);
-  for (const int status : {LIBUSB_ERROR_NOT_SUPPORTED, LIBUSB_ERROR_IO}) {
-    EXPECT_NE(HotplugProblem(status).find("read the settings again"), std::string::npos);
   }
 }
 

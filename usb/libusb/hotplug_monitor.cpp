@@ -103,6 +103,7 @@ struct LibusbHotplugMonitor::Impl {
       if (known->second == printer) {
         return;  // the same arrival twice (enumeration at start and the kernel's event)
       }
+      pending.push_back({HotplugChange::kLeft, known->second});
       known->second = printer;
     }
     pending.push_back({HotplugChange::kArrived, std::move(printer)});

@@ -23,8 +23,8 @@ class VirtualPlugWatcher {
   explicit VirtualPlugWatcher(std::filesystem::path stateFile);
 
   // Reads the state file and tells `listener` what changed since the last check; the
-  // first check reports the printer arriving if it is connected. A new identity while
-  // connected is the old printer leaving and the new one arriving. A file that cannot
+  // first check reports the printer arriving if it is connected. Another identity while
+  // connected is the printer before it leaving and that one arriving. A file that cannot
   // be read or parsed (a person half-way through editing it) changes nothing.
   void Check(HotplugListener& listener);
 

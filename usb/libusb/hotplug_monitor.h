@@ -56,7 +56,8 @@ class LibusbHotplugMonitor {
   HostStatus Start();
   bool started() const;
 
-  // The descriptors to watch now; empty when the libusb context could not be made.
+  // The descriptors libusb wants watched at this moment; empty when the libusb context could not be
+  // made.
   std::vector<PollFd> PollFds() const;
   // `watcher` (or nobody, for null) hears of later changes to PollFds(). libusb keeps
   // one such watcher per context.

@@ -44,7 +44,7 @@ std::vector<std::uint8_t> Descriptors(std::uint8_t interfaceClass, bool strings)
           1,    2,    0,    7,    5,  0x01, 2, 0x00, 0x02, 0};
 }
 
-struct Spec {
+struct DeviceSpec {
   std::string sysname;  // also the port path
   std::uint8_t address;
   std::uint8_t interfaceClass;
@@ -67,7 +67,7 @@ class Bed {
   bool mocked() const { return mocked_; }
 
   // Adds the device; with `announce` the kernel's "add" uevent follows.
-  std::string Plug(const Spec& spec, bool announce = true) {
+  std::string Plug(const DeviceSpec& spec, bool announce = true) {
     const std::string busnum = "1";
     const std::string devnum = std::to_string(spec.address);
     const std::string dev = "189:" + std::to_string(spec.address - 1);
@@ -123,12 +123,13 @@ class Bed {
 };
 
 // On the bus for the whole run, before the first monitor starts.
-const Spec kResidentPrinter{"1-1", 2, kPrinterClass, "Varnesk", "LX-4170QDW", "A0000001"};
-const Spec kResidentKeypad{"1-2", 3, kHidClass, "Tessel Works", "Keypad 12", std::nullopt};
-const Spec kResidentOtherMake{"1-3", 4, kPrinterClass, "Quillon", "QP-20", "Q0000077"};
-const Spec kResidentUnnamed{"1-4", 5, kPrinterClass, std::nullopt, std::nullopt, std::nullopt};
+const DeviceSpec kResidentPrinter{"1-1", 2, kPrinterClass, "Varnesk", "LX-4170QDW", "A0000001"};
+const DeviceSpec kResidentKeypad{"1-2", 3, kHidClass, "Tessel Works", "Keypad 12", std::nullopt};
+const DeviceSpec kResidentOtherMake{"1-3", 4, kPrinterClass, "Quillon", "QP-20", "Q0000077"};
+const DeviceSpec kResidentUnnamed{"1-4",        5,           kPrinterClass, std::nullopt,
+                                  std::nullopt, std::nullopt};
 
-HotplugPrinter Printer(const Spec& spec, HotplugMatch match = HotplugMatch::kModel) {
+HotplugPrinter Printer(const DeviceSpec& spec, HotplugMatch match = HotplugMatch::kModel) {
   return {1, spec.address, spec.sysname, spec.serial, match};
 }
 
@@ -175,7 +176,7 @@ class Hotplug : public testing::Test {
   static void SetUpTestSuite() {
     Bed& bed = Bed::Get();
     if (bed.mocked()) {
-      for (const Spec* spec :
+      for (const DeviceSpec* spec :
            {&kResidentPrinter, &kResidentKeypad, &kResidentOtherMake, &kResidentUnnamed}) {
         bed.Plug(*spec, false);
       }
@@ -230,9 +231,10 @@ TEST_F(Hotplug, PlugAndUnplugWakeTheDescriptorsAndAreHandedOutByDispatch) {
   Bed& bed = Bed::Get();
   // The devices that do not count go first: had they been reported, they would come
   // before the printer.
-  const Spec keypad{"1-5", NextAddress(), kHidClass, "Tessel Works", "Keypad 12", "K1"};
-  const Spec other{"1-6", NextAddress(), kPrinterClass, "Quillon", "QP-20", "Q0000078"};
-  const Spec printer{"1-7", NextAddress(), kPrinterClass, "Varnesk", "LX-4170QDW", "B0000002"};
+  const DeviceSpec keypad{"1-5", NextAddress(), kHidClass, "Tessel Works", "Keypad 12", "K1"};
+  const DeviceSpec other{"1-6", NextAddress(), kPrinterClass, "Quillon", "QP-20", "Q0000078"};
+  const DeviceSpec printer{"1-7",     NextAddress(), kPrinterClass,
+                           "Varnesk", "LX-4170QDW",  "B0000002"};
   const std::string keypadPath = bed.Plug(keypad);
   const std::string otherPath = bed.Plug(other);
   const std::string printerPath = bed.Plug(printer);
@@ -256,8 +258,9 @@ TEST_F(Hotplug, EventsNotedWhileTheListenerRunsWaitForTheNextDispatch) {
   Recorder recorder;
   const auto monitor = Started(recorder);
   Bed& bed = Bed::Get();
-  const Spec first{"1-8", NextAddress(), kPrinterClass, "Varnesk", "LX-4170QDW", "C0000003"};
-  const Spec second{"1-9", NextAddress(), kPrinterClass, "Varnesk", "LX-4170QDW", std::nullopt};
+  const DeviceSpec first{"1-8", NextAddress(), kPrinterClass, "Varnesk", "LX-4170QDW", "C0000003"};
+  const DeviceSpec second{"1-9",     NextAddress(), kPrinterClass,
+                          "Varnesk", "LX-4170QDW",  std::nullopt};
   std::string secondPath;
   bool pumped = false;
   // An exchange run by the listener handles libusb's events while it waits; the second
@@ -295,7 +298,8 @@ TEST_F(Hotplug, AMonitorThatIsGoneHearsNothing) {
 
   Recorder recorder;
   const auto monitor = Started(recorder);
-  const Spec printer{"1-10", NextAddress(), kPrinterClass, "Varnesk", "LX-4170QDW", "D0000004"};
+  const DeviceSpec printer{"1-10",    NextAddress(), kPrinterClass,
+                           "Varnesk", "LX-4170QDW",  "D0000004"};
   const std::string path = Bed::Get().Plug(printer);
   ASSERT_TRUE(WaitForEvent(*monitor));
   monitor->Dispatch();

@@ -1,6 +1,8 @@
 #include "platform/trace.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
 #include "platform/format.h"
 
@@ -40,6 +42,12 @@ void Tracef(const char* format, ...) {
   const std::string text = VFormat(format, args);
   va_end(args);
   sink.Write(text);
+}
+
+bool TraceWanted(bool verboseFlag) {
+  const char* value = std::getenv(kTraceVariable);
+  return verboseFlag ||
+         (value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0");
 }
 
 }  // namespace lx4170

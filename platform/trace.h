@@ -34,6 +34,13 @@ class RecordingTraceSink : public TraceSink {
   std::string text;
 };
 
+// The environment variable that asks both programs for the trace.
+inline constexpr const char* kTraceVariable = "LX4170_TRACE";
+
+// Whether the trace is to be written: asked for on the command line (`verboseFlag`,
+// --verbose) or by LX4170_TRACE set to anything but empty or "0".
+bool TraceWanted(bool verboseFlag);
+
 // Drops the trace (the command-line tool without --verbose).
 class NullTraceSink : public TraceSink {
  public:

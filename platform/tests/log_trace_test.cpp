@@ -6,6 +6,10 @@
 
 #include <cstring>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/tests/child.h"
@@ -94,6 +98,35 @@ TEST(TraceSink, TextGoesOnlyToASinkThatListens) {
   EXPECT_TRUE(TraceListens());
   Tracef("ReceiveStart %d\n", 32);
   EXPECT_EQ(outer.text, "ReceiveStart 32\n");
+}
+
+TEST(TraceWanted, OnWithTheFlagOrTheVariable) {
+  struct Case {
+    const char* variable;  // null: not set
+    bool verbose;
+    bool wanted;
+  };
+  const Case cases[] = {
+      {nullptr, false, false}, {nullptr, true, true}, {"", false, false},   {"0", false, false},
+      {"0", true, true},       {"1", false, true},    {"yes", false, true},
+  };
+  const char* saved = std::getenv(kTraceVariable);
+  const std::optional<std::string> before =
+      saved ? std::optional<std::string>(saved) : std::nullopt;
+  for (const Case& c : cases) {
+    if (c.variable == nullptr) {
+      unsetenv(kTraceVariable);
+    } else {
+      setenv(kTraceVariable, c.variable, 1);
+    }
+    EXPECT_EQ(TraceWanted(c.verbose), c.wanted)
+        << (c.variable ? c.variable : "(unset)") << " verbose " << c.verbose;
+  }
+  if (before) {
+    setenv(kTraceVariable, before->c_str(), 1);
+  } else {
+    unsetenv(kTraceVariable);
+  }
 }
 
 TEST(Format, LongTextIsNotCut) {

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "usb/libusb/context.h"
 #include "usb/libusb/descriptors.h"
 #include "usb/libusb/libusb_handles.h"
 
@@ -611,6 +612,12 @@ UsbDeviceListing ListPrinterDevices() {
     listing.devices.push_back(std::move(info));
   }
   return listing;
+}
+
+libusb_context* libusb_backend::ProcessContext(HostStatus& status) {
+  Context& context = SharedContext();
+  status = context.status();
+  return context.get();
 }
 
 }  // namespace lx4170

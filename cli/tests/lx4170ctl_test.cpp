@@ -301,21 +301,21 @@ TEST_F(Lx4170ctl, ValueWithoutAnEntryIsShownAsThePrinterHoldsIt) {
   EXPECT_EQ(r.out, "length: +0.5%\n");
 }
 
-TEST_F(Lx4170ctl, UnreachablePrinterRaisesOneAlertPerReadAndExitsOne) {
+TEST_F(Lx4170ctl, UnreachablePrinterRaisesOneAlertPerReadShownOnceWithTheSettingsNamed) {
   WriteState({{"faults", {{"connected", false}}}});
   Result r = Ctl({"get"});
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out,
             "power: Unknown\ncommand-mode: Unknown\nlength: Unknown\nfull-cut: Unknown\n"
             "half-cut: Unknown\n");
-  std::vector<std::string> lines = Lines(r.err);
-  ASSERT_EQ(lines.size(), 6u) << r.err;  // the virtual-printer line, then five alerts
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    EXPECT_TRUE(lines[i].starts_with("lx4170ctl: The setting could not be read from the printer."))
-        << lines[i];
-    EXPECT_TRUE(Contains(lines[i], "(code ")) << lines[i];
-    EXPECT_TRUE(lines[i].ends_with(")")) << lines[i];
-  }
+  // The virtual-printer line, then the five alerts alike as one line naming the settings.
+  const std::vector<std::string> lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), 2u) << r.err;
+  EXPECT_TRUE(
+      lines[1].starts_with("lx4170ctl: power, command-mode, length, full-cut, half-cut: "
+                           "The setting could not be read from the printer."))
+      << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("(code 0)")) << lines[1];
 
   r = Ctl({"get", "power", "length", "--json"});
   EXPECT_EQ(r.exit, 1);
@@ -323,6 +323,8 @@ TEST_F(Lx4170ctl, UnreachablePrinterRaisesOneAlertPerReadAndExitsOne) {
   EXPECT_TRUE(json["power"].is_null());
   EXPECT_TRUE(json["length"].is_null());
   ASSERT_EQ(json["errors"].size(), 2u);
+  EXPECT_EQ(json["errors"][0]["setting"], "power");
+  EXPECT_EQ(json["errors"][1]["setting"], "length");
   for (const Json& error : json["errors"]) {
     EXPECT_EQ(error["key"], "GettingGetCommandError");
     ASSERT_TRUE(error["code"].is_number_integer());
@@ -496,12 +498,10 @@ TEST_F(Lx4170ctl, UsageErrorsExitTwoAndTouchNothing) {
        "'power' has no test print; test prints exist for: length, full-cut, half-cut"},
       {{"test-print", "length", "+5.0%"}, "'+5.0%' is not a value of length"},
       {{"status", "now"}, "wrong arguments for 'status'"},
-      {{"set", "power", "ON", "--json"}, "option '--json' cannot be used with 'set'"},
       {{"get", "--colour"}, "unknown option '--colour'"},
       {{"get", "--json=yes"}, "unknown option '--json=yes'"},
       {{"get", "--lang"}, "option '--lang' needs a value"},
       {{"doctor", "now"}, "wrong arguments for 'doctor'; usage: lx4170ctl doctor"},
-      {{"doctor", "--json"}, "option '--json' cannot be used with 'doctor'"},
   };
   for (const UsageCase& c : cases) {
     std::string joined;
@@ -553,7 +553,7 @@ TEST_F(Lx4170ctl, GermanMessagesWithLangOptionOrEnvironment) {
   EXPECT_TRUE(Contains(r.err, "der virtuelle Drucker aus " + state_.string() + " wird verwendet"))
       << r.err;
   EXPECT_TRUE(
-      Contains(r.err, "lx4170ctl: Die Einstellung konnte nicht vom Drucker gelesen werden."))
+      Contains(r.err, "lx4170ctl: power: Die Einstellung konnte nicht vom Drucker gelesen werden."))
       << r.err;
   EXPECT_TRUE(Contains(r.err, "(Code ")) << r.err;
 

@@ -230,7 +230,7 @@ Checked CheckValue(SettingMode mode, std::string_view value, const Texts& texts,
   const std::vector<std::string> titles = ChoiceTitles(mode, texts.Raster());
   request.index = FindValue(mode, titles, value);
   if (request.index < 0) {
-    return Fail(Msg("CliValueNotInList", {std::string(value), NameOf(mode), Join(titles)}),
+    return Fail(Msg("CliValueNotInList", {Printable(value), NameOf(mode), Join(titles)}),
                 NameOf(mode));
   }
   return Checked{std::move(request), {}, {}};
@@ -728,7 +728,7 @@ std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatu
       printer.access = "no permission";
     } else if (device.openStatus != 0) {
       printer.access = "cannot open";
-    } else if (access && Held(ProbePrinterDevice(device, "/sys/bus/usb/devices"))) {
+    } else if (access && Held(ProbePrinterDevice(device, kSysUsbDevicesDir))) {
       printer.access = "busy";
     }
     printers.push_back(std::move(printer));

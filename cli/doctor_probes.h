@@ -50,7 +50,7 @@ struct DoctorSystem {
   // The directories udev reads rules from.
   std::vector<std::filesystem::path> ruleDirs;
   std::filesystem::path procDir = "/proc";
-  std::filesystem::path sysUsbDevicesDir = "/sys/bus/usb/devices";
+  std::filesystem::path sysUsbDevicesDir = kSysUsbDevicesDir;
   // The print system's queues, of every model.
   std::function<std::vector<PrintQueue>()> printQueues;
 };

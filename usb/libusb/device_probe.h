@@ -29,9 +29,13 @@ struct DeviceProbe {
   std::vector<InterfaceProbe> interfaces;
 };
 
+// Where sysfs shows the USB devices.
+inline constexpr const char* kSysUsbDevicesDir = "/sys/bus/usb/devices";
+
 // Opens the device, asks for each printer interface whether a kernel driver is bound
 // and, where none is, claims it for a moment and releases it at once. No kernel driver
-// is detached. `sysUsbDevicesDir` is where sysfs shows the USB devices.
+// is detached. `sysUsbDevicesDir` is where sysfs shows the USB devices (kSysUsbDevicesDir,
+// or a test's own tree).
 DeviceProbe ProbePrinterDevice(const UsbDeviceInfo& info,
                                const std::filesystem::path& sysUsbDevicesDir);
 

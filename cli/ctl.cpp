@@ -223,7 +223,7 @@ Checked Fail(Message message, std::optional<std::string> setting = std::nullopt)
 }
 
 struct Command;
-Checked WrongArguments(const Command& command);
+Checked WrongArguments(const Command& command, const Texts& texts);
 
 // The entry of `mode`'s list that `value` names, or the usage error that says it does not.
 Checked CheckValue(SettingMode mode, std::string_view value, const Texts& texts, Request request) {
@@ -555,6 +555,12 @@ constexpr std::string_view kHelpTestPrintKey = "CliHelpTestPrint";
 constexpr std::string_view kHelpStatusKey = "CliHelpStatus";
 constexpr std::string_view kHelpApplyKey = "CliHelpApply";
 constexpr std::string_view kHelpDoctorKey = "CliHelpDoctor";
+// Strings-table keys of the commands' arguments.
+constexpr std::string_view kArgumentsGetKey = "CliArgumentsGet";
+constexpr std::string_view kArgumentsResetKey = "CliArgumentsReset";
+constexpr std::string_view kArgumentsSetKey = "CliArgumentsSet";
+constexpr std::string_view kArgumentsTestPrintKey = "CliArgumentsTestPrint";
+constexpr std::string_view kArgumentsApplyKey = "CliArgumentsApply";
 
 // What the whole run knows besides the command's own request.
 struct Context {
@@ -567,8 +573,8 @@ struct Context {
 
 struct Command {
   std::string_view name;
-  std::string_view arguments;  // as --help and the usage errors show them
-  std::string_view helpKey;    // its line in --help
+  std::string_view argumentsKey;  // its arguments as --help and usage errors show them; "" none
+  std::string_view helpKey;       // its line in --help
   Checked (*check)(const std::vector<std::string>& operands, const Texts& texts);
   // The command on one printer; none for the commands that look at every printer.
   Outcome (*run)(Session& session, const Request& request);
@@ -578,8 +584,9 @@ struct Command {
   std::vector<SettingMode> (*settings)(const Request& request);
 };
 
-Checked NoOperands(const std::vector<std::string>& operands, const Command& command) {
-  return operands.empty() ? Checked{Request{}, {}, {}} : WrongArguments(command);
+Checked NoOperands(const std::vector<std::string>& operands, const Command& command,
+                   const Texts& texts) {
+  return operands.empty() ? Checked{Request{}, {}, {}} : WrongArguments(command, texts);
 }
 
 extern const std::array<Command, 8> kCommands;
@@ -589,12 +596,18 @@ const Command& CommandNamed(std::string_view name) {
                        [name](const Command& command) { return command.name == name; });
 }
 
-Checked WrongArguments(const Command& command) {
-  std::string usage = "lx4170ctl " + std::string(command.name);
-  if (!command.arguments.empty()) {
-    usage += " " + std::string(command.arguments);
+// The command with its arguments, e.g. "set SETTING VALUE".
+std::string Synopsis(const Command& command, const Texts& texts) {
+  std::string text(command.name);
+  if (!command.argumentsKey.empty()) {
+    text += " " + texts.Tr(command.argumentsKey);
   }
-  return Fail(Msg("CliWrongArguments", {std::string(command.name), usage}));
+  return text;
+}
+
+Checked WrongArguments(const Command& command, const Texts& texts) {
+  return Fail(Msg("CliWrongArguments",
+                  {std::string(command.name), "lx4170ctl " + Synopsis(command, texts)}));
 }
 
 Checked CheckGet(const std::vector<std::string>& operands, const Texts& /*texts*/) {
@@ -616,7 +629,7 @@ Checked CheckGet(const std::vector<std::string>& operands, const Texts& /*texts*
 
 Checked CheckSet(const std::vector<std::string>& operands, const Texts& texts) {
   if (operands.size() != 2) {
-    return WrongArguments(CommandNamed("set"));
+    return WrongArguments(CommandNamed("set"), texts);
   }
   const auto mode = Find(kSettings, operands[0]);
   if (!mode) {
@@ -629,7 +642,7 @@ Checked CheckSet(const std::vector<std::string>& operands, const Texts& texts) {
 
 Checked CheckTestPrint(const std::vector<std::string>& operands, const Texts& texts) {
   if (operands.size() != 2) {
-    return WrongArguments(CommandNamed("test-print"));
+    return WrongArguments(CommandNamed("test-print"), texts);
   }
   const auto mode = Find(kTestPrints, operands[0]);
   if (!mode) {
@@ -643,9 +656,9 @@ Checked CheckTestPrint(const std::vector<std::string>& operands, const Texts& te
   return CheckValue(*mode, operands[1], texts, request);
 }
 
-Checked CheckReset(const std::vector<std::string>& operands, const Texts& /*texts*/) {
+Checked CheckReset(const std::vector<std::string>& operands, const Texts& texts) {
   if (operands.size() != 1) {
-    return WrongArguments(CommandNamed("reset"));
+    return WrongArguments(CommandNamed("reset"), texts);
   }
   const auto mode = Find(kResetGroups, operands[0]);
   if (!mode) {
@@ -658,7 +671,7 @@ Checked CheckReset(const std::vector<std::string>& operands, const Texts& /*text
 
 Checked CheckApply(const std::vector<std::string>& operands, const Texts& texts) {
   if (operands.size() != 1) {
-    return WrongArguments(CommandNamed("apply"));
+    return WrongArguments(CommandNamed("apply"), texts);
   }
   return CheckProfile(operands[0], texts, {});
 }
@@ -820,24 +833,24 @@ int RunDoctorCommand(const Context& context) {
 
 const std::array<Command, 8> kCommands{{
     {"list", "", kHelpListKey,
-     [](const std::vector<std::string>& operands, const Texts&) {
-       return NoOperands(operands, CommandNamed("list"));
+     [](const std::vector<std::string>& operands, const Texts& texts) {
+       return NoOperands(operands, CommandNamed("list"), texts);
      },
      nullptr, RunList, NoSettings},
-    {"get", "[SETTING...]", kHelpGetKey, CheckGet, RunGet, nullptr, RequestSettings},
-    {"set", "SETTING VALUE", kHelpSetKey, CheckSet, RunSet, nullptr, RequestSettings},
-    {"reset", "basic|calibration", kHelpResetKey, CheckReset, RunReset, nullptr, GroupSettings},
-    {"test-print", "length|full-cut|half-cut VALUE", kHelpTestPrintKey, CheckTestPrint,
-     RunTestPrint, nullptr, NoSettings},
+    {"get", kArgumentsGetKey, kHelpGetKey, CheckGet, RunGet, nullptr, RequestSettings},
+    {"set", kArgumentsSetKey, kHelpSetKey, CheckSet, RunSet, nullptr, RequestSettings},
+    {"reset", kArgumentsResetKey, kHelpResetKey, CheckReset, RunReset, nullptr, GroupSettings},
+    {"test-print", kArgumentsTestPrintKey, kHelpTestPrintKey, CheckTestPrint, RunTestPrint, nullptr,
+     NoSettings},
     {"status", "", kHelpStatusKey,
-     [](const std::vector<std::string>& operands, const Texts&) {
-       return NoOperands(operands, CommandNamed("status"));
+     [](const std::vector<std::string>& operands, const Texts& texts) {
+       return NoOperands(operands, CommandNamed("status"), texts);
      },
      RunStatus, nullptr, NoSettings},
-    {"apply", "[--check] FILE", kHelpApplyKey, CheckApply, RunApply, nullptr, NoSettings},
+    {"apply", kArgumentsApplyKey, kHelpApplyKey, CheckApply, RunApply, nullptr, NoSettings},
     {"doctor", "", kHelpDoctorKey,
-     [](const std::vector<std::string>& operands, const Texts&) {
-       return NoOperands(operands, CommandNamed("doctor"));
+     [](const std::vector<std::string>& operands, const Texts& texts) {
+       return NoOperands(operands, CommandNamed("doctor"), texts);
      },
      nullptr, RunDoctorCommand, NoSettings},
 }};
@@ -871,10 +884,7 @@ Json EmptyObject(const Command& command, const Request& request) {
 std::string HelpText(const Texts& texts) {
   std::string commands;
   for (const Command& command : kCommands) {
-    std::string head = std::string(command.name);
-    if (!command.arguments.empty()) {
-      head += " " + std::string(command.arguments);
-    }
+    const std::string head = Synopsis(command, texts);
     std::string help = texts.Tr(command.helpKey);
     std::string indented;
     for (const char c : help) {

@@ -578,6 +578,10 @@ TEST_F(Lx4170ctl, UsageErrorsExitTwoAndTouchNothing) {
       {{"get", "--json=yes"}, "unknown option '--json=yes'"},
       {{"get", "--lang"}, "option '--lang' needs a value"},
       {{"doctor", "now"}, "wrong arguments for 'doctor'; usage: lx4170ctl doctor"},
+      {{"apply"}, "wrong arguments for 'apply'; usage: lx4170ctl apply [--check] FILE"},
+      {{"get", "--check"}, "option '--check' cannot be used with 'get'"},
+      {{"get", "--serial"}, "option '--serial' needs a value"},
+      {{"--all", "--serial", "X", "get"}, "options '--all' and '--serial' cannot be used together"},
   };
   for (const UsageCase& c : cases) {
     std::string joined;
@@ -898,7 +902,6 @@ TEST_F(Lx4170ctl, ProfileThatIsNotOneIsRefusedAndNothingIsWritten) {
   EXPECT_TRUE(Contains(r.err, "cannot read the profile " + (dir_ / "missing.json").string() +
                                   ": No such file or directory"))
       << r.err;
-  EXPECT_EQ(Ctl({"get", "--check"}).exit, 2);
 }
 
 TEST_F(Lx4170ctl, EveryCommandPrintsOneJsonObjectWithItsErrors) {

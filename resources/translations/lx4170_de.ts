@@ -313,7 +313,7 @@ Optionen:
                            angelegt, wenn sie fehlt); mehrfach angegeben, ein Drucker
                            mehr; die Variable LX4170_VIRTUAL_PRINTER bewirkt dasselbe
                            (Dateien durch ':' getrennt)
-  --serial SERIENNUMMER  den Drucker mit dieser Seriennummer verwenden
+  --serial NUMMER      den Drucker mit dieser Seriennummer verwenden
   --all                den Befehl auf jedem angeschlossenen Drucker des Modells ausführen
   --json               ein JSON-Objekt auf der Standardausgabe ausgeben
   --lang SPRACHE       Sprache der Meldungen (%3); sonst nach LANG/LC_MESSAGES
@@ -651,7 +651,8 @@ prints it; - reads standard input) that differ from the
 printer's; with --check only show what would change</source>
         <translation>die Einstellungen eines Profils schreiben (ein JSON-Objekt, wie
 get --json es ausgibt; - liest die Standardeingabe), die von
-denen des Druckers abweichen; mit --check nur zeigen, was sich ändern würde</translation>
+denen des Druckers abweichen; mit --check nur zeigen, was sich
+ändern würde</translation>
     </message>
     <message id="CliHelpDoctor">
         <source>what stands between you and the printer, and how to fix it</source>
@@ -764,6 +765,26 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich ändern würde</t
     <message id="DoctorFixAddQueue">
         <source>add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</source>
         <translation>richten Sie den Drucker in den Druckereinstellungen des Systems mit einem Treiber ein, dessen Hersteller und Modell mit %1 beginnt, oder starten Sie das Fenster als: lx4170-settings "%1"</translation>
+    </message>
+    <message id="CliArgumentsGet">
+        <source>[SETTING...]</source>
+        <translation>[EINSTELLUNG...]</translation>
+    </message>
+    <message id="CliArgumentsSet">
+        <source>SETTING VALUE</source>
+        <translation>EINSTELLUNG WERT</translation>
+    </message>
+    <message id="CliArgumentsReset">
+        <source>basic|calibration</source>
+        <translation>basic|calibration</translation>
+    </message>
+    <message id="CliArgumentsTestPrint">
+        <source>length|full-cut|half-cut VALUE</source>
+        <translation>length|full-cut|half-cut WERT</translation>
+    </message>
+    <message id="CliArgumentsApply">
+        <source>[--check] FILE</source>
+        <translation>[--check] DATEI</translation>
     </message>
 </context>
 </TS>

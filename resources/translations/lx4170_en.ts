@@ -763,5 +763,25 @@ printer's; with --check only show what would change</translation>
         <source>add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</source>
         <translation>add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</translation>
     </message>
+    <message id="CliArgumentsGet">
+        <source>[SETTING...]</source>
+        <translation>[SETTING...]</translation>
+    </message>
+    <message id="CliArgumentsSet">
+        <source>SETTING VALUE</source>
+        <translation>SETTING VALUE</translation>
+    </message>
+    <message id="CliArgumentsReset">
+        <source>basic|calibration</source>
+        <translation>basic|calibration</translation>
+    </message>
+    <message id="CliArgumentsTestPrint">
+        <source>length|full-cut|half-cut VALUE</source>
+        <translation>length|full-cut|half-cut VALUE</translation>
+    </message>
+    <message id="CliArgumentsApply">
+        <source>[--check] FILE</source>
+        <translation>[--check] FILE</translation>
+    </message>
 </context>
 </TS>

@@ -580,8 +580,8 @@ struct Command {
   Outcome (*run)(Session& session, const Request& request);
   // The commands that look at every printer themselves: list, doctor.
   int (*runAlone)(const Context& context);
-  // The settings the command's JSON object names, null before any exchange.
-  std::vector<SettingMode> (*settings)(const Request& request);
+  // Its JSON object when it fails before any exchange.
+  Json (*empty)(const Request& request);
 };
 
 Checked NoOperands(const std::vector<std::string>& operands, const Command& command,
@@ -676,17 +676,42 @@ Checked CheckApply(const std::vector<std::string>& operands, const Texts& texts)
   return CheckProfile(operands[0], texts, {});
 }
 
-std::vector<SettingMode> NoSettings(const Request& /*request*/) {
-  return {};
+// The objects the commands print when they fail before any exchange: their own keys,
+// with nothing in them.
+Json NullSettings(std::span<const SettingMode> modes) {
+  Json object = Json::object();
+  for (const SettingMode mode : modes) {
+    object[NameOf(mode)] = nullptr;
+  }
+  return object;
 }
 
-std::vector<SettingMode> RequestSettings(const Request& request) {
-  return request.modes;
+Json EmptySettings(const Request& request) {
+  return NullSettings(request.modes);
 }
 
-std::vector<SettingMode> GroupSettings(const Request& request) {
-  const std::span<const SettingMode> members = ResetMembers(request.modes[0]);
-  return {members.begin(), members.end()};
+Json EmptyGroup(const Request& request) {
+  return NullSettings(ResetMembers(request.modes[0]));
+}
+
+Json EmptyTestPrint(const Request& /*request*/) {
+  return {{"printed", false}};
+}
+
+Json EmptyStatus(const Request& /*request*/) {
+  return {{"cover_open", nullptr}, {"no_tape", nullptr}, {"reply", nullptr}};
+}
+
+Json EmptyApply(const Request& /*request*/) {
+  return {{"changed", Json::array()}, {"unchanged", Json::array()}, {"settings", Json::object()}};
+}
+
+Json EmptyList(const Request& /*request*/) {
+  return {{"printers", Json::array()}};
+}
+
+Json EmptyDoctor(const Request& /*request*/) {
+  return {{"checks", Json::array()}};
 }
 
 // ---- list and doctor: every printer at once --------------------------------------
@@ -724,8 +749,11 @@ std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatu
     for (std::size_t i = 0; i < context.states.size(); ++i) {
       const PrinterState& state = context.states[i];
       if (state.faults.connected && IsModel(state.identity.manufacturer, state.identity.product)) {
-        printers.push_back({0, static_cast<unsigned>(i + 1), state.identity.serial, "ok", 0,
-                            context.host.stateFiles[i].string()});
+        // An empty serial number is none: the printer then has no serial string.
+        const std::string& serial = state.identity.serial;
+        printers.push_back({0, static_cast<unsigned>(i + 1),
+                            serial.empty() ? std::nullopt : std::optional<std::string>(serial),
+                            "ok", 0, context.host.stateFiles[i].string()});
       }
     }
     return printers;
@@ -836,50 +864,24 @@ const std::array<Command, 8> kCommands{{
      [](const std::vector<std::string>& operands, const Texts& texts) {
        return NoOperands(operands, CommandNamed("list"), texts);
      },
-     nullptr, RunList, NoSettings},
-    {"get", kArgumentsGetKey, kHelpGetKey, CheckGet, RunGet, nullptr, RequestSettings},
-    {"set", kArgumentsSetKey, kHelpSetKey, CheckSet, RunSet, nullptr, RequestSettings},
-    {"reset", kArgumentsResetKey, kHelpResetKey, CheckReset, RunReset, nullptr, GroupSettings},
+     nullptr, RunList, EmptyList},
+    {"get", kArgumentsGetKey, kHelpGetKey, CheckGet, RunGet, nullptr, EmptySettings},
+    {"set", kArgumentsSetKey, kHelpSetKey, CheckSet, RunSet, nullptr, EmptySettings},
+    {"reset", kArgumentsResetKey, kHelpResetKey, CheckReset, RunReset, nullptr, EmptyGroup},
     {"test-print", kArgumentsTestPrintKey, kHelpTestPrintKey, CheckTestPrint, RunTestPrint, nullptr,
-     NoSettings},
+     EmptyTestPrint},
     {"status", "", kHelpStatusKey,
      [](const std::vector<std::string>& operands, const Texts& texts) {
        return NoOperands(operands, CommandNamed("status"), texts);
      },
-     RunStatus, nullptr, NoSettings},
-    {"apply", kArgumentsApplyKey, kHelpApplyKey, CheckApply, RunApply, nullptr, NoSettings},
+     RunStatus, nullptr, EmptyStatus},
+    {"apply", kArgumentsApplyKey, kHelpApplyKey, CheckApply, RunApply, nullptr, EmptyApply},
     {"doctor", "", kHelpDoctorKey,
      [](const std::vector<std::string>& operands, const Texts& texts) {
        return NoOperands(operands, CommandNamed("doctor"), texts);
      },
-     nullptr, RunDoctorCommand, NoSettings},
+     nullptr, RunDoctorCommand, EmptyDoctor},
 }};
-
-// The object a command prints when it fails before any exchange: its own keys, with
-// nothing in them.
-Json EmptyObject(const Command& command, const Request& request) {
-  Json object = Json::object();
-  const std::string name(command.name);
-  if (name == "test-print") {
-    object["printed"] = false;
-  } else if (name == "status") {
-    object["cover_open"] = nullptr;
-    object["no_tape"] = nullptr;
-    object["reply"] = nullptr;
-  } else if (name == "apply") {
-    object["changed"] = Json::array();
-    object["unchanged"] = Json::array();
-    object["settings"] = Json::object();
-  } else if (name == "list") {
-    object["printers"] = Json::array();
-  } else if (name == "doctor") {
-    object["checks"] = Json::array();
-  }
-  for (const SettingMode mode : command.settings(request)) {
-    object[NameOf(mode)] = nullptr;
-  }
-  return object;
-}
 
 std::string HelpText(const Texts& texts) {
   std::string commands;
@@ -961,7 +963,7 @@ Json RunOnPrinter(const Context& context, const Command& command, const Request&
 int RunCommand(Context& context, const Command& command, const Request& request) {
   const Arguments& args = context.args;
   const Texts& texts = context.texts;
-  const Json empty = EmptyObject(command, request);
+  const Json empty = command.empty(request);
   for (const std::filesystem::path& file : context.host.stateFiles) {
     PrintError(texts.Tr("CliVirtualInUse", {file.string()}));
   }

@@ -320,7 +320,7 @@ class Session {
   ChoiceListInMemory& list(SettingMode mode) { return lists_[SlotOf(mode)]; }
   // The alerts that follow concern `mode`'s setting (none for 0).
   void Concerning(SettingMode mode) {
-    alerts_.SetSetting(mode >= ModePower && mode <= ModeHalfcut
+    alerts_.Concerning(mode >= ModePower && mode <= ModeHalfcut
                            ? std::optional<std::string>(NameOf(mode))
                            : std::nullopt);
   }

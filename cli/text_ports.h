@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "settings/memory_ports.h"
@@ -45,7 +46,7 @@ struct RaisedAlert {
 
 // Keeps every alert, in order. The setting of an alert is the one its key names
 // ("LengthSettingSetCommandError": length), otherwise the one the running operation
-// concerns (SetSetting), so that one text such as "GettingGetCommandError" can be told
+// concerns (Concerning), so that an alert such as "GettingGetCommandError" can be told
 // apart by setting.
 class RecordingAlertPresenter final : public AlertPresenter {
  public:
@@ -55,7 +56,7 @@ class RecordingAlertPresenter final : public AlertPresenter {
                 std::string_view button) override;
 
   // The setting the operations that follow concern; none for none.
-  void SetSetting(std::optional<std::string> setting) { setting_ = std::move(setting); }
+  void Concerning(std::optional<std::string> setting) { setting_ = std::move(setting); }
   const std::vector<RaisedAlert>& alerts() const { return alerts_; }
 
  private:

@@ -603,10 +603,27 @@ VirtualHost::VirtualHost(const std::filesystem::path& state_file,
   Reload();
 }
 
+VirtualHost::VirtualHost(const std::vector<std::filesystem::path>& state_files,
+                         std::chrono::milliseconds read_timeout)
+    : VirtualHost(state_files.at(0), read_timeout) {
+  for (std::size_t i = 1; i < state_files.size(); ++i) {
+    more_printers_.push_back(std::make_shared<virtual_host::PrinterDevice>(
+        kPrinterHandle + static_cast<std::uint32_t>(i), state_files[i]));
+    more_printers_.back()->Reload();
+  }
+}
+
 VirtualHost::~VirtualHost() = default;
 
 HostStatus VirtualHost::Reload() {
-  return printer_->Reload();
+  HostStatus status = printer_->Reload();
+  for (const auto& printer : more_printers_) {
+    const HostStatus reloaded = printer->Reload();
+    if (status == kHostSuccess) {
+      status = reloaded;
+    }
+  }
+  return status;
 }
 
 HostStatus VirtualHost::MasterPort() {
@@ -618,10 +635,14 @@ HostStatus VirtualHost::GetMatchingServices(std::unique_ptr<UsbInterfaceIterator
     return status;
   }
   std::vector<std::shared_ptr<Device>> present = {non_printer_, other_printer_};
-  if (printer_->Present()) {
-    present.push_back(printer_);
-  } else {
-    printer_->Unplugged();
+  std::vector<std::shared_ptr<virtual_host::PrinterDevice>> printers = {printer_};
+  printers.insert(printers.end(), more_printers_.begin(), more_printers_.end());
+  for (const auto& printer : printers) {
+    if (printer->Present()) {
+      present.push_back(printer);
+    } else {
+      printer->Unplugged();
+    }
   }
   out = std::make_unique<VirtualIterator>(std::move(present), read_timeout_);
   return kHostSuccess;
@@ -644,6 +665,11 @@ const std::vector<std::vector<std::uint8_t>>& VirtualHost::non_printer_received(
 }
 
 const std::string& VirtualHost::state_error() const {
+  for (const auto& printer : more_printers_) {
+    if (printer_->state_error().empty() && !printer->state_error().empty()) {
+      return printer->state_error();
+    }
+  }
   return printer_->state_error();
 }
 

@@ -63,6 +63,10 @@ class VirtualHost : public UsbHost {
   // transfer is appended to WireLogPath(state_file).
   explicit VirtualHost(const std::filesystem::path& state_file,
                        std::chrono::milliseconds read_timeout = kDefaultReadTimeout);
+  // One LX-4170QDW per state file, in the order given, after the two other devices;
+  // each with its own identity and wire log. Needs at least one file.
+  explicit VirtualHost(const std::vector<std::filesystem::path>& state_files,
+                       std::chrono::milliseconds read_timeout = kDefaultReadTimeout);
   ~VirtualHost() override;
   VirtualHost(const VirtualHost&) = delete;
   VirtualHost& operator=(const VirtualHost&) = delete;
@@ -78,8 +82,8 @@ class VirtualHost : public UsbHost {
   // The bulk OUT transfers that reached the other devices, each as its bytes.
   const std::vector<std::vector<std::uint8_t>>& other_printer_received() const;
   const std::vector<std::vector<std::uint8_t>>& non_printer_received() const;
-  // What went wrong with the state file at the last read or write; empty when it
-  // went well.
+  // What went wrong with a state file at the last read or write (the first printer's
+  // that failed); empty when it went well.
   const std::string& state_error() const;
 
  private:
@@ -89,6 +93,8 @@ class VirtualHost : public UsbHost {
   std::shared_ptr<virtual_host::Device> non_printer_;
   std::shared_ptr<virtual_host::Device> other_printer_;
   std::shared_ptr<virtual_host::PrinterDevice> printer_;
+  // The printers of the state files after the first.
+  std::vector<std::shared_ptr<virtual_host::PrinterDevice>> more_printers_;
 };
 
 }  // namespace lx4170

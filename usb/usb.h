@@ -36,8 +36,16 @@ struct USBIOContext {
   std::uint32_t osError = 0;  // host status of the last failure, or 0
 };
 
+// A reply that a printer still owes: a read gave up with these bytes missing. A printer
+// may still send them, and they must not be read as the answer to a later command.
+struct OwedReply {
+  std::uint32_t device = 0;  // the device whose read gave up
+  std::uint32_t bytes = 0;   // bytes still missing
+};
+
 // The transport object: search and open, transfers, and complete transactions with
-// their pauses. It keeps a target identity of its own and the last failure.
+// their pauses. It keeps a target identity of its own, the last failure, and the reply
+// a printer still owes it.
 class CUsb {
  public:
   explicit CUsb(UsbHost& host);
@@ -85,6 +93,7 @@ class CUsb {
   std::optional<std::string> mSerial;
   UsbResult mLastError = 0;
   std::uint32_t mLastOSError = 0;
+  std::optional<OwedReply> mOwed;
 };
 
 }  // namespace lx4170

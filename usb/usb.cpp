@@ -222,7 +222,8 @@ UsbResult OpenPipes(CUsb& usb, USBIOContext& context, std::optional<OwedReply>& 
 
 }  // namespace
 
-CUsb::CUsb(UsbHost& host) : host_(host) {}
+CUsb::CUsb(UsbHost& host, ConverterCheck missingConverter)
+    : host_(host), missingConverter_(missingConverter) {}
 
 CUsb::~CUsb() = default;
 
@@ -236,6 +237,17 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
   context.intf.reset();
   context.outPipe = 0;
   context.inPipe = 0;
+
+  // Without the converters no identity compares equal: say which one is missing rather
+  // than that there is no printer.
+  if (const std::string_view missing = missingConverter_(); !missing.empty()) {
+    const HostStatus status =
+        missing == "MACINTOSH" ? kMacRomanConverterMissing : kUtf16ConverterMissing;
+    Tracef("open text converter %.*s missing\n", static_cast<int>(missing.size()), missing.data());
+    context.osError = Hex(status);
+    Tracef("Can't open USB printer, err = 0x%X = %d\n", Hex(status), status);
+    return kUsbOpenFailed;
+  }
 
   HostStatus openStatus = host_.MasterPort();
   Tracef("open IOMasterPort = 0x%X = %d\n", Hex(openStatus), openStatus);

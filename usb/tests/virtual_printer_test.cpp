@@ -110,6 +110,25 @@ TEST_F(TransportOverVirtualPrinter, ReadsAllFiveSettings) {
   EXPECT_EQ(cusb.GetLastError(), kUsbSuccess);
 }
 
+TEST_F(TransportOverVirtualPrinter, ReadsOverEveryBidirectionalLayout) {
+  for (const std::vector<std::uint8_t>& layout :
+       {std::vector<std::uint8_t>{1, 2}, std::vector<std::uint8_t>{2},
+        std::vector<std::uint8_t>{2, 1}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "layout of " << layout.size() << ", first " << int{layout[0]});
+    PrinterState state;
+    state.settings.full_cut = 7;
+    state.usb.alternate_settings = layout;
+    VirtualHost host(state, std::chrono::milliseconds(0));
+    CUsb cusb(host);
+    cusb.SetDeviceInf("Varnesk", "LX-4170QDW", "");
+    std::array<std::uint8_t, 32> reply{};
+    ASSERT_EQ(cusb.GetSettings(std::vector<std::uint8_t>{0x55, 0x0B, 0x04, 0x0E}, reply),
+              kUsbSuccess);
+    EXPECT_EQ(reply[30], 7);
+  }
+}
+
 TEST_F(TransportOverVirtualPrinter, SetIsStoredAndAPrinterThatIsNotThereGivesCode1) {
   VirtualHost host(state_file_, std::chrono::milliseconds(0));
   CUsb cusb(host);

@@ -214,7 +214,7 @@ struct EmulatedBus::Impl {
     std::map<std::uint8_t, SettingInfo> settings;
     GRef<UMockdevIoctlBase> handler;
     std::string driver;
-    bool driverLoaded = true;  // the kernel driver of the spec binds when it may
+    bool driverLoaded = true;  // the device's kernel driver binds when it may
     bool claimed = false;      // by libusb, through usbfs
     std::uint8_t alternate = 0;
     std::unique_ptr<RecordingWireLog> wire;

@@ -2,7 +2,7 @@
 # OUT only, setting 1 of protocol 2 with bulk OUT and IN; a device ID without maker or
 # model) at one speed: the five read, a set of each and the five read again without a
 # host driver, then the same with usblp bound first, which has the interface again
-# after each exchange.
+# after each exchange (one VM for both keeps the tier fast).
 #
 #   gadgetfs_case SPEED
 . /lib/lx4170/settings.sh
@@ -25,7 +25,19 @@ gadgetfs_case() {
   expect_json usblp-get /length +2.0%
   expect_json usblp-get /full-cut -1.0mm
   expect_json usblp-get /half-cut +1.0mm
+  set_one power ON 1 "1B 69 55 70 00 01" "1B 69 55 70 01"
+  set_one command-mode "Zimbrel Template" 3 "1B 69 55 61 00 03" "1B 69 55 61 01"
+  set_one length -4.0% -8 "55 0B 03 0D F8" "55 0B 04 0D"
   set_one full-cut +1.0mm 14 "55 0B 03 0E 0E" "55 0B 04 0E"
+  set_one half-cut -1.0mm -14 "55 0B 03 0F F2" "55 0B 04 0F"
+  expect_driver usblp
+  ctl usblp-again get --json
+  expect_status 0 "get after the sets with usblp"
+  expect_json usblp-again /power ON
+  expect_json usblp-again /command-mode "Zimbrel Template"
+  expect_json usblp-again /length -4.0%
+  expect_json usblp-again /full-cut +1.0mm
+  expect_json usblp-again /half-cut -1.0mm
   expect_driver usblp
 
   # Every command and reply went over the bidirectional setting; the identity came

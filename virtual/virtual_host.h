@@ -33,7 +33,8 @@ inline constexpr HostStatus kVirtualPipeError = -9;     // the device stalls the
 // The descriptors of the virtual LX-4170QDW, for backends that serve it elsewhere.
 // A string index is 0 for an identity value that is empty (the device has no string).
 std::array<std::uint8_t, 18> VirtualPrinterDeviceDescriptor(const VirtualIdentity& identity);
-std::vector<std::uint8_t> VirtualPrinterConfigurationDescriptor();
+std::vector<std::uint8_t> VirtualPrinterConfigurationDescriptor(
+    const std::optional<std::vector<std::uint8_t>>& alternate_settings = std::nullopt);
 
 namespace virtual_host {
 class Device;
@@ -44,8 +45,10 @@ class PrinterDevice;
 // device, a printer of another make ("Orvald" "TP-20"), and the virtual LX-4170QDW
 // (left out while its `faults.connected` is false). The LX-4170QDW has one printer
 // interface (number 0, configuration 1) with alternate setting 0 of protocol 1 and
-// alternate setting 1 of protocol 2, each with a bulk OUT pipe (1) and a bulk IN
-// pipe (2). A read that receives nothing returns status 0 and no bytes after the
+// alternate setting 1 of protocol 2, each with a bulk OUT pipe (1) and a bulk IN pipe
+// (2); or, with the state's `usb.alternate_settings`, the layout of a real printer, where
+// a unidirectional setting has the bulk OUT pipe only. String descriptors are answered
+// for any language ID. A read that receives nothing returns status 0 and no bytes after the
 // read time-out, as a bulk read of the libusb backend does.
 //
 // Interface objects keep their device alive; the alternate setting and the claim of

@@ -443,6 +443,14 @@ Rückgabewert: 0 Erfolg; 1 der Drucker war nicht erreichbar oder meldete einen F
         <source>Another program is using the printer, for example a print job. Wait until it has finished and try again; 'lx4170ctl doctor' shows which program holds it.</source>
         <translation>Ein anderes Programm verwendet den Drucker, etwa ein Druckauftrag. Warten Sie, bis er fertig ist, und versuchen Sie es erneut; 'lx4170ctl doctor' zeigt, welches Programm ihn belegt.</translation>
     </message>
+    <message id="Utf16ConverterMissingHelp">
+        <source>The C library's text converter UTF-16LE is missing on this system, so no printer can be identified. Reinstall the C library's converter modules (gconv; on Debian the package libc6) and try again.</source>
+        <translation>Der Textkonverter UTF-16LE der C-Bibliothek fehlt auf diesem System, daher lässt sich kein Drucker erkennen. Installieren Sie die Konvertermodule der C-Bibliothek (gconv; unter Debian das Paket libc6) neu und versuchen Sie es erneut.</translation>
+    </message>
+    <message id="MacRomanConverterMissingHelp">
+        <source>The C library's text converter MACINTOSH (Mac Roman) is missing on this system, so no printer can be identified. Reinstall the C library's converter modules (gconv; on Debian the package libc6) and try again.</source>
+        <translation>Der Textkonverter MACINTOSH (Mac Roman) der C-Bibliothek fehlt auf diesem System, daher lässt sich kein Drucker erkennen. Installieren Sie die Konvertermodule der C-Bibliothek (gconv; unter Debian das Paket libc6) neu und versuchen Sie es erneut.</translation>
+    </message>
     <message id="DoctorOk">
         <source>ok: %1</source>
         <translation>ok: %1</translation>

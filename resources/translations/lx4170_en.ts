@@ -441,6 +441,14 @@ Exit status: 0 success; 1 the printer could not be reached or reported a failure
         <source>Another program is using the printer, for example a print job. Wait until it has finished and try again; 'lx4170ctl doctor' shows which program holds it.</source>
         <translation>Another program is using the printer, for example a print job. Wait until it has finished and try again; 'lx4170ctl doctor' shows which program holds it.</translation>
     </message>
+    <message id="Utf16ConverterMissingHelp">
+        <source>The C library's text converter UTF-16LE is missing on this system, so no printer can be identified. Reinstall the C library's converter modules (gconv; on Debian the package libc6) and try again.</source>
+        <translation>The C library's text converter UTF-16LE is missing on this system, so no printer can be identified. Reinstall the C library's converter modules (gconv; on Debian the package libc6) and try again.</translation>
+    </message>
+    <message id="MacRomanConverterMissingHelp">
+        <source>The C library's text converter MACINTOSH (Mac Roman) is missing on this system, so no printer can be identified. Reinstall the C library's converter modules (gconv; on Debian the package libc6) and try again.</source>
+        <translation>The C library's text converter MACINTOSH (Mac Roman) is missing on this system, so no printer can be identified. Reinstall the C library's converter modules (gconv; on Debian the package libc6) and try again.</translation>
+    </message>
     <message id="DoctorOk">
         <source>ok: %1</source>
         <translation>ok: %1</translation>

@@ -269,7 +269,10 @@ Checked CheckProfile(const std::string& file, const Texts& texts, Request reques
   }
   std::vector<std::string> unknown;
   for (const auto& [key, value] : profile.items()) {
-    if (!Find(kSettings, key)) {
+    // What `get --json` printed is a profile as it stands; one with errors came from a
+    // read that failed and is refused.
+    const bool no_errors = key == "errors" && value.is_array() && value.empty();
+    if (!Find(kSettings, key) && !no_errors) {
       unknown.push_back(Printable(key));
     }
   }

@@ -875,12 +875,28 @@ TEST_F(Lx4170ctl, ApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
             "half-cut: 0.0mm -> -0.5mm (changed)\n");
 }
 
+// What get --json printed, with its empty error list, applies as it stands.
+TEST_F(Lx4170ctl, WhatGetJsonPrintedIsAProfile) {
+  Result r = Ctl({"--json", "get"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const fs::path profile = dir_ / "saved.json";
+  WriteFile(profile, r.out);
+  ClearWire();
+  r = Ctl({"apply", profile.string()});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "power: OFF (unchanged)")) << r.out;
+  for (const std::string& line : Wire()) {
+    EXPECT_FALSE(line.starts_with("out 55 0B 03")) << "a set command: " << line;
+  }
+}
+
 TEST_F(Lx4170ctl, ProfileThatIsNotOneIsRefusedAndNothingIsWritten) {
   const std::string settings = "the settings are: power, command-mode, length, full-cut, half-cut";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {R"({"lenght": "+1.0%", "power": "ON"})",
        "holds keys that are not settings: lenght; " + settings},
-      {R"({"power": "ON", "errors": []})", "holds keys that are not settings: errors"},
+      {R"({"power": "ON", "errors": [{"key": "GettingGetCommandError"}]})",
+       "holds keys that are not settings: errors"},
       {R"({"length": "+7.0%"})", "'+7.0%' is not a value of length; the values are: -4.0%"},
       {R"({"power": true})", "'true' is not a value of power; the values are: OFF, ON"},
       {R"({"power": null})", "'null' is not a value of power"},

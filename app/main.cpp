@@ -14,8 +14,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
+#include "app/hotplug_sources.h"
 #include "app/main_interface.h"
 #include "app/qt_ports.h"
 #include "platform/log.h"
@@ -120,6 +122,14 @@ int main(int argc, char** argv) {
     host = std::move(virtualHost);
   }
 
+  std::unique_ptr<lx4170::HotplugSource> hotplug;
+  if (stateFile.empty()) {
+    hotplug = std::make_unique<lx4170::LibusbHotplugSource>();
+  } else {
+    hotplug = std::make_unique<lx4170::VirtualHotplugSource>(
+        std::vector<std::filesystem::path>{std::filesystem::path(stateFile)});
+  }
+
   lx4170::QtPauseHook pauseHook;
   lx4170::ScopedPauseHook pause(pauseHook);
   lx4170::Kriv_Application application;
@@ -127,7 +137,9 @@ int main(int argc, char** argv) {
                                        .host = *host,
                                        .strings = strings,
                                        .arguments = [arguments] { return arguments; },
-                                       .virtualPrinter = !stateFile.empty()});
+                                       .virtualPrinter = !stateFile.empty(),
+                                       .virtualStateFile = stateFile,
+                                       .hotplug = hotplug.get()});
   application.setDelegate(&mainInterface.controller());
   ShowWatcher showWatcher;
   if (qEnvironmentVariable(kPrintCentresVariable) == QStringLiteral("1")) {

@@ -13,13 +13,18 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtGlobal>
+
+#include <chrono>
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
+#include "app/hotplug_source.h"
 #include "app/menus.h"
 #include "app/qt_ports.h"
 #include "dialogs/printer_select.h"
@@ -35,6 +40,8 @@ namespace {
 
 constexpr std::string_view kSerial = "";
 constexpr int kAboutIconSize = 64;
+// Start-up reads that take longer than this show the window while they run.
+constexpr std::chrono::milliseconds kShowWhileReadingAfter{500};
 
 // The texts of the two labels in a setting's box.
 struct LabelKeys {
@@ -172,6 +179,13 @@ void Kriv_MainController::awakeFromNib() {
     fileMenu->setTitle(localized("FileMenuTitle"));
   }
   setAccessibleNames();
+  statusLine_ =
+      std::make_unique<StatusLine>(*mainWindow->statusBar(), localized("StatusLineDescription"));
+  if (environment_.virtualPrinter) {
+    status_.virtualFile = environment_.virtualStateFile;
+  }
+  status_.hotplug = environment_.hotplug != nullptr;
+  updateStatusLine();
   mainWindow->setWindowIcon(ApplicationIcon());
   if (environment_.virtualPrinter) {
     const QString format = localized("VirtualPrinterWindowTitle");
@@ -259,14 +273,152 @@ void Kriv_MainController::applicationDidFinishLaunching() {
   }
   ui->printerNameText->setText(ToQString(ptinterName.value_or(std::string())));
   ui->printerNameText->setCursorPosition(0);
-  for (const Setting& setting : settings_) {
-    cusbCom_con->GetSetting(1, setting.row.mode);
+  if (HotplugSource* hotplug = environment_.hotplug) {
+    const bool noticed = hotplug->Start(*this, [this] {
+      if (!commandRunning_) {
+        handleHotplug();
+      }
+    });
+    if (!noticed) {
+      Log("Hotplug:" + hotplug->problem());
+    }
+    status_.hotplug = noticed;
+    hotplugBaseline_ = true;
+    hotplug->Dispatch();
+    hotplugBaseline_ = false;
   }
+  // A slow printer: the window comes up while the reads go on, each field filling in as
+  // its read ends (the exchanges' pauses run the timer).
+  QTimer showSoon;
+  showSoon.setSingleShot(true);
+  connect(&showSoon, &QTimer::timeout, this, [this] { showMainWindow(); });
+  showSoon.start(kShowWhileReadingAfter);
+  readAsStartUp(PrinterLink::kReading);
+  showSoon.stop();
+  if (!terminated_ && !mainWindow->isVisible()) {
+    showMainWindow();
+  }
+  endCommand();
+}
+
+void Kriv_MainController::showMainWindow() {
   CenterOnScreen(*mainWindow);
   ui->settingSelectTab->setFocus();
   mainWindow->show();
   mainWindow->raise();
   mainWindow->activateWindow();
+}
+
+void Kriv_MainController::readAsStartUp(PrinterLink during) {
+  commandRunning_ = true;
+  setLink(during);
+  UsbResult last = kUsbSuccess;
+  for (const Setting& setting : settings_) {
+    if (terminated_) {
+      break;
+    }
+    last = cusbCom_con->GetSetting(1, setting.row.mode);
+  }
+  noteResult(last);
+  commandRunning_ = false;
+}
+
+bool Kriv_MainController::valuesShown() const {
+  const QString unknown = localized(kUnknownKey);
+  return std::any_of(settings_.begin(), settings_.end(), [&unknown](const Setting& setting) {
+    const QString text = setting.currentValue->text();
+    return !text.isEmpty() && text != unknown;
+  });
+}
+
+void Kriv_MainController::showUnknown() {
+  const std::string unknown = environment_.strings.localizedString(kUnknownKey);
+  for (Setting& setting : settings_) {
+    setting.valueField.setStringValue(unknown);
+  }
+}
+
+void Kriv_MainController::OnHotplug(const HotplugEvent& event) {
+  const HotplugPrinter& printer = event.printer;
+  const bool arrived = event.change == HotplugChange::kArrived;
+  Logf("Hotplug:%s %s serial %s", arrived ? "arrived" : "left", printer.port.c_str(),
+       printer.serial ? printer.serial->c_str() : "(none)");
+  std::erase_if(present_, [&printer](const HotplugPrinter& p) { return p.port == printer.port; });
+  if (arrived) {
+    present_.push_back(printer);
+    if (!hotplugBaseline_ && !valuesShown()) {
+      readWanted_ = true;
+    }
+    if (hotplugBaseline_ || readWanted_) {
+      updateStatusLine();
+    }
+    return;
+  }
+  // What the fields showed is no longer known; a printer still there is read instead.
+  showUnknown();
+  readWanted_ = !present_.empty();
+  if (present_.empty()) {
+    setLink(PrinterLink::kAbsent);
+  }
+}
+
+void Kriv_MainController::handleHotplug() {
+  if (handlingHotplug_ || terminated_ || environment_.hotplug == nullptr) {
+    return;
+  }
+  handlingHotplug_ = true;
+  for (;;) {
+    environment_.hotplug->Dispatch();
+    if (!readWanted_ || terminated_) {
+      break;
+    }
+    readWanted_ = false;
+    Log("Hotplug:reading");
+    readAsStartUp(PrinterLink::kArrived);
+    if (closeRequested_) {
+      break;
+    }
+  }
+  handlingHotplug_ = false;
+  if (closeRequested_) {
+    closeRequested_ = false;
+    windowWillClose();
+  }
+}
+
+void Kriv_MainController::endCommand() {
+  if (closeRequested_) {
+    closeRequested_ = false;
+    windowWillClose();
+    return;
+  }
+  handleHotplug();
+}
+
+void Kriv_MainController::noteResult(UsbResult result) {
+  if (terminated_ || !cusbCom_con) {
+    return;
+  }
+  const auto osError = static_cast<std::int32_t>(cusbCom_con->transport().GetLastOSError());
+  if (const std::optional<PrinterLink> link = LinkAfter(result, osError)) {
+    setLink(*link);
+  }
+}
+
+void Kriv_MainController::setLink(PrinterLink link) {
+  status_.link = link;
+  updateStatusLine();
+}
+
+void Kriv_MainController::updateStatusLine() {
+  if (!statusLine_) {
+    return;
+  }
+  status_.serial.reset();
+  if (present_.size() == 1) {
+    status_.serial = present_.front().serial;
+  }
+  statusLine_->show(StatusText(environment_.strings, status_));
 }
 
 bool Kriv_MainController::isPrinterName(std::optional<std::string>& slot) {
@@ -323,16 +475,15 @@ void Kriv_MainController::runCommand(std::string_view messageKey, std::string_vi
   call();
   progress_con->closePanel();
   commandRunning_ = false;
-  if (closeRequested_) {
-    closeRequested_ = false;
-    windowWillClose();
-  }
+  endCommand();
 }
 
 void Kriv_MainController::testPrint(SettingMode mode) {
   UsbResult result = 0;
-  runCommand("TestPrintProgress", "ProgressBar",
-             [this, mode, &result] { result = cusbCom_con->TestPrint(mode); });
+  runCommand("TestPrintProgress", "ProgressBar", [this, mode, &result] {
+    result = cusbCom_con->TestPrint(mode);
+    noteResult(result);
+  });
   Logf("TestPrint:result %d", static_cast<std::int32_t>(result));
 }
 
@@ -343,7 +494,7 @@ void Kriv_MainController::settingAction(SettingMode mode, const QObject* sender)
       LogAction(*target.apply);
     }
     runCommand(target.row.progressKey, "ProgressBar",
-               [this, mode] { cusbCom_con->SetSetting(0, mode); });
+               [this, mode] { noteResult(cusbCom_con->SetSetting(0, mode)); });
   }
   if (target.print != nullptr && sender == target.print) {
     LogAction(*target.print);
@@ -355,7 +506,8 @@ void Kriv_MainController::resetAction(SettingMode mode, const QObject* sender) {
   QPushButton* button = mode == ModeBasicReset ? ui->basicResetButton : ui->calibrationResetButton;
   if (sender == button) {
     LogAction(*button);
-    runCommand("ResetProgress", "ProgressBar", [this, mode] { cusbCom_con->SetSetting(1, mode); });
+    runCommand("ResetProgress", "ProgressBar",
+               [this, mode] { noteResult(cusbCom_con->SetSetting(1, mode)); });
   }
 }
 
@@ -365,7 +517,8 @@ void Kriv_MainController::otherAction(const QObject* sender) {
     runCommand("ProgressbarWindowMessage", "ProgressWindowTitle", [this] {
       // Only the last read reports a failure with an alert.
       for (const Setting& setting : settings_) {
-        cusbCom_con->GetSetting(&setting == &settings_.back() ? 0 : 1, setting.row.mode);
+        noteResult(
+            cusbCom_con->GetSetting(&setting == &settings_.back() ? 0 : 1, setting.row.mode));
       }
     });
   }

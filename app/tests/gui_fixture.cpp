@@ -61,16 +61,22 @@ GuiTest::GuiTest() = default;
 
 GuiTest::~GuiTest() {
   interface.reset();
+  hotplug.reset();
 }
 
 void GuiTest::Load(Application* application, const StringsTable* strings) {
   host = std::make_unique<VirtualHost>(files.state());
+  if (watchPlugging) {
+    hotplug = std::make_unique<VirtualHotplugSource>(std::vector{files.state()});
+  }
   interface = std::make_unique<MainInterface>(ControllerEnvironment{
       .application = application != nullptr ? *application : recordingApplication,
       .host = *host,
       .strings = strings != nullptr ? *strings : Strings(),
       .arguments = [this] { return arguments; },
-      .virtualPrinter = true});
+      .virtualPrinter = true,
+      .virtualStateFile = files.state().string(),
+      .hotplug = hotplug.get()});
 }
 
 void GuiTest::Start(Application* application) {

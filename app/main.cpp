@@ -9,7 +9,6 @@
 #include <QtGlobal>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -20,26 +19,19 @@
 #include "app/hotplug_sources.h"
 #include "app/main_interface.h"
 #include "app/qt_ports.h"
+#include "hosts/host_choice.h"
 #include "platform/log.h"
 #include "platform/tick.h"
 #include "platform/trace.h"
 #include "resources/strings.h"
-#include "usb/libusb/libusb_host.h"
-#include "virtual/virtual_host.h"
 
 namespace {
 
-constexpr const char* kVirtualPrinterVariable = "LX4170_VIRTUAL_PRINTER";
 // Asks for the transport's trace on standard error; it is not an argument of the window.
 constexpr const char* kVerboseOption = "--verbose";
 // Set to 1, the program prints the screen position of its buttons and tabs once the
 // main window is shown, for scripts that drive it with a pointer.
 constexpr const char* kPrintCentresVariable = "LX4170_PRINT_WIDGET_CENTRES";
-
-std::string VirtualStateFile() {
-  const char* value = std::getenv(kVirtualPrinterVariable);
-  return value == nullptr ? std::string() : std::string(value);
-}
 
 // "centre NAME X Y" in device pixels for each button and each tab of the window.
 void PrintCentres(QMainWindow& window) {
@@ -107,27 +99,23 @@ int main(int argc, char** argv) {
   lx4170::Translations translations;
   lx4170::QtStringsTable strings(translations);
 
-  const std::string stateFile = VirtualStateFile();
-  std::unique_ptr<lx4170::UsbHost> host;
-  if (stateFile.empty()) {
-    host = std::make_unique<lx4170::LibusbHost>();
-  } else {
-    auto virtualHost = std::make_unique<lx4170::VirtualHost>(std::filesystem::path(stateFile));
+  const lx4170::HostChoice choice = lx4170::ChooseHost();
+  std::string stateError;
+  const std::unique_ptr<lx4170::UsbHost> host = lx4170::MakeHost(choice, &stateError);
+  for (const std::filesystem::path& stateFile : choice.stateFiles) {
     QString line = QString::fromStdString(strings.localizedString("CliVirtualInUse"));
-    line.replace(QStringLiteral("%1"), QString::fromStdString(stateFile));
+    line.replace(QStringLiteral("%1"), QString::fromStdString(stateFile.string()));
     std::fprintf(stderr, "lx4170-settings: %s\n", line.toUtf8().constData());
-    if (!virtualHost->state_error().empty()) {
-      std::fprintf(stderr, "lx4170-settings: %s\n", virtualHost->state_error().c_str());
-    }
-    host = std::move(virtualHost);
+  }
+  if (!stateError.empty()) {
+    std::fprintf(stderr, "lx4170-settings: %s\n", stateError.c_str());
   }
 
   std::unique_ptr<lx4170::HotplugSource> hotplug;
-  if (stateFile.empty()) {
-    hotplug = std::make_unique<lx4170::LibusbHotplugSource>();
+  if (choice.isVirtual()) {
+    hotplug = std::make_unique<lx4170::VirtualHotplugSource>(choice.stateFiles);
   } else {
-    hotplug = std::make_unique<lx4170::VirtualHotplugSource>(
-        std::vector<std::filesystem::path>{std::filesystem::path(stateFile)});
+    hotplug = std::make_unique<lx4170::LibusbHotplugSource>();
   }
 
   lx4170::QtPauseHook pauseHook;
@@ -137,8 +125,8 @@ int main(int argc, char** argv) {
                                        .host = *host,
                                        .strings = strings,
                                        .arguments = [arguments] { return arguments; },
-                                       .virtualPrinter = !stateFile.empty(),
-                                       .virtualStateFile = stateFile,
+                                       .virtualPrinter = choice.isVirtual(),
+                                       .virtualStateFiles = choice.stateFiles,
                                        .hotplug = hotplug.get()});
   application.setDelegate(&mainInterface.controller());
   ShowWatcher showWatcher;

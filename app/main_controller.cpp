@@ -181,8 +181,8 @@ void Kriv_MainController::awakeFromNib() {
   setAccessibleNames();
   statusLine_ =
       std::make_unique<StatusLine>(*mainWindow->statusBar(), localized("StatusLineDescription"));
-  if (environment_.virtualPrinter) {
-    status_.virtualFile = environment_.virtualStateFile;
+  if (environment_.virtualPrinter && !environment_.virtualStateFiles.empty()) {
+    status_.virtualFile = environment_.virtualStateFiles.front().string();
   }
   status_.hotplug = environment_.hotplug != nullptr;
   updateStatusLine();

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QStringList>
 
+#include <filesystem>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,8 +44,8 @@ struct ControllerEnvironment {
   std::function<QStringList()> arguments;
   // A virtual printer stands in for the real one: the window title says so.
   bool virtualPrinter = false;
-  // Its state file, as the status line names it.
-  std::string virtualStateFile;
+  // The virtual printers' state files, in bus order, as the status line names them.
+  std::vector<std::filesystem::path> virtualStateFiles;
   // Tells of printers of the model arriving and leaving; none: the window learns of
   // them only through its commands.
   HotplugSource* hotplug = nullptr;

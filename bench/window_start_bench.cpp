@@ -139,7 +139,7 @@ int RunWindow(int argc, char** argv, bool waits) {
                                .strings = strings,
                                .arguments = {},
                                .virtualPrinter = true,
-                               .virtualStateFile = stateFile,
+                               .virtualStateFiles = {stateFile},
                                .hotplug = nullptr});
   QMainWindow& window = mainInterface.window();
   FirstFrame watcher([&window] {

@@ -1,42 +1,45 @@
 #include "cli/ctl.h"
 
-#include <libusb.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/doctor.h"
+#include "cli/escape.h"
 #include "cli/text_ports.h"
 #include "cli/texts.h"
+#include "cli/values.h"
+#include "hosts/host_choice.h"
 #include "platform/format.h"
 #include "platform/trace.h"
 #include "resources/strings.h"
 #include "settings/command_set.h"
 #include "settings/usb_com.h"
+#include "usb/libusb/device_probe.h"
 #include "usb/libusb/libusb_host.h"
+#include "usb/model.h"
 #include "virtual/printer_state.h"
-#include "virtual/virtual_host.h"
 
 namespace lx4170 {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-constexpr std::string_view kManufacturer = "Varnesk";
-constexpr std::string_view kProduct = "LX-4170QDW";
-constexpr const char* kVirtualPrinterVariable = "LX4170_VIRTUAL_PRINTER";
 
 enum ExitStatus : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
 
@@ -45,7 +48,8 @@ struct Name {
   SettingMode mode;
 };
 
-// The settings under the names the tool and its JSON use, in the window's order.
+// The settings under the names the tool and its JSON use, in the window's order, which
+// is also the order in which a profile is applied.
 constexpr std::array<Name, 5> kSettings{{{"power", ModePower},
                                          {"command-mode", ModeCommand},
                                          {"length", ModeLength},
@@ -73,10 +77,10 @@ std::optional<SettingMode> Find(const std::array<Name, N>& names, std::string_vi
   return std::nullopt;
 }
 
-std::string_view NameOf(SettingMode mode) {
+std::string NameOf(SettingMode mode) {
   for (const Name& entry : kSettings) {
     if (entry.mode == mode) {
-      return entry.name;
+      return std::string(entry.name);
     }
   }
   return {};
@@ -109,12 +113,19 @@ void PrintLine(const std::string& text) {
   std::fprintf(stdout, "%s\n", text.c_str());
 }
 
+void PrintJson(const Json& object) {
+  PrintLine(object.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
 // ---- The command line ------------------------------------------------------------
 
 struct Arguments {
   std::vector<std::string> positional;  // the command and its operands
-  std::optional<std::string> virtual_file;
+  std::vector<std::string> virtualFiles;
+  std::optional<std::string> serial;
   std::optional<std::string> language;
+  bool all = false;
+  bool check = false;
   bool json = false;
   bool verbose = false;
   bool help = false;
@@ -123,7 +134,7 @@ struct Arguments {
 };
 
 // Options are the arguments that begin with "--" (and "-h"), anywhere on the line, up
-// to a "--". A single "-" begins a value, such as "-0.5mm".
+// to a "--". A single "-" begins a value, such as "-0.5mm", or names standard input.
 Arguments ParseArguments(std::span<char*> argv) {
   Arguments args;
   const auto fail = [&args](Message message) {
@@ -149,7 +160,7 @@ Arguments ParseArguments(std::span<char*> argv) {
     if (equals != std::string_view::npos) {
       value = std::string(arg.substr(equals + 1));
     }
-    if (name == "--virtual" || name == "--lang") {
+    if (name == "--virtual" || name == "--lang" || name == "--serial") {
       if (!value && i + 1 < argv.size()) {
         value = argv[++i];
       }
@@ -157,12 +168,20 @@ Arguments ParseArguments(std::span<char*> argv) {
         fail(Msg("CliOptionNeedsValue", {std::string(name)}));
         continue;
       }
-      (name == "--virtual" ? args.virtual_file : args.language) = std::move(value);
+      if (name == "--virtual") {
+        args.virtualFiles.push_back(std::move(*value));
+      } else {
+        (name == "--lang" ? args.language : args.serial) = std::move(value);
+      }
       continue;
     }
     bool* flag = nullptr;
     if (name == "--json") {
       flag = &args.json;
+    } else if (name == "--all") {
+      flag = &args.all;
+    } else if (name == "--check") {
+      flag = &args.check;
     } else if (name == "--verbose") {
       flag = &args.verbose;
     } else if (name == "--help" || name == "-h") {
@@ -179,147 +198,157 @@ Arguments ParseArguments(std::span<char*> argv) {
   return args;
 }
 
-enum class Command { kList, kGet, kSet, kReset, kTestPrint, kStatus, kDoctor };
+// A profile: the values to apply, in the order of kSettings.
+struct ProfileEntry {
+  SettingMode mode;
+  int index;  // the entry of the setting's choice list
+};
 
 // What a valid command line asks for.
 struct Request {
-  Command command = Command::kGet;
   std::vector<SettingMode> modes;  // get: the settings; set, test-print: one; reset: the group
   int index = -1;                  // set, test-print: the entry of the value
+  std::vector<ProfileEntry> profile;
+  bool check = false;  // apply --check
 };
-
-// The entry titled `value`; a title that differs only in letter case counts when it is
-// the only one.
-int FindTitle(const std::vector<std::string>& titles, std::string_view value) {
-  const auto exact = std::find(titles.begin(), titles.end(), value);
-  if (exact != titles.end()) {
-    return static_cast<int>(exact - titles.begin());
-  }
-  const auto fold = [](std::string_view text) {
-    std::string folded(text);
-    std::transform(folded.begin(), folded.end(), folded.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return folded;
-  };
-  int found = -1;
-  for (std::size_t i = 0; i < titles.size(); ++i) {
-    if (fold(titles[i]) == fold(value)) {
-      if (found >= 0) {
-        return -1;
-      }
-      found = static_cast<int>(i);
-    }
-  }
-  return found;
-}
 
 struct Checked {
   std::optional<Request> request;
   Message error;
+  std::optional<std::string> setting;  // the setting the error concerns
 };
 
-Checked Fail(Message message) {
-  return Checked{std::nullopt, std::move(message)};
+Checked Fail(Message message, std::optional<std::string> setting = std::nullopt) {
+  return Checked{std::nullopt, std::move(message), std::move(setting)};
 }
 
-Checked CheckCommand(const Arguments& args, const Texts& texts) {
-  if (args.positional.empty()) {
-    return Fail(Msg("CliNoCommand"));
+struct Command;
+Checked WrongArguments(const Command& command, const Texts& texts);
+
+// The entry of `mode`'s list that `value` names, or the usage error that says it does not.
+Checked CheckValue(SettingMode mode, std::string_view value, const Texts& texts, Request request) {
+  const std::vector<std::string> titles = ChoiceTitles(mode, texts.Raster());
+  request.index = FindValue(mode, titles, value);
+  if (request.index < 0) {
+    return Fail(Msg("CliValueNotInList", {Printable(value), NameOf(mode), Join(titles)}),
+                NameOf(mode));
   }
-  const std::string& word = args.positional[0];
-  const std::vector<std::string> operands(args.positional.begin() + 1, args.positional.end());
-  const auto wrong = [&word](std::string_view usage) {
-    return Fail(Msg("CliWrongArguments", {word, "lx4170ctl " + std::string(usage)}));
-  };
-  Request request;
-  if (word == "list" || word == "status" || word == "doctor") {
-    request.command = word == "list"     ? Command::kList
-                      : word == "status" ? Command::kStatus
-                                         : Command::kDoctor;
-    if (!operands.empty()) {
-      return wrong(word == "status" ? "status [--json]" : word);
-    }
-  } else if (word == "get") {
-    request.command = Command::kGet;
-    for (const std::string& name : operands) {
-      const auto mode = Find(kSettings, name);
-      if (!mode) {
-        return Fail(Msg("CliUnknownSetting", {name, JoinNames(kSettings)}));
-      }
-      request.modes.push_back(*mode);
-    }
-    if (request.modes.empty()) {
-      for (const Name& entry : kSettings) {
-        request.modes.push_back(entry.mode);
-      }
-    }
-  } else if (word == "set" || word == "test-print") {
-    const bool set = word == "set";
-    request.command = set ? Command::kSet : Command::kTestPrint;
-    if (operands.size() != 2) {
-      return wrong(set ? "set SETTING VALUE" : "test-print length|full-cut|half-cut VALUE");
-    }
-    const auto mode = set ? Find(kSettings, operands[0]) : Find(kTestPrints, operands[0]);
-    if (!mode) {
-      if (!set && Find(kSettings, operands[0])) {
-        return Fail(Msg("CliNoTestPrint", {operands[0], JoinNames(kTestPrints)}));
-      }
-      return Fail(Msg("CliUnknownSetting",
-                      {operands[0], set ? JoinNames(kSettings) : JoinNames(kTestPrints)}));
-    }
-    const std::vector<std::string> titles = ChoiceTitles(*mode, texts.Raster());
-    request.modes.push_back(*mode);
-    request.index = FindTitle(titles, operands[1]);
-    if (request.index < 0) {
-      return Fail(Msg("CliValueNotInList", {operands[1], operands[0], Join(titles)}));
-    }
-  } else if (word == "reset") {
-    request.command = Command::kReset;
-    if (operands.size() != 1) {
-      return wrong("reset basic|calibration");
-    }
-    const auto mode = Find(kResetGroups, operands[0]);
-    if (!mode) {
-      return Fail(Msg("CliUnknownResetGroup", {operands[0], JoinNames(kResetGroups)}));
-    }
-    request.modes.push_back(*mode);
+  return Checked{std::move(request), {}, {}};
+}
+
+// ---- Profiles --------------------------------------------------------------------
+
+std::optional<std::string> ReadWhole(std::istream& in) {
+  std::stringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    return std::nullopt;
+  }
+  return text.str();
+}
+
+Checked CheckProfile(const std::string& file, const Texts& texts, Request request) {
+  std::optional<std::string> text;
+  std::string problem;
+  if (file == "-") {
+    text = ReadWhole(std::cin);
+    problem = std::strerror(EIO);
   } else {
-    return Fail(Msg("CliUnknownCommand", {word}));
+    std::ifstream in(file, std::ios::binary);
+    if (in) {
+      text = ReadWhole(in);
+    }
+    problem = std::strerror(errno);
   }
-  if (args.json && request.command != Command::kGet && request.command != Command::kStatus) {
-    return Fail(Msg("CliOptionNotForCommand", {"--json", word}));
+  if (!text) {
+    return Fail(Msg("CliProfileUnreadable", {file, problem}));
   }
-  return Checked{request, {}};
-}
-
-std::string HelpText(const Texts& texts) {
-  std::string table;
+  const Json profile = Json::parse(*text, nullptr, false);
+  if (profile.is_discarded() || !profile.is_object()) {
+    return Fail(Msg("CliProfileNotAnObject", {file}));
+  }
+  std::vector<std::string> unknown;
+  for (const auto& [key, value] : profile.items()) {
+    // What `get --json` printed is a profile as it stands; one with errors came from a
+    // read that failed and is refused.
+    const bool no_errors = key == "errors" && value.is_array() && value.empty();
+    if (!Find(kSettings, key) && !no_errors) {
+      unknown.push_back(Printable(key));
+    }
+  }
+  if (!unknown.empty()) {
+    return Fail(Msg("CliProfileUnknownKeys", {file, Join(unknown), JoinNames(kSettings)}));
+  }
   for (const Name& entry : kSettings) {
-    table += Format("  %-13s %s\n", std::string(entry.name).c_str(),
-                    Join(ChoiceTitles(entry.mode, texts.Raster())).c_str());
+    const auto found = profile.find(std::string(entry.name));
+    if (found == profile.end()) {
+      continue;
+    }
+    const std::string value = found->is_string() ? found->get<std::string>() : found->dump();
+    Checked checked = CheckValue(entry.mode, value, texts, {});
+    if (!checked.request) {
+      return checked;
+    }
+    request.profile.push_back({entry.mode, checked.request->index});
   }
-  return texts.Tr("CliHelp", {table, Join(AvailableLanguages())});
+  return Checked{std::move(request), {}, {}};
 }
 
-// ---- Running a command -----------------------------------------------------------
+// ---- Running a command on one printer --------------------------------------------
 
-// The service with text versions of the window's controls.
+// An error the tool itself reports besides the service's alerts, e.g. a value read back
+// that is not the one asked for.
+struct ToolError {
+  std::string key;
+  std::string message;
+  std::optional<std::string> setting;
+};
+
+// The service with text versions of the window's controls, aimed at one printer.
 class Session {
  public:
-  Session(UsbHost& host, const StringsTable& strings, const Texts& texts, bool progress)
-      : lists_(MakeLists(texts)),
+  Session(UsbHost& host, const StringsTable& strings, const Texts& texts, bool progress,
+          const std::optional<std::string>& serial)
+      : texts_(texts),
+        lists_(MakeLists(texts)),
         progress_(stderr, progress),
-        alerts_(stderr, progress_, &strings),
+        alerts_(progress_),
         com_(host, lists_[0], lists_[1], lists_[2], lists_[3], lists_[4], fields_[0], fields_[1],
              fields_[2], fields_[3], fields_[4], progress_, strings, alerts_) {
-    com_.SetDeviceInf(kManufacturer, kProduct, "");
+    com_.SetDeviceInf(model::kManufacturer, model::kProduct, serial.value_or(""));
   }
 
   CUsbCom& com() { return com_; }
+  const Texts& texts() const { return texts_; }
   ChoiceListInMemory& list(SettingMode mode) { return lists_[SlotOf(mode)]; }
-  const ValueFieldInMemory& field(SettingMode mode) const { return fields_[SlotOf(mode)]; }
+  // The alerts that follow concern `mode`'s setting (none for 0).
+  void Concerning(SettingMode mode) {
+    alerts_.Concerning(mode >= ModePower && mode <= ModeHalfcut
+                           ? std::optional<std::string>(NameOf(mode))
+                           : std::nullopt);
+  }
   const std::vector<RaisedAlert>& alerts() const { return alerts_.alerts(); }
+  bool AlertFor(SettingMode mode) const {
+    const std::string name = NameOf(mode);
+    return std::any_of(alerts().begin(), alerts().end(),
+                       [&name](const RaisedAlert& alert) { return alert.setting == name; });
+  }
   void ClearProgress() { progress_.Clear(); }
+
+  // The text shown for a setting: its current-value field, or "Unknown" when the field
+  // has no text (a command-mode value that has no entry).
+  std::string Shown(SettingMode mode) const {
+    const std::string& text = fields_[SlotOf(mode)].text();
+    return text.empty() ? texts_.Tr(kUnknownKey) : text;
+  }
+  // The value read for a setting, or null when the read failed.
+  Json ShownJson(SettingMode mode, UsbResult result) const {
+    const std::string& text = fields_[SlotOf(mode)].text();
+    return result == kUsbSuccess && !text.empty() ? Json(text) : Json(nullptr);
+  }
+  std::string Title(SettingMode mode, int index) const {
+    return lists_[SlotOf(mode)].itemTitleAtIndex(index);
+  }
 
  private:
   static std::array<ChoiceListInMemory, 5> MakeLists(const Texts& texts) {
@@ -332,91 +361,110 @@ class Session {
     return lists;
   }
 
+  const Texts& texts_;
   std::array<ChoiceListInMemory, 5> lists_;
   std::array<ValueFieldInMemory, 5> fields_;
   TerminalProgress progress_;
-  TextAlertPresenter alerts_;
+  RecordingAlertPresenter alerts_;
   CUsbCom com_;
 };
 
-Json ErrorsJson(const std::vector<RaisedAlert>& alerts) {
-  Json errors = Json::array();
-  for (const RaisedAlert& alert : alerts) {
-    errors.push_back({{"key", alert.key}, {"code", alert.code}, {"message", alert.title}});
-  }
-  return errors;
-}
-
-void PrintJson(const Json& object) {
-  PrintLine(object.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
-
-// The text shown for a setting: its current-value field, or "Unknown" when the field
-// has no text (a command-mode value that has no entry).
-std::string Shown(const Session& session, SettingMode mode, const Texts& texts) {
-  const std::string& text = session.field(mode).text();
-  return text.empty() ? texts.Tr(kUnknownKey) : text;
-}
-
-void PrintSetting(const Session& session, SettingMode mode, const Texts& texts) {
-  PrintLine(std::string(NameOf(mode)) + ": " + Shown(session, mode, texts));
-}
-
-int RunGet(Session& session, const Request& request, bool json, const Texts& texts) {
-  Json values = Json::object();
+// What a command did on one printer: its JSON object (without "errors"), its lines for
+// standard output, the tool's own errors, and whether it failed.
+struct Outcome {
+  Json object = Json::object();
+  std::vector<std::string> lines;
+  std::vector<ToolError> errors;
   bool failed = false;
-  for (const SettingMode mode : request.modes) {
-    const UsbResult result = session.com().GetSetting(0, mode);
-    failed |= result != kUsbSuccess;
-    const std::string& text = session.field(mode).text();
-    values[std::string(NameOf(mode))] =
-        result == kUsbSuccess && !text.empty() ? Json(text) : Json(nullptr);
-  }
-  session.ClearProgress();
-  if (json) {
-    values["errors"] = ErrorsJson(session.alerts());
-    PrintJson(values);
-  } else {
-    for (const SettingMode mode : request.modes) {
-      PrintSetting(session, mode, texts);
-    }
-  }
-  return failed || !session.alerts().empty() ? kExitFailed : kExitOk;
+};
+
+std::string SettingLine(const Session& session, SettingMode mode) {
+  return NameOf(mode) + ": " + session.Shown(mode);
 }
 
-int RunSet(Session& session, const Request& request, const Texts& texts) {
+// After a write: the value read back must be the one asked for. An alert about the
+// setting already says what went wrong, so only a silent difference is reported.
+void CompareReadBack(Session& session, SettingMode mode, int wanted, Outcome& outcome) {
+  const std::string asked = session.Title(mode, wanted);
+  const std::string held = session.Shown(mode);
+  if (held == asked || session.AlertFor(mode)) {
+    return;
+  }
+  outcome.errors.push_back({"CliReadBackDiffers",
+                            session.texts().Tr("CliReadBackDiffers", {NameOf(mode), asked, held}),
+                            NameOf(mode)});
+  outcome.failed = true;
+}
+
+Outcome RunGet(Session& session, const Request& request) {
+  Outcome outcome;
+  for (const SettingMode mode : request.modes) {
+    session.Concerning(mode);
+    const UsbResult result = session.com().GetSetting(0, mode);
+    outcome.failed |= result != kUsbSuccess;
+    outcome.object[NameOf(mode)] = session.ShownJson(mode, result);
+    outcome.lines.push_back(SettingLine(session, mode));
+  }
+  return outcome;
+}
+
+Outcome RunSet(Session& session, const Request& request) {
+  Outcome outcome;
   const SettingMode mode = request.modes[0];
+  session.Concerning(mode);
   session.list(mode).selectItemAtIndex(request.index);
   const UsbResult result = session.com().SetSetting(0, mode);
-  session.ClearProgress();
-  PrintSetting(session, mode, texts);
-  return result != kUsbSuccess || !session.alerts().empty() ? kExitFailed : kExitOk;
-}
-
-int RunReset(Session& session, const Request& request, const Texts& texts) {
-  const SettingMode group = request.modes[0];
-  const UsbResult result = session.com().SetSetting(1, group);
-  session.ClearProgress();
-  for (const SettingMode member : ResetMembers(group)) {
-    PrintSetting(session, member, texts);
+  outcome.failed = result != kUsbSuccess;
+  outcome.object[NameOf(mode)] = session.ShownJson(mode, result);
+  outcome.lines.push_back(SettingLine(session, mode));
+  if (result == kUsbSuccess) {
+    CompareReadBack(session, mode, request.index, outcome);
   }
-  return result != kUsbSuccess || !session.alerts().empty() ? kExitFailed : kExitOk;
+  return outcome;
 }
 
-int RunTestPrint(Session& session, const Request& request, const Texts& texts) {
+Outcome RunReset(Session& session, const Request& request) {
+  Outcome outcome;
+  const SettingMode group = request.modes[0];
+  session.Concerning(group);
+  const UsbResult result = session.com().SetSetting(1, group);
+  outcome.failed = result != kUsbSuccess;
+  for (const SettingMode member : ResetMembers(group)) {
+    outcome.object[NameOf(member)] = session.ShownJson(member, result);
+    outcome.lines.push_back(SettingLine(session, member));
+    if (result == kUsbSuccess) {
+      CompareReadBack(session, member, kDefaultSelection[SlotOf(member)], outcome);
+    }
+  }
+  return outcome;
+}
+
+Outcome RunTestPrint(Session& session, const Request& request) {
+  Outcome outcome;
   const SettingMode mode = request.modes[0];
+  // The status request and its refusals (cover open, no tape) concern the printer; the
+  // test print's own failure names its setting by its key.
+  session.Concerning(SettingMode{0});
   ChoiceListInMemory& list = session.list(mode);
   list.selectItemAtIndex(request.index);
+  const std::size_t alertsBefore = session.alerts().size();
   const UsbResult result = session.com().TestPrint(mode);
-  session.ClearProgress();
-  if (result != kUsbSuccess || !session.alerts().empty()) {
-    return kExitFailed;
+  // A refused test print (cover open, no tape) returns 0 but raises its alert.
+  const bool printed = result == kUsbSuccess && session.alerts().size() == alertsBefore;
+  outcome.failed = !printed;
+  outcome.object["printed"] = printed;
+  outcome.object["setting"] = NameOf(mode);
+  outcome.object["value"] = list.titleOfSelectedItem();
+  if (printed) {
+    outcome.lines.push_back(
+        session.texts().Tr("CliTestPrintDone", {NameOf(mode), list.titleOfSelectedItem()}));
   }
-  PrintLine(texts.Tr("CliTestPrintDone", {std::string(NameOf(mode)), list.titleOfSelectedItem()}));
-  return kExitOk;
+  return outcome;
 }
 
-int RunStatus(Session& session, bool json, const Texts& texts) {
+Outcome RunStatus(Session& session, const Request& /*request*/) {
+  Outcome outcome;
+  session.Concerning(SettingMode{0});
   PrinterReply reply;
   CUsb& transport = session.com().transport();
   const UsbResult result = transport.GetStatus(reply.bytes);
@@ -424,93 +472,580 @@ int RunStatus(Session& session, bool json, const Texts& texts) {
     session.com().mRunAlertPanel("TransmitError",
                                  static_cast<std::int32_t>(transport.GetLastOSError()));
   }
-  session.ClearProgress();
   const bool ok = result == kUsbSuccess;
-  if (json) {
-    Json object;
-    object["cover_open"] = ok ? Json(reply.CoverOpen()) : Json(nullptr);
-    object["no_tape"] = ok ? Json(reply.NoTape()) : Json(nullptr);
-    object["reply"] = ok ? Json(reply.bytes) : Json(nullptr);
-    object["errors"] = ErrorsJson(session.alerts());
-    PrintJson(object);
-  } else if (ok) {
-    PrintLine(reply.CoverOpen() ? texts.Tr("CliCoverOpen") : texts.Tr("CliCoverClosed"));
-    PrintLine(reply.NoTape() ? texts.Tr("CliTapeMissing") : texts.Tr("CliTapeLoaded"));
+  outcome.failed = !ok;
+  outcome.object["cover_open"] = ok ? Json(reply.CoverOpen()) : Json(nullptr);
+  outcome.object["no_tape"] = ok ? Json(reply.NoTape()) : Json(nullptr);
+  outcome.object["reply"] = ok ? Json(reply.bytes) : Json(nullptr);
+  if (ok) {
+    const Texts& texts = session.texts();
+    outcome.lines.push_back(reply.CoverOpen() ? texts.Tr("CliCoverOpen")
+                                              : texts.Tr("CliCoverClosed"));
+    outcome.lines.push_back(reply.NoTape() ? texts.Tr("CliTapeMissing")
+                                           : texts.Tr("CliTapeLoaded"));
   }
-  return ok && session.alerts().empty() ? kExitOk : kExitFailed;
+  return outcome;
 }
+
+// Reads the profile's settings, then writes those that differ, each with its read-back
+// check, in the order of kSettings; with --check it writes nothing.
+Outcome RunApply(Session& session, const Request& request) {
+  Outcome outcome;
+  const Texts& texts = session.texts();
+  bool allRead = true;
+  std::vector<std::string> before(kSettings.size());
+  for (const ProfileEntry& entry : request.profile) {
+    session.Concerning(entry.mode);
+    allRead &= session.com().GetSetting(0, entry.mode) == kUsbSuccess;
+    before[SlotOf(entry.mode)] = session.Shown(entry.mode);
+  }
+  Json changed = Json::array();
+  Json unchanged = Json::array();
+  Json settings = Json::object();
+  if (!allRead) {
+    outcome.failed = true;
+    outcome.errors.push_back({"CliApplyNotRead", texts.Tr("CliApplyNotRead"), std::nullopt});
+  }
+  for (const ProfileEntry& entry : request.profile) {
+    const std::string name = NameOf(entry.mode);
+    const std::string& was = before[SlotOf(entry.mode)];
+    const std::string wanted = session.Title(entry.mode, entry.index);
+    if (!allRead) {
+      settings[name] = session.ShownJson(entry.mode, kUsbNoPrinter);
+      continue;
+    }
+    if (was == wanted) {
+      unchanged.push_back(name);
+      settings[name] = was;
+      outcome.lines.push_back(texts.Tr("CliApplyUnchanged", {name, was}));
+      continue;
+    }
+    if (request.check || outcome.failed) {
+      // With --check, or after a failed write, the value stays what it was.
+      settings[name] = was;
+      if (request.check) {
+        changed.push_back(name);
+        outcome.lines.push_back(texts.Tr("CliApplyWouldChange", {name, was, wanted}));
+      }
+      continue;
+    }
+    session.Concerning(entry.mode);
+    session.list(entry.mode).selectItemAtIndex(entry.index);
+    const UsbResult result = session.com().SetSetting(0, entry.mode);
+    settings[name] = session.ShownJson(entry.mode, result);
+    if (result != kUsbSuccess) {
+      outcome.failed = true;
+      continue;
+    }
+    changed.push_back(name);
+    outcome.lines.push_back(texts.Tr("CliApplyChanged", {name, was, session.Shown(entry.mode)}));
+    CompareReadBack(session, entry.mode, entry.index, outcome);
+  }
+  outcome.object["changed"] = std::move(changed);
+  outcome.object["unchanged"] = std::move(unchanged);
+  outcome.object["settings"] = std::move(settings);
+  return outcome;
+}
+
+// ---- The commands ----------------------------------------------------------------
+
+// Strings-table keys of the commands' lines in --help.
+constexpr std::string_view kHelpListKey = "CliHelpList";
+constexpr std::string_view kHelpGetKey = "CliHelpGet";
+constexpr std::string_view kHelpSetKey = "CliHelpSet";
+constexpr std::string_view kHelpResetKey = "CliHelpReset";
+constexpr std::string_view kHelpTestPrintKey = "CliHelpTestPrint";
+constexpr std::string_view kHelpStatusKey = "CliHelpStatus";
+constexpr std::string_view kHelpApplyKey = "CliHelpApply";
+constexpr std::string_view kHelpDoctorKey = "CliHelpDoctor";
+// Strings-table keys of the commands' arguments.
+constexpr std::string_view kArgumentsGetKey = "CliArgumentsGet";
+constexpr std::string_view kArgumentsResetKey = "CliArgumentsReset";
+constexpr std::string_view kArgumentsSetKey = "CliArgumentsSet";
+constexpr std::string_view kArgumentsTestPrintKey = "CliArgumentsTestPrint";
+constexpr std::string_view kArgumentsApplyKey = "CliArgumentsApply";
+
+// What the whole run knows besides the command's own request.
+struct Context {
+  const Arguments& args;
+  const StringsTable& strings;
+  const Texts& texts;
+  HostChoice host;
+  std::vector<PrinterState> states;  // of the virtual printers, in bus order
+};
+
+struct Command {
+  std::string_view name;
+  std::string_view argumentsKey;  // its arguments as --help and usage errors show them; "" none
+  std::string_view helpKey;       // its line in --help
+  Checked (*check)(const std::vector<std::string>& operands, const Texts& texts);
+  // The command on one printer; none for the commands that look at every printer.
+  Outcome (*run)(Session& session, const Request& request);
+  // The commands that look at every printer themselves: list, doctor.
+  int (*runAlone)(const Context& context);
+  // Its JSON object when it fails before any exchange.
+  Json (*empty)(const Request& request);
+};
+
+Checked NoOperands(const std::vector<std::string>& operands, const Command& command,
+                   const Texts& texts) {
+  return operands.empty() ? Checked{Request{}, {}, {}} : WrongArguments(command, texts);
+}
+
+extern const std::array<Command, 8> kCommands;
+
+const Command& CommandNamed(std::string_view name) {
+  return *std::find_if(kCommands.begin(), kCommands.end(),
+                       [name](const Command& command) { return command.name == name; });
+}
+
+// The command with its arguments, e.g. "set SETTING VALUE".
+std::string Synopsis(const Command& command, const Texts& texts) {
+  std::string text(command.name);
+  if (!command.argumentsKey.empty()) {
+    text += " " + texts.Tr(command.argumentsKey);
+  }
+  return text;
+}
+
+Checked WrongArguments(const Command& command, const Texts& texts) {
+  return Fail(Msg("CliWrongArguments",
+                  {std::string(command.name), "lx4170ctl " + Synopsis(command, texts)}));
+}
+
+Checked CheckGet(const std::vector<std::string>& operands, const Texts& /*texts*/) {
+  Request request;
+  for (const std::string& name : operands) {
+    const auto mode = Find(kSettings, name);
+    if (!mode) {
+      return Fail(Msg("CliUnknownSetting", {name, JoinNames(kSettings)}));
+    }
+    request.modes.push_back(*mode);
+  }
+  if (request.modes.empty()) {
+    for (const Name& entry : kSettings) {
+      request.modes.push_back(entry.mode);
+    }
+  }
+  return Checked{request, {}, {}};
+}
+
+Checked CheckSet(const std::vector<std::string>& operands, const Texts& texts) {
+  if (operands.size() != 2) {
+    return WrongArguments(CommandNamed("set"), texts);
+  }
+  const auto mode = Find(kSettings, operands[0]);
+  if (!mode) {
+    return Fail(Msg("CliUnknownSetting", {operands[0], JoinNames(kSettings)}));
+  }
+  Request request;
+  request.modes.push_back(*mode);
+  return CheckValue(*mode, operands[1], texts, request);
+}
+
+Checked CheckTestPrint(const std::vector<std::string>& operands, const Texts& texts) {
+  if (operands.size() != 2) {
+    return WrongArguments(CommandNamed("test-print"), texts);
+  }
+  const auto mode = Find(kTestPrints, operands[0]);
+  if (!mode) {
+    if (Find(kSettings, operands[0])) {
+      return Fail(Msg("CliNoTestPrint", {operands[0], JoinNames(kTestPrints)}), operands[0]);
+    }
+    return Fail(Msg("CliUnknownSetting", {operands[0], JoinNames(kTestPrints)}));
+  }
+  Request request;
+  request.modes.push_back(*mode);
+  return CheckValue(*mode, operands[1], texts, request);
+}
+
+Checked CheckReset(const std::vector<std::string>& operands, const Texts& texts) {
+  if (operands.size() != 1) {
+    return WrongArguments(CommandNamed("reset"), texts);
+  }
+  const auto mode = Find(kResetGroups, operands[0]);
+  if (!mode) {
+    return Fail(Msg("CliUnknownResetGroup", {operands[0], JoinNames(kResetGroups)}));
+  }
+  Request request;
+  request.modes.push_back(*mode);
+  return Checked{request, {}, {}};
+}
+
+Checked CheckApply(const std::vector<std::string>& operands, const Texts& texts) {
+  if (operands.size() != 1) {
+    return WrongArguments(CommandNamed("apply"), texts);
+  }
+  return CheckProfile(operands[0], texts, {});
+}
+
+// The objects the commands print when they fail before any exchange: their own keys,
+// with nothing in them.
+Json NullSettings(std::span<const SettingMode> modes) {
+  Json object = Json::object();
+  for (const SettingMode mode : modes) {
+    object[NameOf(mode)] = nullptr;
+  }
+  return object;
+}
+
+Json EmptySettings(const Request& request) {
+  return NullSettings(request.modes);
+}
+
+Json EmptyGroup(const Request& request) {
+  return NullSettings(ResetMembers(request.modes[0]));
+}
+
+Json EmptyTestPrint(const Request& /*request*/) {
+  return {{"printed", false}};
+}
+
+Json EmptyStatus(const Request& /*request*/) {
+  return {{"cover_open", nullptr}, {"no_tape", nullptr}, {"reply", nullptr}};
+}
+
+Json EmptyApply(const Request& /*request*/) {
+  return {{"changed", Json::array()}, {"unchanged", Json::array()}, {"settings", Json::object()}};
+}
+
+Json EmptyList(const Request& /*request*/) {
+  return {{"printers", Json::array()}};
+}
+
+Json EmptyDoctor(const Request& /*request*/) {
+  return {{"checks", Json::array()}};
+}
+
+// ---- list and doctor: every printer at once --------------------------------------
+
+// A printer of the model on the bus in use.
+struct Listed {
+  unsigned bus = 0;
+  unsigned address = 0;
+  std::optional<std::string> serial;
+  std::string access;  // "ok", "no permission", "busy", or "cannot open"
+  HostStatus openStatus = 0;
+  std::string file;  // a virtual printer's state file
+};
 
 bool IsModel(const std::optional<std::string>& manufacturer,
              const std::optional<std::string>& product) {
-  return manufacturer == kManufacturer && product == kProduct;
+  return manufacturer == model::kManufacturer && product == model::kProduct;
 }
 
-int RunListVirtual(const PrinterState& state, const std::string& file, const Texts& texts) {
-  if (!state.faults.connected || !IsModel(state.identity.manufacturer, state.identity.product)) {
-    PrintLine(texts.Tr("CliListNone"));
-    return kExitOk;
+// Whether another program holds one of the device's printer interfaces.
+bool Held(const DeviceProbe& probe) {
+  return std::any_of(
+      probe.interfaces.begin(), probe.interfaces.end(), [](const InterfaceProbe& interface) {
+        return interface.driverName == "usbfs" || interface.claimStatus == host_error::kBusy;
+      });
+}
+
+// The printers of the model in bus order: the virtual printers that are connected (bus
+// 0, numbered from 1 in the order of their files), or the printers on USB. `access`
+// probes each USB printer's interfaces (a claim for a moment), as list shows it.
+std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatus& status) {
+  std::vector<Listed> printers;
+  status = 0;
+  if (context.host.isVirtual()) {
+    for (std::size_t i = 0; i < context.states.size(); ++i) {
+      const PrinterState& state = context.states[i];
+      if (state.faults.connected && IsModel(state.identity.manufacturer, state.identity.product)) {
+        // An empty serial number is none: the printer then has no serial string.
+        const std::string& serial = state.identity.serial;
+        printers.push_back({0, static_cast<unsigned>(i + 1),
+                            serial.empty() ? std::nullopt : std::optional<std::string>(serial),
+                            "ok", 0, context.host.stateFiles[i].string()});
+      }
+    }
+    return printers;
   }
-  PrintLine(texts.Tr("CliListVirtual", {file, state.identity.serial}));
-  return kExitOk;
-}
-
-int RunListUsb(const Texts& texts) {
   const UsbDeviceListing listing = ListPrinterDevices();
-  if (listing.status != 0) {
-    PrintError(texts.Tr("CliListFailed", {std::to_string(listing.status)}));
-    return kExitFailed;
-  }
-  int shown = 0;
+  status = listing.status;
   for (const UsbDeviceInfo& device : listing.devices) {
     if (!IsModel(device.manufacturer, device.product)) {
       continue;
     }
-    std::string access;
-    if (device.canOpen()) {
-      access = texts.Tr("CliListCanOpen");
-    } else if (device.openStatus == LIBUSB_ERROR_ACCESS) {
-      access = texts.Tr("CliListNoPermission", {std::to_string(device.openStatus)});
-    } else {
-      access = texts.Tr("CliListCannotOpen", {std::to_string(device.openStatus)});
+    Listed printer{device.bus, device.address, device.serial, "ok", device.openStatus, ""};
+    if (device.openStatus == host_error::kAccess) {
+      printer.access = "no permission";
+    } else if (device.openStatus != 0) {
+      printer.access = "cannot open";
+    } else if (access && Held(ProbePrinterDevice(device, kSysUsbDevicesDir))) {
+      printer.access = "busy";
     }
-    PrintLine(
-        texts.Tr("CliListEntry", {Format("%03u", device.bus), Format("%03u", device.address),
-                                  device.serial.value_or(texts.Tr("CliListNoSerial")), access}));
-    ++shown;
+    printers.push_back(std::move(printer));
   }
-  if (shown == 0) {
-    PrintLine(texts.Tr("CliListNone"));
-  }
-  return kExitOk;
+  return printers;
 }
 
-int RunDoctorCommand(const std::optional<std::string>& virtual_file, VirtualSource source,
-                     const Texts& texts) {
+std::string SerialText(const std::optional<std::string>& serial, const Texts& texts) {
+  return serial ? Printable(*serial) : texts.Tr("CliListNoSerial");
+}
+
+std::string AccessText(const Listed& printer, const Texts& texts) {
+  if (printer.access == "ok") {
+    return texts.Tr("CliListCanOpen");
+  }
+  if (printer.access == "busy") {
+    return texts.Tr("CliListBusy");
+  }
+  if (printer.access == "no permission") {
+    return texts.Tr("CliListNoPermission", {std::to_string(printer.openStatus)});
+  }
+  return texts.Tr("CliListCannotOpen", {std::to_string(printer.openStatus)});
+}
+
+Json ErrorJson(const std::string& key, std::int32_t code, const std::string& message,
+               const std::optional<std::string>& setting) {
+  return {{"key", key},
+          {"code", code},
+          {"message", message},
+          {"setting", setting ? Json(*setting) : Json(nullptr)}};
+}
+
+int RunList(const Context& context) {
+  const Texts& texts = context.texts;
+  HostStatus status = 0;
+  const std::vector<Listed> printers = ModelPrinters(context, true, status);
+  Json list = Json::array();
+  Json errors = Json::array();
+  if (status != 0) {
+    const std::string message = texts.Tr("CliListFailed", {std::to_string(status)});
+    PrintError(message);
+    errors.push_back(ErrorJson("CliListFailed", status, message, std::nullopt));
+  }
+  for (const Listed& printer : printers) {
+    list.push_back({{"bus", printer.bus},
+                    {"address", printer.address},
+                    {"serial", printer.serial ? Json(*printer.serial) : Json(nullptr)},
+                    {"access", printer.access}});
+    if (context.args.json) {
+      continue;
+    }
+    if (!printer.file.empty()) {
+      PrintLine(texts.Tr("CliListVirtual", {printer.file, SerialText(printer.serial, texts),
+                                            AccessText(printer, texts)}));
+    } else {
+      PrintLine(texts.Tr("CliListEntry",
+                         {Format("%03u", printer.bus), Format("%03u", printer.address),
+                          SerialText(printer.serial, texts), AccessText(printer, texts)}));
+    }
+  }
+  if (context.args.json) {
+    PrintJson({{"printers", list}, {"errors", errors}});
+  } else if (printers.empty() && status == 0) {
+    PrintLine(texts.Tr("CliListNone"));
+  }
+  return status == 0 ? kExitOk : kExitFailed;
+}
+
+int RunDoctorCommand(const Context& context) {
   DoctorSystem system = DefaultDoctorSystem();
-  system.virtualFile = virtual_file;
-  system.virtualSource = source;
-  const std::vector<Finding> findings = RunDoctor(system, texts);
-  for (const std::string& line : DoctorLines(findings, texts)) {
-    PrintLine(line);
+  system.host = context.host;
+  const std::vector<Finding> findings = RunDoctor(system, context.texts);
+  if (context.args.json) {
+    Json checks = Json::array();
+    for (const Finding& finding : findings) {
+      checks.push_back({{"check", finding.check},
+                        {"ok", finding.verdict != Verdict::kProblem},
+                        {"message", finding.text},
+                        {"fix", finding.fix.empty() ? Json(nullptr) : Json(finding.fix)}});
+    }
+    PrintJson({{"checks", checks}, {"errors", Json::array()}});
+  } else {
+    for (const std::string& line : DoctorLines(findings, context.texts)) {
+      PrintLine(line);
+    }
   }
   return HasProblem(findings) ? kExitFailed : kExitOk;
 }
 
-}  // namespace
+const std::array<Command, 8> kCommands{{
+    {"list", "", kHelpListKey,
+     [](const std::vector<std::string>& operands, const Texts& texts) {
+       return NoOperands(operands, CommandNamed("list"), texts);
+     },
+     nullptr, RunList, EmptyList},
+    {"get", kArgumentsGetKey, kHelpGetKey, CheckGet, RunGet, nullptr, EmptySettings},
+    {"set", kArgumentsSetKey, kHelpSetKey, CheckSet, RunSet, nullptr, EmptySettings},
+    {"reset", kArgumentsResetKey, kHelpResetKey, CheckReset, RunReset, nullptr, EmptyGroup},
+    {"test-print", kArgumentsTestPrintKey, kHelpTestPrintKey, CheckTestPrint, RunTestPrint, nullptr,
+     EmptyTestPrint},
+    {"status", "", kHelpStatusKey,
+     [](const std::vector<std::string>& operands, const Texts& texts) {
+       return NoOperands(operands, CommandNamed("status"), texts);
+     },
+     RunStatus, nullptr, EmptyStatus},
+    {"apply", kArgumentsApplyKey, kHelpApplyKey, CheckApply, RunApply, nullptr, EmptyApply},
+    {"doctor", "", kHelpDoctorKey,
+     [](const std::vector<std::string>& operands, const Texts& texts) {
+       return NoOperands(operands, CommandNamed("doctor"), texts);
+     },
+     nullptr, RunDoctorCommand, EmptyDoctor},
+}};
 
-int RunLx4170ctl(int argc, char** argv) {
-  const Arguments args = ParseArguments(std::span<char*>(argv, static_cast<std::size_t>(argc)));
-  const Translations translations(args.language.value_or(""));
-  const QtStringsTable strings(translations);
-  const Texts texts(strings);
-  if (!translations.matched() && args.language) {
-    PrintError(texts.Tr("CliUnknownLanguage", {*args.language, Join(AvailableLanguages())}));
+std::string HelpText(const Texts& texts) {
+  std::string commands;
+  for (const Command& command : kCommands) {
+    const std::string head = Synopsis(command, texts);
+    std::string help = texts.Tr(command.helpKey);
+    std::string indented;
+    for (const char c : help) {
+      indented += c;
+      if (c == '\n') {
+        indented += std::string(29, ' ');
+      }
+    }
+    if (head.size() > 26) {
+      commands += "  " + head + "\n" + std::string(29, ' ') + indented + "\n";
+    } else {
+      commands += Format("  %-26s %s\n", head.c_str(), indented.c_str());
+    }
+  }
+  std::string table;
+  for (const Name& entry : kSettings) {
+    table += Format("  %-13s %s\n", std::string(entry.name).c_str(),
+                    Join(ChoiceTitles(entry.mode, texts.Raster())).c_str());
+  }
+  return texts.Tr("CliHelp", {commands, table, Join(AvailableLanguages())});
+}
+
+// ---- One run ---------------------------------------------------------------------
+
+// Prints a failure that comes before any exchange, on standard error and, with --json,
+// as the command's object; returns `status`.
+int FailEarly(const Context& context, const Json& object, const std::string& key,
+              const std::string& message, int status,
+              const std::optional<std::string>& setting = std::nullopt) {
+  PrintError(message);
+  if (status == kExitUsage) {
+    std::fprintf(stderr, "%s\n", context.texts.Tr("CliTryHelp").c_str());
+  }
+  if (context.args.json) {
+    Json out = object;
+    out["errors"] = Json::array({ErrorJson(key, 0, message, setting)});
+    PrintJson(out);
+  }
+  return status;
+}
+
+// The command on one printer (`serial`, or the first one found when none is given):
+// its lines and alerts printed, behind `prefix` with --all; returns its object.
+Json RunOnPrinter(const Context& context, const Command& command, const Request& request,
+                  UsbHost& host, const std::optional<std::string>& serial, bool& failed) {
+  Session session(host, context.strings, context.texts,
+                  !context.args.verbose && isatty(STDERR_FILENO) == 1, serial);
+  Outcome outcome = command.run(session, request);
+  session.ClearProgress();
+  const std::string prefix = context.args.all ? SerialText(serial, context.texts) + ": " : "";
+  if (!context.args.json) {
+    for (const std::string& line : outcome.lines) {
+      PrintLine(prefix + line);
+    }
+  }
+  for (const std::string& line : AlertLines(session.alerts(), &context.strings)) {
+    PrintError(prefix + line);
+  }
+  for (const ToolError& error : outcome.errors) {
+    PrintError(prefix + error.message);
+  }
+  Json errors = Json::array();
+  for (const RaisedAlert& alert : session.alerts()) {
+    errors.push_back(ErrorJson(alert.key, alert.code, alert.title, alert.setting));
+  }
+  for (const ToolError& error : outcome.errors) {
+    errors.push_back(ErrorJson(error.key, 0, error.message, error.setting));
+  }
+  failed = outcome.failed || !session.alerts().empty() || !outcome.errors.empty();
+  outcome.object["errors"] = std::move(errors);
+  return std::move(outcome.object);
+}
+
+int RunCommand(Context& context, const Command& command, const Request& request) {
+  const Arguments& args = context.args;
+  const Texts& texts = context.texts;
+  const Json empty = command.empty(request);
+  for (const std::filesystem::path& file : context.host.stateFiles) {
+    PrintError(texts.Tr("CliVirtualInUse", {file.string()}));
+  }
+  if (command.runAlone == RunDoctorCommand) {
+    // The doctor reads the state files itself: an unusable one is one of its findings.
+    return command.runAlone(context);
+  }
+  // Read once here, so that a malformed file is reported before anything runs.
+  for (const std::filesystem::path& file : context.host.stateFiles) {
+    const StateResult state = LoadStateFile(file);
+    if (!state.state) {
+      return FailEarly(context, empty, "CliVirtualStateUnusable",
+                       texts.Tr("CliVirtualStateUnusable", {Printable(state.error)}), kExitFailed);
+    }
+    context.states.push_back(*state.state);
+  }
+  if (command.runAlone != nullptr) {
+    return command.runAlone(context);
   }
 
-  const auto usage_error = [&texts](const Message& message) {
-    PrintError(texts.Tr(message));
-    std::fprintf(stderr, "%s\n", texts.Tr("CliTryHelp").c_str());
-    return kExitUsage;
+  HostStatus status = 0;
+  const std::vector<Listed> printers = ModelPrinters(context, false, status);
+  std::vector<std::string> serials;
+  for (const Listed& printer : printers) {
+    serials.push_back(SerialText(printer.serial, texts));
+  }
+  const std::string connected = serials.empty() ? texts.Tr("CliListNoSerial") : Join(serials);
+  std::vector<std::optional<std::string>> targets;
+  if (args.all) {
+    for (const Listed& printer : printers) {
+      targets.push_back(printer.serial.value_or(""));
+    }
+    if (targets.empty()) {
+      targets.emplace_back(std::nullopt);
+    }
+  } else if (args.serial) {
+    const bool found = std::any_of(printers.begin(), printers.end(),
+                                   [&args](const Listed& p) { return p.serial == *args.serial; });
+    if (!found) {
+      return FailEarly(context, empty, "CliUnknownSerial",
+                       texts.Tr("CliUnknownSerial", {Printable(*args.serial), connected}),
+                       kExitFailed);
+    }
+    targets.push_back(*args.serial);
+  } else if (printers.size() > 1) {
+    return FailEarly(context, empty, "CliSeveralPrinters",
+                     texts.Tr("CliSeveralPrinters", {std::to_string(printers.size()), connected}),
+                     kExitUsage);
+  } else {
+    targets.emplace_back(std::nullopt);
+  }
+
+  std::unique_ptr<UsbHost> host = MakeHost(context.host);
+  bool anyFailed = false;
+  Json results = Json::array();
+  Json single;
+  for (const std::optional<std::string>& serial : targets) {
+    bool failed = false;
+    Json object = RunOnPrinter(context, command, request, *host, serial, failed);
+    anyFailed |= failed;
+    if (args.all) {
+      Json entry = {{"serial", serial && !serial->empty() ? Json(*serial) : Json(nullptr)}};
+      entry.update(object);
+      results.push_back(std::move(entry));
+    } else {
+      single = std::move(object);
+    }
+  }
+  if (args.json) {
+    PrintJson(args.all ? Json{{"printers", results}, {"errors", Json::array()}} : single);
+  }
+  return anyFailed ? kExitFailed : kExitOk;
+}
+
+int Run(const Arguments& args, const StringsTable& strings, const Texts& texts) {
+  Context context{args, strings, texts, {}, {}};
+  const auto usage_error = [&](const Message& message,
+                               const std::optional<std::string>& setting = std::nullopt) {
+    return FailEarly(context, Json::object(), message.key, texts.Tr(message), kExitUsage, setting);
   };
   if (args.error) {
     return usage_error(*args.error);
@@ -523,11 +1058,27 @@ int RunLx4170ctl(int argc, char** argv) {
     PrintLine(std::string("lx4170ctl ") + LX4170_VERSION);
     return kExitOk;
   }
-  const Checked checked = CheckCommand(args, texts);
-  if (!checked.request) {
-    return usage_error(checked.error);
+  if (args.positional.empty()) {
+    return usage_error(Msg("CliNoCommand"));
   }
-  const Request& request = *checked.request;
+  const std::string& word = args.positional[0];
+  const auto command = std::find_if(kCommands.begin(), kCommands.end(),
+                                    [&word](const Command& c) { return c.name == word; });
+  if (command == kCommands.end()) {
+    return usage_error(Msg("CliUnknownCommand", {word}));
+  }
+  if (args.check && command->name != "apply") {
+    return usage_error(Msg("CliOptionNotForCommand", {"--check", word}));
+  }
+  if (args.all && args.serial) {
+    return usage_error(Msg("CliOptionsConflict", {"--all", "--serial"}));
+  }
+  const std::vector<std::string> operands(args.positional.begin() + 1, args.positional.end());
+  Checked checked = command->check(operands, texts);
+  if (!checked.request) {
+    return usage_error(checked.error, checked.setting);
+  }
+  checked.request->check = args.check;
 
   // The transport's trace goes to standard error only when asked for.
   NullTraceSink no_trace;
@@ -535,59 +1086,30 @@ int RunLx4170ctl(int argc, char** argv) {
   if (!args.verbose) {
     quiet.emplace(no_trace);
   }
+  context.host = ChooseHost(args.virtualFiles);
+  return RunCommand(context, *command, *checked.request);
+}
 
-  std::optional<std::string> virtual_file = args.virtual_file;
-  if (!virtual_file) {
-    const char* variable = std::getenv(kVirtualPrinterVariable);
-    if (variable != nullptr && *variable != '\0') {
-      virtual_file = variable;
-    }
-  }
-  if (request.command == Command::kDoctor) {
-    if (virtual_file) {
-      PrintError(texts.Tr("CliVirtualInUse", {*virtual_file}));
-    }
-    // The doctor reads the state file itself: an unusable one is one of its findings.
-    return RunDoctorCommand(
-        virtual_file, args.virtual_file ? VirtualSource::kOption : VirtualSource::kVariable, texts);
-  }
-  std::unique_ptr<UsbHost> host;
-  if (virtual_file) {
-    PrintError(texts.Tr("CliVirtualInUse", {*virtual_file}));
-    // Read once here, so that a malformed file is reported before anything runs.
-    const StateResult state = LoadStateFile(*virtual_file);
-    if (!state.state) {
-      PrintError(texts.Tr("CliVirtualStateUnusable", {state.error}));
-      return kExitFailed;
-    }
-    if (request.command == Command::kList) {
-      return RunListVirtual(*state.state, *virtual_file, texts);
-    }
-    host = std::make_unique<VirtualHost>(std::filesystem::path(*virtual_file));
-  } else {
-    if (request.command == Command::kList) {
-      return RunListUsb(texts);
-    }
-    host = std::make_unique<LibusbHost>();
-  }
+}  // namespace
 
-  Session session(*host, strings, texts, !args.verbose && isatty(STDERR_FILENO) == 1);
-  switch (request.command) {
-    case Command::kGet:
-      return RunGet(session, request, args.json, texts);
-    case Command::kSet:
-      return RunSet(session, request, texts);
-    case Command::kReset:
-      return RunReset(session, request, texts);
-    case Command::kTestPrint:
-      return RunTestPrint(session, request, texts);
-    case Command::kStatus:
-      return RunStatus(session, args.json, texts);
-    case Command::kList:
-    case Command::kDoctor:
-      break;
+int RunLx4170ctl(int argc, char** argv) {
+  const Arguments args = ParseArguments(std::span<char*>(argv, static_cast<std::size_t>(argc)));
+  const Translations translations(args.language.value_or(""));
+  const QtStringsTable strings(translations);
+  const Texts texts(strings);
+  if (!translations.matched() && args.language) {
+    PrintError(texts.Tr("CliUnknownLanguage", {*args.language, Join(AvailableLanguages())}));
   }
-  return kExitOk;
+  const int status = Run(args, strings, texts);
+  // Output that did not reach its file is a failure, e.g. on a full disk.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+    const int error = errno != 0 ? errno : EIO;
+    std::clearerr(stdout);
+    PrintError(texts.Tr("CliCannotWriteOutput", {std::strerror(error)}));
+    return kExitFailed;
+  }
+  return status;
 }
 
 }  // namespace lx4170

@@ -1,16 +1,14 @@
 #pragma once
 
 // lx4170ctl doctor: what stands between this user and the printer, one verdict a line,
-// each with its fix.
+// each with its fix. The checks judge what the probes (doctor_probes.h) find.
 
-#include <sys/types.h>
-
-#include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "cli/doctor_probes.h"
 #include "cli/texts.h"
 
 namespace lx4170 {
@@ -18,44 +16,26 @@ namespace lx4170 {
 enum class Verdict { kOk, kNote, kProblem };
 
 struct Finding {
+  Finding(Verdict verdict_, std::string text_, std::string check_ = {}, std::string fix_ = {})
+      : verdict(verdict_), text(std::move(text_)), check(std::move(check_)), fix(std::move(fix_)) {}
+
   Verdict verdict;
-  std::string text;  // localized, one line
+  std::string text;   // localized, one line
+  std::string check;  // what was checked, a fixed name for scripts (e.g. "udev-rule")
+  std::string fix;    // localized: what to do about it; empty when nothing is to be done
 };
 
 // The commands for reloading the udev rules and replaying the USB devices' events.
 inline constexpr const char* kUdevReloadCommand =
     "sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=usb";
 
-// An installed print queue: its name and its make and model.
-struct PrintQueue {
-  std::string name;
-  std::string makeAndModel;
-};
-
-// Where the virtual printer in use was named.
-enum class VirtualSource { kOption, kVariable };
-
-// What the doctor looks at. DefaultDoctorSystem gives the running system's.
-struct DoctorSystem {
-  // The virtual printer's state file, when one is in use.
-  std::optional<std::string> virtualFile;
-  VirtualSource virtualSource = VirtualSource::kOption;
-  // The directories udev reads rules from.
-  std::vector<std::filesystem::path> ruleDirs;
-  std::filesystem::path procDir = "/proc";
-  std::filesystem::path sysUsbDevicesDir = "/sys/bus/usb/devices";
-  // The print system's queues, of every model.
-  std::function<std::vector<PrintQueue>()> printQueues;
-};
-
-DoctorSystem DefaultDoctorSystem();
-
-// The name of the udev rule file the package installs.
-inline constexpr const char* kUdevRuleName = "70-lx4170-settings.rules";
-
-// Runs every check. Opening the printer's device to see whether this user may do so,
-// and claiming its interface for a moment to see whether another program holds it,
-// changes nothing: the interface is released at once, and no kernel driver is detached.
+// Runs every check against what `probes` find. Opening the printer's device to see
+// whether this user may do so, and claiming its interface for a moment to see whether
+// another program holds it, changes nothing: the interface is released at once, and no
+// kernel driver is detached.
+std::vector<Finding> RunDoctor(const DoctorSystem& system, const DoctorProbes& probes,
+                               const Texts& texts);
+// The same with the probes of the running system.
 std::vector<Finding> RunDoctor(const DoctorSystem& system, const Texts& texts);
 
 // The lines as lx4170ctl prints them: each finding behind its verdict, then a summary.
@@ -63,17 +43,5 @@ std::vector<std::string> DoctorLines(const std::vector<Finding>& findings, const
 
 // Whether any finding is a problem.
 bool HasProblem(const std::vector<Finding>& findings);
-
-// A process that holds a file open.
-struct Holder {
-  pid_t pid = 0;
-  std::string name;          // its command name (comm)
-  bool cupsBackend = false;  // a backend of the print system, e.g. a print job on USB
-};
-
-// The processes other than this one that hold one of `paths` open, found through the
-// fd links under `procDir`. Only processes whose links this user may read are seen.
-std::vector<Holder> ProcessesHolding(const std::vector<std::filesystem::path>& paths,
-                                     const std::filesystem::path& procDir = "/proc");
 
 }  // namespace lx4170

@@ -1,7 +1,9 @@
 #include "cli/text_ports.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "settings/alert_help.h"
 
@@ -31,21 +33,71 @@ void TerminalProgress::Clear() {
   shown_ = false;
 }
 
-void TextAlertPresenter::runAlert(std::string_view key, std::int32_t code, std::string_view title,
-                                  std::string_view /*button*/) {
+std::optional<std::string> SettingOfAlertKey(std::string_view key) {
+  // The half-cut mismatch key is spelt "Hulfcut" in the strings table.
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kPrefixes{{
+      {"PowerSetting", "power"},
+      {"CommandSetting", "command-mode"},
+      {"LengthSetting", "length"},
+      {"FullcutSetting", "full-cut"},
+      {"HalfcutSetting", "half-cut"},
+      {"HulfcutSetting", "half-cut"},
+  }};
+  for (const auto& [prefix, name] : kPrefixes) {
+    if (key.starts_with(prefix)) {
+      return std::string(name);
+    }
+  }
+  return std::nullopt;
+}
+
+void RecordingAlertPresenter::runAlert(std::string_view key, std::int32_t code,
+                                       std::string_view title, std::string_view /*button*/) {
   progress_.Clear();
-  const std::string line(title);
-  std::fprintf(out_, "lx4170ctl: %s\n", line.c_str());
-  if (strings_ != nullptr) {
-    if (const auto explanation = AlertExplanationKey(key, code)) {
-      const std::string text = strings_->localizedString(*explanation);
-      if (!text.empty()) {
-        std::fprintf(out_, "lx4170ctl: %s\n", text.c_str());
+  std::optional<std::string> setting = SettingOfAlertKey(key);
+  if (!setting) {
+    setting = setting_;
+  }
+  alerts_.push_back({std::string(key), code, std::string(title), std::move(setting)});
+}
+
+std::vector<std::string> AlertLines(const std::vector<RaisedAlert>& alerts,
+                                    const StringsTable* strings) {
+  struct Group {
+    const RaisedAlert* first;
+    std::vector<std::string> settings;
+  };
+  std::vector<Group> groups;
+  for (const RaisedAlert& alert : alerts) {
+    const auto same = std::find_if(groups.begin(), groups.end(), [&alert](const Group& group) {
+      return group.first->key == alert.key && group.first->code == alert.code &&
+             group.first->title == alert.title;
+    });
+    Group& group = same != groups.end() ? *same : groups.emplace_back(Group{&alert, {}});
+    if (alert.setting && std::find(group.settings.begin(), group.settings.end(), *alert.setting) ==
+                             group.settings.end()) {
+      group.settings.push_back(*alert.setting);
+    }
+  }
+  std::vector<std::string> lines;
+  for (const Group& group : groups) {
+    std::string names;
+    if (!SettingOfAlertKey(group.first->key)) {
+      for (const std::string& setting : group.settings) {
+        names += (names.empty() ? "" : ", ") + setting;
+      }
+    }
+    lines.push_back(names.empty() ? group.first->title : names + ": " + group.first->title);
+    if (strings != nullptr) {
+      if (const auto explanation = AlertExplanationKey(group.first->key, group.first->code)) {
+        const std::string text = strings->localizedString(*explanation);
+        if (!text.empty()) {
+          lines.push_back(text);
+        }
       }
     }
   }
-  std::fflush(out_);
-  alerts_.push_back({std::string(key), code, std::string(title)});
+  return lines;
 }
 
 }  // namespace lx4170

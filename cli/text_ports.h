@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "settings/memory_ports.h"
@@ -32,32 +34,47 @@ class TerminalProgress final : public ProgressReporter {
   bool shown_ = false;
 };
 
+// An alert as the tool reports it: what it was raised with, its title (the localized
+// text followed by the code), and the setting it concerns under the tool's name for it
+// (none for the status request or a group's closing exchange).
 struct RaisedAlert {
   std::string key;
   std::int32_t code = 0;
   std::string title;
+  std::optional<std::string> setting;
 };
 
-// Alerts as one line each on `out`: the alert's title, which is the localized text
-// followed by the code; with `strings`, an alert whose exchange was refused for want of
-// permission or because another program holds the printer gets a second line that says
-// so. Every alert is also kept, in order, for the JSON output.
-class TextAlertPresenter final : public AlertPresenter {
+// Keeps every alert, in order. The setting of an alert is the one its key names
+// ("LengthSettingSetCommandError": length), otherwise the one the running operation
+// concerns (Concerning), so that an alert such as "GettingGetCommandError" can be told
+// apart by setting.
+class RecordingAlertPresenter final : public AlertPresenter {
  public:
-  TextAlertPresenter(std::FILE* out, TerminalProgress& progress,
-                     const StringsTable* strings = nullptr)
-      : out_(out), progress_(progress), strings_(strings) {}
+  explicit RecordingAlertPresenter(TerminalProgress& progress) : progress_(progress) {}
 
   void runAlert(std::string_view key, std::int32_t code, std::string_view title,
                 std::string_view button) override;
 
+  // The setting the operations that follow concern; none for none.
+  void Concerning(std::optional<std::string> setting) { setting_ = std::move(setting); }
   const std::vector<RaisedAlert>& alerts() const { return alerts_; }
 
  private:
-  std::FILE* out_;
   TerminalProgress& progress_;
-  const StringsTable* strings_;
+  std::optional<std::string> setting_;
   std::vector<RaisedAlert> alerts_;
 };
+
+// The tool's name of the setting an alert key names, e.g. "full-cut" for
+// "FullcutSettingMatchingError"; none for a key that names no setting.
+std::optional<std::string> SettingOfAlertKey(std::string_view key);
+
+// The lines that report `alerts`: an alert raised alike (same key, code and text) for
+// several settings is one line that names them, "power, length: TEXT (code -4)"; an alert
+// whose key names its setting already shows the text alone. With `strings`, an alert of
+// an exchange refused for want of permission or because another program holds the
+// printer is followed by a line that says so.
+std::vector<std::string> AlertLines(const std::vector<RaisedAlert>& alerts,
+                                    const StringsTable* strings);
 
 }  // namespace lx4170

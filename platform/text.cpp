@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cerrno>
 
 namespace lx4170 {
@@ -63,7 +64,28 @@ std::optional<std::string> Convert(const Converter& converter, std::string_view 
   }
 }
 
+bool Opens(const char* to, const char* from) {
+  const Converter converter(to, from);
+  return converter.valid();
+}
+
 }  // namespace
+
+std::string_view FirstMissingConverter(std::span<const std::string_view> charsets) {
+  for (const std::string_view charset : charsets) {
+    const std::string name(charset);
+    if (!Opens("UTF-8", name.c_str()) || !Opens(name.c_str(), "UTF-8")) {
+      return charset;
+    }
+  }
+  return {};
+}
+
+std::string_view MissingTextConverter() {
+  static constexpr std::array<std::string_view, 2> kCharsets{"UTF-16LE", "MACINTOSH"};
+  static const std::string_view missing = FirstMissingConverter(kCharsets);
+  return missing;
+}
 
 std::optional<std::string> Utf16LeToUtf8(std::span<const std::uint8_t> bytes) {
   if (bytes.size() % 2 != 0) {

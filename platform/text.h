@@ -21,4 +21,12 @@ std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8);
 std::optional<std::string> MacRomanToUtf8(std::string_view mac_roman);
 std::optional<std::string> Utf8ToMacRoman(std::string_view utf8);
 
+// The charset of the first conversion above whose iconv converter cannot be opened ("UTF-16LE"
+// or "MACINTOSH": a trimmed system may lack glibc's converter modules), checked once per
+// process; empty when every converter opens.
+std::string_view MissingTextConverter();
+
+// The first of `charsets` that iconv cannot convert to and from UTF-8; empty when none.
+std::string_view FirstMissingConverter(std::span<const std::string_view> charsets);
+
 }  // namespace lx4170

@@ -19,6 +19,10 @@ std::optional<std::string_view> AlertExplanationKey(std::string_view alertKey, s
       return kAccessDeniedHelpKey;
     case kBusyStatus:
       return kPrinterBusyHelpKey;
+    case kUtf16ConverterMissingStatus:
+      return kUtf16ConverterMissingHelpKey;
+    case kMacRomanConverterMissingStatus:
+      return kMacRomanConverterMissingHelpKey;
     default:
       return std::nullopt;
   }

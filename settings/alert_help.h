@@ -1,7 +1,8 @@
 #pragma once
 
 // A second line for an alert whose exchange failed for a reason the user can mend: no
-// permission for the printer's USB device, or another program holding it. The window
+// permission for the printer's USB device, another program holding it, or a missing
+// text converter. The window
 // shows it as the alert's informative text, the command-line tool on the next line.
 
 #include <cstdint>
@@ -14,10 +15,15 @@ namespace lx4170 {
 // libusb backend, which passes libusb's error codes on).
 inline constexpr std::int32_t kAccessDeniedStatus = -3;  // LIBUSB_ERROR_ACCESS
 inline constexpr std::int32_t kBusyStatus = -6;          // LIBUSB_ERROR_BUSY
+// A text converter that the identity compare needs is missing (usb/usb.h).
+inline constexpr std::int32_t kUtf16ConverterMissingStatus = -1001;
+inline constexpr std::int32_t kMacRomanConverterMissingStatus = -1002;
 
 // Strings-table keys of the explanations.
 inline constexpr std::string_view kAccessDeniedHelpKey = "AccessDeniedHelp";
 inline constexpr std::string_view kPrinterBusyHelpKey = "PrinterBusyHelp";
+inline constexpr std::string_view kUtf16ConverterMissingHelpKey = "Utf16ConverterMissingHelp";
+inline constexpr std::string_view kMacRomanConverterMissingHelpKey = "MacRomanConverterMissingHelp";
 
 // The key of the explanation for an alert raised with `alertKey` and `code`, or none.
 // Only the alerts of a failed exchange ("TransmitError", "GettingGetCommandError" and

@@ -60,10 +60,11 @@ void dump(const char* label, std::span<const std::uint8_t> bytes) {
   }
 }
 
-// A string descriptor's text; index 0 means the device has no such string.
-std::optional<std::string> usb_create_string(UsbInterface& intf, std::uint8_t index) {
+// A string descriptor's value; index 0 means the device has no such string. A
+// descriptor received whose code units are not valid UTF-16 is a value all the same.
+FoundValue usb_create_string(UsbInterface& intf, std::uint8_t index) {
   if (index == 0) {
-    return std::nullopt;
+    return {};
   }
   std::array<std::uint8_t, kStringBufferSize> buffer{};
   DeviceRequest request{.bmRequestType = kRequestTypeStandardIn,
@@ -75,37 +76,41 @@ std::optional<std::string> usb_create_string(UsbInterface& intf, std::uint8_t in
   const HostStatus status = intf.ControlRequest(0, request);
   Trace("usb_create_string GetDescriptor1\n");
   if (status != kHostSuccess || request.wLenDone == 0) {
-    return std::nullopt;
+    return {};
   }
   Trace("usb_create_string makeCFString\n");
-  return StringDescriptorText(Received(request));
+  std::optional<std::string> text = StringDescriptorText(Received(request));
+  return text ? FoundValue::Text(std::move(*text)) : FoundValue::Unconvertible();
 }
 
-// A value as the 8-bit Mac Roman text it is compared in. `fits` is false when a present
-// value does not convert or needs more than 255 bytes.
+// A value as the NUL-terminated 8-bit Mac Roman text it is compared in: it ends at its
+// first NUL. `fits` is false when a present value does not convert or needs more than
+// 255 bytes.
 struct CompareText {
   std::string bytes;
   bool fits = true;
 };
 
-CompareText ToCompareText(std::optional<std::string_view> value) {
-  if (!value) {
+CompareText ToCompareText(bool present, const std::optional<std::string_view>& text) {
+  if (!present) {
     return {};
   }
-  std::optional<std::string> converted = Utf8ToMacRoman(*value);
+  std::optional<std::string> converted = text ? Utf8ToMacRoman(*text) : std::nullopt;
   if (!converted || converted->size() > kMaxCompareText) {
     return {.bytes = {}, .fits = false};
   }
+  converted->resize(std::min(converted->find('\0'), converted->size()));
   return {.bytes = std::move(*converted), .fits = true};
 }
 
-// 0 when `found` satisfies `wanted`. A wanted value that is absent or empty is satisfied
-// by anything; otherwise both must fit as Mac Roman text and be equal byte for byte, so a
-// value that does not fit never matches.
-int cfcomparecstring(std::optional<std::string_view> wanted,
-                     std::optional<std::string_view> found) {
-  const CompareText source = ToCompareText(wanted);
-  const CompareText target = ToCompareText(found);
+// 0 when `found` satisfies `wanted`. A wanted value that is absent or empty (also one
+// that begins with a NUL) is satisfied by anything; otherwise both must fit as Mac Roman
+// text and be equal byte for byte up to their first NUL, so a value that does not fit
+// never matches.
+int cfcomparecstring(std::optional<std::string_view> wanted, const FoundValue& found) {
+  const CompareText source = ToCompareText(wanted.has_value(), wanted);
+  const CompareText target = ToCompareText(
+      found.present, found.text ? std::optional<std::string_view>(*found.text) : std::nullopt);
   const auto bytes = [](const std::string& text) {
     return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                          text.size());
@@ -119,6 +124,21 @@ int cfcomparecstring(std::optional<std::string_view> wanted,
     return 1;
   }
   return source.bytes == target.bytes ? 0 : 1;
+}
+
+// A value from the device ID, for one the string descriptors did not give.
+void FillFromId(FoundValue& value, std::string_view id, std::string_view key,
+                std::string_view otherKey = {}) {
+  if (value.present) {
+    return;
+  }
+  std::optional<std::string> text = create_1284_substring(id, key);
+  if (!text && !otherKey.empty()) {
+    text = create_1284_substring(id, otherKey);
+  }
+  if (text) {
+    value = FoundValue::Text(std::move(*text));
+  }
 }
 
 // Fills in the values the string descriptors did not give from the device ID. Returns the
@@ -196,21 +216,9 @@ HostStatus FillIdentity(UsbInterface& intf, FoundIdentity& found) {
   if (!id) {
     return kHostSuccess;
   }
-  if (!found.manufacturer) {
-    found.manufacturer = create_1284_substring(*id, "MFG:");
-    if (!found.manufacturer) {
-      found.manufacturer = create_1284_substring(*id, "MANUFACTURER:");
-    }
-  }
-  if (!found.product) {
-    found.product = create_1284_substring(*id, "MDL:");
-    if (!found.product) {
-      found.product = create_1284_substring(*id, "MODEL:");
-    }
-  }
-  if (!found.serial) {
-    found.serial = create_1284_substring(*id, "SERN:");
-  }
+  FillFromId(found.manufacturer, *id, "MFG:", "MANUFACTURER:");
+  FillFromId(found.product, *id, "MDL:", "MODEL:");
+  FillFromId(found.serial, *id, "SERN:");
   return kHostSuccess;
 }
 
@@ -274,15 +282,13 @@ bool MatchesTargets(const USBIOContext& context, const FoundIdentity& found) {
   struct Field {
     const char* name;
     std::optional<std::string_view> wanted;
-    const std::optional<std::string>& found;
+    const FoundValue& found;
   };
   const Field fields[] = {{"manufacturer", context.manufacturer, found.manufacturer},
                           {"product", context.product, found.product},
                           {"serial", context.serial, found.serial}};
   for (const Field& field : fields) {
-    const std::optional<std::string_view> value =
-        field.found ? std::optional<std::string_view>(*field.found) : std::nullopt;
-    if (cfcomparecstring(field.wanted, value) != 0) {
+    if (cfcomparecstring(field.wanted, field.found) != 0) {
       Tracef("%s FAILED", field.name);
       Trace("usb_same_printer\n");
       return false;

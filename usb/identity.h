@@ -38,11 +38,23 @@ std::optional<std::string> DeviceIdString(std::span<const std::uint8_t> received
 std::optional<std::string> create_1284_substring(std::optional<std::string_view> id,
                                                  std::optional<std::string_view> key);
 
+// One value a candidate gave: absent, or present with its text. A present value
+// without text (a string descriptor whose code units are not valid UTF-16) does not
+// convert for the compare and so matches no wanted value.
+struct FoundValue {
+  bool present = false;
+  std::optional<std::string> text;
+
+  static FoundValue Text(std::string value) { return {.present = true, .text = std::move(value)}; }
+  static FoundValue Unconvertible() { return {.present = true, .text = std::nullopt}; }
+  bool operator==(const FoundValue&) const = default;
+};
+
 // Who a candidate says it is.
 struct FoundIdentity {
-  std::optional<std::string> manufacturer;
-  std::optional<std::string> product;
-  std::optional<std::string> serial;
+  FoundValue manufacturer;
+  FoundValue product;
+  FoundValue serial;
 };
 
 // Reads the identity of a printer-class candidate from its string descriptors and, for

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "platform/format.h"
 #include "platform/tick.h"
@@ -20,6 +21,11 @@ constexpr std::uint8_t kProtocolBidirectional = 2;
 // even on a device that accepts every setting it is asked for.
 constexpr int kMaxAlternateSettings = 256;
 constexpr std::uint32_t kReadCycle = 100;
+// A reply still owed is awaited at the next open for half as many read cycles as a read
+// with the budget makes (about two seconds on USB, beyond the four of the read): a reply
+// later than that is taken as never sent, so that a printer that drops a reply delays
+// only the next exchange.
+constexpr int kOwedReplyCycles = 20;
 constexpr int kStepPause = 200;
 constexpr int kFirstPause = 100;
 
@@ -129,8 +135,35 @@ HostStatus Search(UsbInterfaceIterator& iterator, USBIOContext& context, HostSta
   return openStatus;
 }
 
-// Opens the accepted interface and finds its bulk pipes, then sends the opening commands.
-UsbResult OpenPipes(CUsb& usb, USBIOContext& context) {
+// Reads and drops the bytes of a reply the device still owes, until they have all come
+// or the cycles they are awaited are used up. Either way nothing is owed afterwards.
+void DiscardOwedReply(USBIOContext& context, std::optional<OwedReply>& owed) {
+  if (!owed) {
+    return;
+  }
+  const OwedReply reply = *owed;
+  owed.reset();
+  if (reply.device != context.device) {
+    return;
+  }
+  std::uint32_t missing = reply.bytes;
+  HostStatus status = kHostSuccess;
+  std::vector<std::uint8_t> buffer(missing);
+  for (int cycle = 0; missing > 0 && cycle < kOwedReplyCycles; ++cycle) {
+    std::uint32_t received = 0;
+    status = context.intf->ReadPipe(context.inPipe, std::span(buffer).first(missing), received);
+    if (status != kHostSuccess) {
+      break;
+    }
+    missing -= std::min(received, missing);
+  }
+  Tracef("open_pipes late reply = 0x%X = %d, discarded %u of %u\n", Hex(status), status,
+         reply.bytes - missing, reply.bytes);
+}
+
+// Opens the accepted interface and finds its bulk pipes, drops replies meant for earlier
+// commands, then sends the opening commands.
+UsbResult OpenPipes(CUsb& usb, USBIOContext& context, std::optional<OwedReply>& owed) {
   UsbInterface& intf = *context.intf;
   HostStatus status = intf.USBInterfaceOpen();
   Tracef("open_pipes USBInterfaceOpen = 0x%X = %d\n", Hex(status), status);
@@ -172,8 +205,10 @@ UsbResult OpenPipes(CUsb& usb, USBIOContext& context) {
     return kUsbOpenFailed;
   }
   // A reply that arrived after an earlier exchange gave up waiting is still queued on
-  // the IN pipe; left there, it would be read as the answer to this exchange's command.
+  // the IN pipe, or still on its way; left there, it would be read as the answer to this
+  // exchange's command.
   if (context.inPipe != 0) {
+    DiscardOwedReply(context, owed);
     std::uint32_t discarded = 0;
     const HostStatus drained = intf.DrainPipe(context.inPipe, discarded);
     if (drained != kHostSuccess || discarded != 0) {
@@ -187,7 +222,8 @@ UsbResult OpenPipes(CUsb& usb, USBIOContext& context) {
 
 }  // namespace
 
-CUsb::CUsb(UsbHost& host) : host_(host) {}
+CUsb::CUsb(UsbHost& host, ConverterCheck missingConverter)
+    : host_(host), missingConverter_(missingConverter) {}
 
 CUsb::~CUsb() = default;
 
@@ -201,6 +237,17 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
   context.intf.reset();
   context.outPipe = 0;
   context.inPipe = 0;
+
+  // Without the converters no identity compares equal: say which one is missing rather
+  // than that there is no printer.
+  if (const std::string_view missing = missingConverter_(); !missing.empty()) {
+    const HostStatus status =
+        missing == "MACINTOSH" ? kMacRomanConverterMissing : kUtf16ConverterMissing;
+    Tracef("open text converter %.*s missing\n", static_cast<int>(missing.size()), missing.data());
+    context.osError = Hex(status);
+    Tracef("Can't open USB printer, err = 0x%X = %d\n", Hex(status), status);
+    return kUsbOpenFailed;
+  }
 
   HostStatus openStatus = host_.MasterPort();
   Tracef("open IOMasterPort = 0x%X = %d\n", Hex(openStatus), openStatus);
@@ -229,7 +276,7 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
     Tracef("Can't open USB printer, err = 0x%X = %d\n", Hex(openStatus), openStatus);
     return kUsbNoPrinter;
   }
-  return OpenPipes(*this, context);
+  return OpenPipes(*this, context, mOwed);
 }
 
 UsbResult CUsb::UsbWrite(USBIOContext& context, std::span<const std::uint8_t> bytes) {
@@ -301,6 +348,12 @@ UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
   }
   if (remaining == 0) {
     return kUsbSuccess;
+  }
+  // The printer may still send the rest.
+  if (mOwed && mOwed->device == context.device) {
+    mOwed->bytes += remaining;
+  } else {
+    mOwed = OwedReply{.device = context.device, .bytes = remaining};
   }
   context.osError = 0;
   return kUsbReadFailed;

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text.h"
 #include "usb/host.h"
 
 namespace lx4170 {
@@ -20,6 +21,14 @@ inline constexpr UsbResult kUsbReadFailed = 3;          // read failed or its bu
 inline constexpr UsbResult kUsbWriteFailed = 4;         // write failed
 inline constexpr UsbResult kUsbCommandWriteFailed = 5;  // the command whose reply is read
 inline constexpr UsbResult kUsbFirstWriteFailed = 6;    // the first command of a write exchange
+
+// The status of an open that fails because a text converter that the identity compare
+// needs is missing (osError of code 2): without it no printer could ever match.
+inline constexpr HostStatus kUtf16ConverterMissing = -1001;
+inline constexpr HostStatus kMacRomanConverterMissing = -1002;
+
+// Tells the charset of a missing text converter, or empty (MissingTextConverter).
+using ConverterCheck = std::string_view (*)();
 
 // Every reader passes this budget; each read cycle counts 100 against it.
 inline constexpr std::uint32_t kReadBudget = 4000;
@@ -36,11 +45,20 @@ struct USBIOContext {
   std::uint32_t osError = 0;  // host status of the last failure, or 0
 };
 
+// A reply that a printer still owes: a read gave up with these bytes missing. A printer
+// may still send them, and they must not be read as the answer to a later command.
+struct OwedReply {
+  std::uint32_t device = 0;  // the device whose read gave up
+  std::uint32_t bytes = 0;   // bytes still missing
+};
+
 // The transport object: search and open, transfers, and complete transactions with
-// their pauses. It keeps a target identity of its own and the last failure.
+// their pauses. It keeps a target identity of its own, the last failure, and the reply
+// a printer still owes it.
 class CUsb {
  public:
-  explicit CUsb(UsbHost& host);
+  // `missingConverter` stands in for the system's converters only in tests.
+  explicit CUsb(UsbHost& host, ConverterCheck missingConverter = MissingTextConverter);
   ~CUsb();
   CUsb(const CUsb&) = delete;
   CUsb& operator=(const CUsb&) = delete;
@@ -80,11 +98,13 @@ class CUsb {
 
  private:
   UsbHost& host_;
+  ConverterCheck missingConverter_;
   std::optional<std::string> mManufacturer;
   std::optional<std::string> mProduct;
   std::optional<std::string> mSerial;
   UsbResult mLastError = 0;
   std::uint32_t mLastOSError = 0;
+  std::optional<OwedReply> mOwed;
 };
 
 }  // namespace lx4170

@@ -137,6 +137,31 @@ class Reader {
     Fail("\"" + Name(name, key) + "\" must be one of \"normal\", \"none\", \"late\", \"short\"");
   }
 
+  void Protocols(const Json* section, std::string_view name, std::string_view key,
+                 std::optional<std::vector<std::uint8_t>>& out) {
+    const Json* value = Value(section, key);
+    if (value == nullptr) {
+      return;
+    }
+    std::vector<std::uint8_t> protocols;
+    if (value->is_array() && !value->empty() && value->size() <= kMaxAlternateSettings) {
+      for (const Json& item : *value) {
+        if (!item.is_number_integer() || item.get<std::int64_t>() < 1 ||
+            item.get<std::int64_t>() > 2) {
+          break;
+        }
+        protocols.push_back(static_cast<std::uint8_t>(item.get<std::int64_t>()));
+      }
+    }
+    if (value->is_array() && !protocols.empty() && protocols.size() == value->size()) {
+      out = std::move(protocols);
+      return;
+    }
+    Fail("\"" + Name(name, key) + "\" must be a list of 1 to " +
+         std::to_string(kMaxAlternateSettings) +
+         " protocols, each 1 (bulk OUT only) or 2 (bulk OUT and IN)");
+  }
+
   // Identity texts are shown in UTF-16 string descriptors and in the Mac Roman
   // device ID, so they must fit both.
   void Identity(const Json* section, std::string_view name, std::string_view key,
@@ -553,6 +578,9 @@ std::string StateToJson(const PrinterState& state) {
                     {"reply", ReplyName(state.faults.reply)},
                     {"late_ms", state.faults.late_ms},
                     {"ignore_set", state.faults.ignore_set}};
+  if (state.usb.alternate_settings) {
+    json["usb"] = {{"alternate_settings", *state.usb.alternate_settings}};
+  }
   // Identity texts that are not UTF-8 (only possible from code) are written with U+FFFD.
   return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
@@ -579,7 +607,7 @@ StateResult StateFromJson(std::string_view text) {
 
   PrinterState state;
   Reader reader;
-  reader.KnownKeys(root, "", {"identity", "settings", "status", "faults"});
+  reader.KnownKeys(root, "", {"identity", "settings", "status", "faults", "usb"});
 
   const Json* identity = reader.Section(root, "identity", {"manufacturer", "product", "serial"});
   reader.Identity(identity, "identity", "manufacturer", state.identity.manufacturer);
@@ -604,6 +632,9 @@ StateResult StateFromJson(std::string_view text) {
   reader.Reply(faults, "faults", "reply", state.faults.reply);
   reader.Milliseconds(faults, "faults", "late_ms", state.faults.late_ms);
   reader.Bool(faults, "faults", "ignore_set", state.faults.ignore_set);
+
+  const Json* usb = reader.Section(root, "usb", {"alternate_settings"});
+  reader.Protocols(usb, "usb", "alternate_settings", state.usb.alternate_settings);
 
   if (!reader.ok()) {
     return {std::nullopt, reader.error()};

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "usb/model.h"
 
@@ -50,11 +51,22 @@ struct VirtualFaults {
   bool operator==(const VirtualFaults&) const = default;
 };
 
+// The layout of the printer interface as a real printer has it: one alternate setting
+// per entry, by protocol, 1 (unidirectional: bulk OUT) or 2 (bidirectional: bulk OUT and
+// IN). None: the virtual printer's own layout, settings 0 (protocol 1) and 1 (protocol
+// 2), each with both pipes.
+struct VirtualUsb {
+  std::optional<std::vector<std::uint8_t>> alternate_settings;
+  bool operator==(const VirtualUsb&) const = default;
+};
+inline constexpr std::size_t kMaxAlternateSettings = 8;
+
 struct PrinterState {
   VirtualIdentity identity;
   VirtualSettings settings;
   VirtualStatus status;
   VirtualFaults faults;
+  VirtualUsb usb;
   bool operator==(const PrinterState&) const = default;
 };
 

@@ -124,9 +124,21 @@ std::optional<Bytes> StringDescriptor(std::string_view text) {
   return out;
 }
 
-const std::vector<AltSetting>& PrinterAlts() {
-  static const std::vector<AltSetting> alts = {{7, 1, 1, BulkPair(1, 2)},
-                                               {7, 1, 2, BulkPair(1, 2)}};
+// The printer interface's settings for a layout of protocols: a unidirectional setting
+// has the bulk OUT pipe only, a bidirectional one the bulk OUT and IN pipes. Without a
+// layout, the virtual printer's own: both settings with both pipes.
+std::vector<AltSetting> PrinterAlts(const std::optional<std::vector<std::uint8_t>>& protocols) {
+  if (!protocols) {
+    return {{7, 1, 1, BulkPair(1, 2)}, {7, 1, 2, BulkPair(1, 2)}};
+  }
+  std::vector<AltSetting> alts;
+  for (const std::uint8_t protocol : *protocols) {
+    std::vector<PipeProperties> pipes = BulkPair(1, 2);
+    if (protocol != 2) {
+      pipes.pop_back();
+    }
+    alts.push_back({7, 1, protocol, std::move(pipes)});
+  }
   return alts;
 }
 
@@ -212,6 +224,16 @@ class Device {
   const AltSetting& current() const { return alts_[alt_]; }
   std::uint8_t alt() const { return alt_; }
   void set_alt(std::uint8_t alt) { alt_ = alt; }
+  // A device with another layout: a setting that is gone leaves the device at setting 0.
+  void set_alts(std::vector<AltSetting> alts) {
+    if (alts.empty()) {
+      return;
+    }
+    alts_ = std::move(alts);
+    if (alt_ >= alts_.size()) {
+      alt_ = 0;
+    }
+  }
   const void* claimed_by() const { return claimed_by_; }
   void set_claimed_by(const void* owner) { claimed_by_ = owner; }
   const std::vector<Bytes>& received() const { return received_; }
@@ -267,12 +289,12 @@ class FixedDevice : public Device {
 class PrinterDevice : public Device {
  public:
   PrinterDevice(std::uint32_t handle, PrinterState state, WireLog* wire_log)
-      : Device(handle, kVirtualPrinterUsbIds, PrinterAlts()),
+      : Device(handle, kVirtualPrinterUsbIds, PrinterAlts(state.usb.alternate_settings)),
         printer_(std::move(state), wire_log) {}
 
   // Backed by a state file: the settings are written back after each change.
   explicit PrinterDevice(std::uint32_t handle, std::filesystem::path state_file)
-      : Device(handle, kVirtualPrinterUsbIds, PrinterAlts()),
+      : Device(handle, kVirtualPrinterUsbIds, PrinterAlts(std::nullopt)),
         state_file_(std::in_place, std::move(state_file)),
         file_log_(std::make_unique<FileWireLog>(WireLogPath(state_file_->path()))),
         printer_({}, file_log_.get()) {
@@ -301,7 +323,21 @@ class PrinterDevice : public Device {
   bool Failed() const override { return printer_.store_failed(); }
 
   // Reads the state file again; keeps the state it has when the file cannot be used.
+  // The layout follows the state.
   HostStatus Reload() {
+    const HostStatus status = ReloadState();
+    if (printer_.state().usb.alternate_settings != layout_) {
+      layout_ = printer_.state().usb.alternate_settings;
+      set_alts(PrinterAlts(layout_));
+    }
+    return status;
+  }
+
+  VirtualPrinter& printer() { return printer_; }
+  const std::string& state_error() const { return state_error_; }
+
+ private:
+  HostStatus ReloadState() {
     if (!state_file_) {
       return kHostSuccess;
     }
@@ -316,10 +352,7 @@ class PrinterDevice : public Device {
     return kHostSuccess;
   }
 
-  VirtualPrinter& printer() { return printer_; }
-  const std::string& state_error() const { return state_error_; }
-
- private:
+  std::optional<std::vector<std::uint8_t>> layout_;
   std::optional<StateFile> state_file_;
   std::unique_ptr<FileWireLog> file_log_;
   VirtualPrinter printer_;
@@ -582,8 +615,9 @@ std::array<std::uint8_t, 18> VirtualPrinterDeviceDescriptor(const VirtualIdentit
   return DeviceDescriptor(kVirtualPrinterUsbIds, identity);
 }
 
-std::vector<std::uint8_t> VirtualPrinterConfigurationDescriptor() {
-  return ConfigurationDescriptor(PrinterAlts());
+std::vector<std::uint8_t> VirtualPrinterConfigurationDescriptor(
+    const std::optional<std::vector<std::uint8_t>>& alternate_settings) {
+  return ConfigurationDescriptor(PrinterAlts(alternate_settings));
 }
 
 VirtualHost::VirtualHost(PrinterState state, std::chrono::milliseconds read_timeout,
@@ -603,10 +637,27 @@ VirtualHost::VirtualHost(const std::filesystem::path& state_file,
   Reload();
 }
 
+VirtualHost::VirtualHost(const std::vector<std::filesystem::path>& state_files,
+                         std::chrono::milliseconds read_timeout)
+    : VirtualHost(state_files.at(0), read_timeout) {
+  for (std::size_t i = 1; i < state_files.size(); ++i) {
+    more_printers_.push_back(std::make_shared<virtual_host::PrinterDevice>(
+        kPrinterHandle + static_cast<std::uint32_t>(i), state_files[i]));
+    more_printers_.back()->Reload();
+  }
+}
+
 VirtualHost::~VirtualHost() = default;
 
 HostStatus VirtualHost::Reload() {
-  return printer_->Reload();
+  HostStatus status = printer_->Reload();
+  for (const auto& printer : more_printers_) {
+    const HostStatus reloaded = printer->Reload();
+    if (status == kHostSuccess) {
+      status = reloaded;
+    }
+  }
+  return status;
 }
 
 HostStatus VirtualHost::MasterPort() {
@@ -618,10 +669,14 @@ HostStatus VirtualHost::GetMatchingServices(std::unique_ptr<UsbInterfaceIterator
     return status;
   }
   std::vector<std::shared_ptr<Device>> present = {non_printer_, other_printer_};
-  if (printer_->Present()) {
-    present.push_back(printer_);
-  } else {
-    printer_->Unplugged();
+  std::vector<std::shared_ptr<virtual_host::PrinterDevice>> printers = {printer_};
+  printers.insert(printers.end(), more_printers_.begin(), more_printers_.end());
+  for (const auto& printer : printers) {
+    if (printer->Present()) {
+      present.push_back(printer);
+    } else {
+      printer->Unplugged();
+    }
   }
   out = std::make_unique<VirtualIterator>(std::move(present), read_timeout_);
   return kHostSuccess;
@@ -644,6 +699,11 @@ const std::vector<std::vector<std::uint8_t>>& VirtualHost::non_printer_received(
 }
 
 const std::string& VirtualHost::state_error() const {
+  for (const auto& printer : more_printers_) {
+    if (printer_->state_error().empty() && !printer->state_error().empty()) {
+      return printer->state_error();
+    }
+  }
   return printer_->state_error();
 }
 

@@ -33,7 +33,8 @@ inline constexpr HostStatus kVirtualPipeError = -9;     // the device stalls the
 // The descriptors of the virtual LX-4170QDW, for backends that serve it elsewhere.
 // A string index is 0 for an identity value that is empty (the device has no string).
 std::array<std::uint8_t, 18> VirtualPrinterDeviceDescriptor(const VirtualIdentity& identity);
-std::vector<std::uint8_t> VirtualPrinterConfigurationDescriptor();
+std::vector<std::uint8_t> VirtualPrinterConfigurationDescriptor(
+    const std::optional<std::vector<std::uint8_t>>& alternate_settings = std::nullopt);
 
 namespace virtual_host {
 class Device;
@@ -44,8 +45,10 @@ class PrinterDevice;
 // device, a printer of another make ("Orvald" "TP-20"), and the virtual LX-4170QDW
 // (left out while its `faults.connected` is false). The LX-4170QDW has one printer
 // interface (number 0, configuration 1) with alternate setting 0 of protocol 1 and
-// alternate setting 1 of protocol 2, each with a bulk OUT pipe (1) and a bulk IN
-// pipe (2). A read that receives nothing returns status 0 and no bytes after the
+// alternate setting 1 of protocol 2, each with a bulk OUT pipe (1) and a bulk IN pipe
+// (2); or, with the state's `usb.alternate_settings`, the layout of a real printer, where
+// a unidirectional setting has the bulk OUT pipe only. String descriptors are answered
+// for any language ID. A read that receives nothing returns status 0 and no bytes after the
 // read time-out, as a bulk read of the libusb backend does.
 //
 // Interface objects keep their device alive; the alternate setting and the claim of
@@ -63,6 +66,10 @@ class VirtualHost : public UsbHost {
   // transfer is appended to WireLogPath(state_file).
   explicit VirtualHost(const std::filesystem::path& state_file,
                        std::chrono::milliseconds read_timeout = kDefaultReadTimeout);
+  // One LX-4170QDW per state file, in the order given, after the two other devices;
+  // each with its own identity and wire log. Needs at least one file.
+  explicit VirtualHost(const std::vector<std::filesystem::path>& state_files,
+                       std::chrono::milliseconds read_timeout = kDefaultReadTimeout);
   ~VirtualHost() override;
   VirtualHost(const VirtualHost&) = delete;
   VirtualHost& operator=(const VirtualHost&) = delete;
@@ -78,8 +85,8 @@ class VirtualHost : public UsbHost {
   // The bulk OUT transfers that reached the other devices, each as its bytes.
   const std::vector<std::vector<std::uint8_t>>& other_printer_received() const;
   const std::vector<std::vector<std::uint8_t>>& non_printer_received() const;
-  // What went wrong with the state file at the last read or write; empty when it
-  // went well.
+  // What went wrong with a state file at the last read or write (the first printer's
+  // that failed); empty when it went well.
   const std::string& state_error() const;
 
  private:
@@ -89,6 +96,8 @@ class VirtualHost : public UsbHost {
   std::shared_ptr<virtual_host::Device> non_printer_;
   std::shared_ptr<virtual_host::Device> other_printer_;
   std::shared_ptr<virtual_host::PrinterDevice> printer_;
+  // The printers of the state files after the first.
+  std::vector<std::shared_ptr<virtual_host::PrinterDevice>> more_printers_;
 };
 
 }  // namespace lx4170

@@ -75,7 +75,7 @@ void GuiTest::Load(Application* application, const StringsTable* strings) {
       .strings = strings != nullptr ? *strings : Strings(),
       .arguments = [this] { return arguments; },
       .virtualPrinter = true,
-      .virtualStateFile = files.state().string(),
+      .virtualStateFiles = {files.state()},
       .hotplug = hotplug.get()});
 }
 

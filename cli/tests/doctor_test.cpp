@@ -12,9 +12,12 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -138,6 +141,139 @@ TEST_F(DoctorTest, LinesShowEachVerdictAndEndWithTheSummary) {
     const std::vector<Finding> fine = {{Verdict::kOk, "a"}, {Verdict::kNote, "b"}};
     EXPECT_EQ(DoctorLines(fine, texts), (std::vector<std::string>{ok, note, clear}));
     EXPECT_FALSE(HasProblem(fine));
+  }
+}
+
+// Probes that report what a test sets, so that each check can be driven alone.
+class FakeProbes final : public DoctorProbes {
+ public:
+  UsbDeviceListing listing;
+  DeviceProbe device;
+  std::map<std::string, std::vector<Holder>> holders;  // by node
+  std::optional<fs::path> rule = fs::path("/lib/udev/rules.d/70-lx4170-settings.rules");
+
+  UsbDeviceListing UsbPrinters() const override { return listing; }
+  DeviceProbe Device(const UsbDeviceInfo& /*device*/) const override { return device; }
+  std::optional<NodeOwner> Node(const fs::path& /*node*/) const override {
+    return NodeOwner{"root", "lp", "0664"};
+  }
+  std::optional<fs::path> InstalledRule() const override { return rule; }
+  std::vector<Holder> Holding(const std::vector<fs::path>& paths) const override {
+    std::vector<Holder> found;
+    for (const fs::path& path : paths) {
+      const auto it = holders.find(path.string());
+      if (it != holders.end()) {
+        found.insert(found.end(), it->second.begin(), it->second.end());
+      }
+    }
+    return found;
+  }
+  std::vector<PrintQueue> PrintQueues() const override {
+    return {{"Labels", "Varnesk LX-4170QDW"}};
+  }
+  StateResult VirtualState(const fs::path& /*stateFile*/) const override { return {}; }
+};
+
+TEST_F(DoctorTest, EachCheckJudgesWhatItsProbeFindsAndNamesItsFix) {
+  int argc = 1;
+  char name[] = "cli_doctor_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  const Translations translations("en");
+  const QtStringsTable strings(translations);
+  const Texts texts(strings);
+
+  UsbDeviceInfo printer;
+  printer.bus = 1;
+  printer.address = 4;
+  printer.manufacturer = "Varnesk";
+  printer.product = "LX-4170QDW";
+  printer.serial = "S\x1b[1m";
+  InterfaceProbe bound;
+  bound.driverActive = 1;
+  bound.driverName = "usblp";
+  bound.lpNodes = {"/dev/usb/lp0"};
+  InterfaceProbe claimed;
+  claimed.driverActive = 0;
+  claimed.driverName = "usbfs";
+
+  struct Case {
+    std::string name;
+    HostStatus openStatus;
+    InterfaceProbe interface;
+    std::map<std::string, std::vector<Holder>> holders;
+    std::string check;  // of the finding looked at
+    Verdict verdict;
+    std::string text;
+    std::string fix;
+  };
+  const std::vector<Case> cases = {
+      {"printing through the kernel driver",
+       0,
+       bound,
+       {{"/dev/usb/lp0", {{42, "cat", false}}}},
+       "interface-free",
+       Verdict::kProblem,
+       "a program prints through the kernel driver (cat, process 42): wait until it has "
+       "finished, then try again",
+       "wait until it has finished, then try again"},
+      {"a print job on usbfs",
+       0,
+       claimed,
+       {{"/dev/bus/usb/001/004", {{7, "usb", true}}}},
+       "interface-free",
+       Verdict::kProblem,
+       "a print job holds its printer interface (usb, process 7): wait until it has finished "
+       "(lpstat -o lists the jobs), then try again",
+       "wait until it has finished (lpstat -o lists the jobs), then try again"},
+      {"another program on usbfs",
+       0,
+       claimed,
+       {{"/dev/bus/usb/001/004", {{9, "ev\x1bil", false}}}},
+       "interface-free",
+       Verdict::kProblem,
+       "another program holds its printer interface: ev\\x1Bil, process 9; wait until it has "
+       "finished, or end it",
+       "wait until it has finished, or end it"},
+      {"gone",
+       host_error::kNoDevice,
+       bound,
+       {},
+       "device-access",
+       Verdict::kProblem,
+       "its USB device /dev/bus/usb/001/004 cannot be opened (code -4): unplug the printer and "
+       "plug it in again",
+       "unplug the printer and plug it in again"},
+      {"nothing in the way",
+       0,
+       bound,
+       {},
+       "interface-free",
+       Verdict::kOk,
+       "no other program holds its printer interface",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeProbes probes;
+    probes.listing.devices = {printer};
+    probes.device.openStatus = c.openStatus;
+    probes.device.interfaces = {c.interface};
+    probes.holders = c.holders;
+    const std::vector<Finding> findings = RunDoctor(DoctorSystem{}, probes, texts);
+    ASSERT_GE(findings.size(), 2u);
+    EXPECT_EQ(findings[1].text,
+              "a Varnesk LX-4170QDW is on USB: bus 001, address 004, serial "
+              "number S\\x1B[1m");
+    EXPECT_EQ(findings[1].check, "usb-printer");
+    const auto found = std::find_if(findings.begin(), findings.end(), [&c](const Finding& f) {
+      return f.check == c.check && f.verdict == c.verdict;
+    });
+    ASSERT_NE(found, findings.end());
+    EXPECT_EQ(found->text, c.text);
+    EXPECT_EQ(found->fix, c.fix);
+    EXPECT_EQ(findings.back().check, "print-queue");
+    EXPECT_EQ(findings.back().verdict, Verdict::kOk);
   }
 }
 

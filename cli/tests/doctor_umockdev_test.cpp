@@ -251,7 +251,7 @@ TEST_F(DoctorOnTheEmulatedBus, CommandLineSaysInWordsWhyAnExchangeWasRefused) {
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out, "power: Unknown\n");
     const std::string alert =
-        std::string("lx4170ctl: The setting could not be read from the printer.");
+        std::string("lx4170ctl: power: The setting could not be read from the printer.");
     ASSERT_TRUE(r.err.starts_with(alert)) << r.err;
     const std::size_t end = r.err.find('\n');
     EXPECT_TRUE(r.err.substr(0, end).ends_with(c.code)) << r.err;

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,6 +84,32 @@ void Drain(int out_fd, int err_fd, Result& result) {
   }
 }
 
+// Where a run's standard input comes from and its standard output goes, and a limit on
+// the size of the files it writes (RLIMIT_FSIZE, with SIGXFSZ ignored), when given.
+struct Io {
+  std::string in = "/dev/null";
+  std::optional<std::string> out;
+  std::optional<rlim_t> file_size_limit;
+};
+
+Io InputFrom(const std::string& path) {
+  Io io;
+  io.in = path;
+  return io;
+}
+
+Io OutputTo(const std::string& path) {
+  Io io;
+  io.out = path;
+  return io;
+}
+
+Io FileSizeLimit(rlim_t bytes) {
+  Io io;
+  io.file_size_limit = bytes;
+  return io;
+}
+
 class Lx4170ctl : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -96,7 +123,8 @@ class Lx4170ctl : public ::testing::Test {
   // Runs the tool with `args` in an environment without locale and virtual-printer
   // variables (LANG=C.UTF-8), plus `env`. With `stderr_tty` standard error is a terminal.
   Result Run(const std::vector<std::string>& args,
-             const std::map<std::string, std::string>& env = {}, bool stderr_tty = false) {
+             const std::map<std::string, std::string>& env = {}, bool stderr_tty = false,
+             const Io& io = {}) {
     std::map<std::string, std::string> variables;
     for (char** e = environ; *e != nullptr; ++e) {
       const std::string entry = *e;
@@ -139,12 +167,32 @@ class Lx4170ctl : public ::testing::Test {
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    if (io.out) {
+      posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, io.out->c_str(), O_WRONLY, 0);
+    } else {
+      posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    }
     posix_spawn_file_actions_adddup2(&actions, err[1], STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, err[0]);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, io.in.c_str(), O_RDONLY, 0);
+    // The child inherits the limit and the ignored signal; this process gets its own back.
+    rlimit saved_limit{};
+    getrlimit(RLIMIT_FSIZE, &saved_limit);
+    struct sigaction saved_action {};
+    if (io.file_size_limit) {
+      rlimit limit = saved_limit;
+      limit.rlim_cur = *io.file_size_limit;
+      setrlimit(RLIMIT_FSIZE, &limit);
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(SIGXFSZ, &ignore, &saved_action);
+    }
     pid_t pid = -1;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    if (io.file_size_limit) {
+      setrlimit(RLIMIT_FSIZE, &saved_limit);
+      sigaction(SIGXFSZ, &saved_action, nullptr);
+    }
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     close(err[1]);
@@ -178,14 +226,42 @@ class Lx4170ctl : public ::testing::Test {
   std::vector<std::string> Wire() const { return Lines(ReadFile(WirePath())); }
   void ClearWire() const { fs::remove(WirePath()); }
   // The wire log without the two opening commands and without the replies.
-  std::vector<std::string> Commands() const {
+  std::vector<std::string> Commands() const { return CommandsOf(state_); }
+  static std::vector<std::string> CommandsOf(const fs::path& state_file) {
     std::vector<std::string> commands;
-    for (const std::string& line : Wire()) {
+    const fs::path wire(state_file.string() + ".wire");
+    if (!fs::exists(wire)) {
+      return commands;
+    }
+    for (const std::string& line : Lines(ReadFile(wire))) {
       if (line != "out 1B 40" && line != "out 1B 69 61 01" && !line.starts_with("in ")) {
         commands.push_back(line);
       }
     }
     return commands;
+  }
+
+  // A virtual printer of its own: NAME.json in the test's folder, with `serial` and
+  // the keys of `state`.
+  fs::path Printer(const std::string& name, const std::string& serial,
+                   Json state = Json::object()) const {
+    const fs::path file = dir_ / (name + ".json");
+    state["identity"]["serial"] = serial;
+    WriteFile(file, state.dump());
+    return file;
+  }
+  // The tool on the virtual printers of `files`, in that order.
+  Result CtlOn(const std::vector<fs::path>& files, const std::vector<std::string>& args,
+               const Io& io = {}) {
+    std::vector<std::string> line;
+    for (const fs::path& file : files) {
+      line.insert(line.end(), {"--virtual", file.string()});
+    }
+    line.insert(line.end(), args.begin(), args.end());
+    return Run(line, {}, false, io);
+  }
+  static int StoredIn(const fs::path& file, const std::string& key) {
+    return Json::parse(ReadFile(file)).value("settings", Json::object()).value(key, 0);
   }
 
   fs::path dir_;
@@ -301,21 +377,21 @@ TEST_F(Lx4170ctl, ValueWithoutAnEntryIsShownAsThePrinterHoldsIt) {
   EXPECT_EQ(r.out, "length: +0.5%\n");
 }
 
-TEST_F(Lx4170ctl, UnreachablePrinterRaisesOneAlertPerReadAndExitsOne) {
+TEST_F(Lx4170ctl, UnreachablePrinterRaisesOneAlertPerReadShownOnceWithTheSettingsNamed) {
   WriteState({{"faults", {{"connected", false}}}});
   Result r = Ctl({"get"});
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out,
             "power: Unknown\ncommand-mode: Unknown\nlength: Unknown\nfull-cut: Unknown\n"
             "half-cut: Unknown\n");
-  std::vector<std::string> lines = Lines(r.err);
-  ASSERT_EQ(lines.size(), 6u) << r.err;  // the virtual-printer line, then five alerts
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    EXPECT_TRUE(lines[i].starts_with("lx4170ctl: The setting could not be read from the printer."))
-        << lines[i];
-    EXPECT_TRUE(Contains(lines[i], "(code ")) << lines[i];
-    EXPECT_TRUE(lines[i].ends_with(")")) << lines[i];
-  }
+  // The virtual-printer line, then the five alerts alike as one line naming the settings.
+  const std::vector<std::string> lines = Lines(r.err);
+  ASSERT_EQ(lines.size(), 2u) << r.err;
+  EXPECT_TRUE(
+      lines[1].starts_with("lx4170ctl: power, command-mode, length, full-cut, half-cut: "
+                           "The setting could not be read from the printer."))
+      << lines[1];
+  EXPECT_TRUE(lines[1].ends_with("(code 0)")) << lines[1];
 
   r = Ctl({"get", "power", "length", "--json"});
   EXPECT_EQ(r.exit, 1);
@@ -323,6 +399,8 @@ TEST_F(Lx4170ctl, UnreachablePrinterRaisesOneAlertPerReadAndExitsOne) {
   EXPECT_TRUE(json["power"].is_null());
   EXPECT_TRUE(json["length"].is_null());
   ASSERT_EQ(json["errors"].size(), 2u);
+  EXPECT_EQ(json["errors"][0]["setting"], "power");
+  EXPECT_EQ(json["errors"][1]["setting"], "length");
   for (const Json& error : json["errors"]) {
     EXPECT_EQ(error["key"], "GettingGetCommandError");
     ASSERT_TRUE(error["code"].is_number_integer());
@@ -496,12 +574,14 @@ TEST_F(Lx4170ctl, UsageErrorsExitTwoAndTouchNothing) {
        "'power' has no test print; test prints exist for: length, full-cut, half-cut"},
       {{"test-print", "length", "+5.0%"}, "'+5.0%' is not a value of length"},
       {{"status", "now"}, "wrong arguments for 'status'"},
-      {{"set", "power", "ON", "--json"}, "option '--json' cannot be used with 'set'"},
       {{"get", "--colour"}, "unknown option '--colour'"},
       {{"get", "--json=yes"}, "unknown option '--json=yes'"},
       {{"get", "--lang"}, "option '--lang' needs a value"},
       {{"doctor", "now"}, "wrong arguments for 'doctor'; usage: lx4170ctl doctor"},
-      {{"doctor", "--json"}, "option '--json' cannot be used with 'doctor'"},
+      {{"apply"}, "wrong arguments for 'apply'; usage: lx4170ctl apply [--check] FILE"},
+      {{"get", "--check"}, "option '--check' cannot be used with 'get'"},
+      {{"get", "--serial"}, "option '--serial' needs a value"},
+      {{"--all", "--serial", "X", "get"}, "options '--all' and '--serial' cannot be used together"},
   };
   for (const UsageCase& c : cases) {
     std::string joined;
@@ -553,7 +633,7 @@ TEST_F(Lx4170ctl, GermanMessagesWithLangOptionOrEnvironment) {
   EXPECT_TRUE(Contains(r.err, "der virtuelle Drucker aus " + state_.string() + " wird verwendet"))
       << r.err;
   EXPECT_TRUE(
-      Contains(r.err, "lx4170ctl: Die Einstellung konnte nicht vom Drucker gelesen werden."))
+      Contains(r.err, "lx4170ctl: power: Die Einstellung konnte nicht vom Drucker gelesen werden."))
       << r.err;
   EXPECT_TRUE(Contains(r.err, "(Code ")) << r.err;
 
@@ -618,6 +698,411 @@ TEST_F(Lx4170ctl, ProgressBarOnlyOnATerminal) {
   EXPECT_EQ(tty.out, "power: OFF\n");
   EXPECT_TRUE(Contains(tty.err, "] 100%")) << tty.err;
   EXPECT_TRUE(Contains(tty.err, "\r\033[K")) << "the bar is erased before the tool ends";
+}
+
+// ---- Several printers, profiles, JSON on every command ---------------------------
+
+TEST_F(Lx4170ctl, SeveralPrintersWithoutSerialAreRefusedAndNothingIsSent) {
+  const fs::path a = Printer("a", "A0001");
+  const fs::path b = Printer("b", "B0002");
+  const fs::path c = Printer("c", "C0003");
+  for (const std::vector<fs::path>& files : {std::vector<fs::path>{a, b}, {a, b, c}}) {
+    SCOPED_TRACE(files.size());
+    Result r = CtlOn(files, {"set", "length", "+1.0%"});
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_EQ(r.out, "");
+    const std::string serials = files.size() == 2 ? "A0001, B0002" : "A0001, B0002, C0003";
+    EXPECT_TRUE(Contains(r.err, std::to_string(files.size()) +
+                                    " printers of the model are connected (serial numbers " +
+                                    serials +
+                                    "); nothing was sent: choose one with --serial "
+                                    "SERIAL, or use --all for every one"))
+        << r.err;
+
+    r = CtlOn(files, {"get", "power", "--json"});
+    EXPECT_EQ(r.exit, 2);
+    const Json json = Json::parse(r.out);
+    EXPECT_TRUE(json["power"].is_null());
+    ASSERT_EQ(json["errors"].size(), 1u);
+    EXPECT_EQ(json["errors"][0]["key"], "CliSeveralPrinters");
+    EXPECT_TRUE(json["errors"][0]["setting"].is_null());
+    for (const fs::path& file : files) {
+      EXPECT_FALSE(fs::exists(file.string() + ".wire")) << file;
+    }
+  }
+  // list and doctor look at every printer.
+  EXPECT_EQ(CtlOn({a, b}, {"list"}).exit, 0);
+  EXPECT_NE(CtlOn({a, b}, {"doctor"}).exit, 2);
+}
+
+TEST_F(Lx4170ctl, SerialChoosesEachPrinterAndAnUnknownOneNamesThoseConnected) {
+  const std::vector<fs::path> files = {Printer("a", "A0001"), Printer("b", "B0002"),
+                                       Printer("c", "C0003")};
+  const std::vector<std::string> serials = {"A0001", "B0002", "C0003"};
+  for (std::size_t chosen = 0; chosen < files.size(); ++chosen) {
+    SCOPED_TRACE(serials[chosen]);
+    const Result r = CtlOn(files, {"--serial", serials[chosen], "set", "length", "+1.0%"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.out, "length: +1.0%\n");
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(StoredIn(files[i], "length"), i <= chosen ? 2 : 0) << i;
+      EXPECT_EQ(CommandsOf(files[i]).empty(), i > chosen) << i;
+    }
+  }
+  // The same printers named by the environment.
+  const std::string variable =
+      files[0].string() + ":" + files[1].string() + ":" + files[2].string();
+  Result r = Run({"--serial", "B0002", "get", "length"}, {{"LX4170_VIRTUAL_PRINTER", variable}});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "length: +1.0%\n");
+
+  for (const fs::path& file : files) {
+    fs::remove(file.string() + ".wire");
+  }
+  r = CtlOn(files, {"--serial", "Z9", "get"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(Contains(r.err,
+                       "lx4170ctl: no connected printer of the model has the serial number Z9; "
+                       "the serial numbers connected: A0001, B0002, C0003\n"))
+      << r.err;
+  for (const fs::path& file : files) {
+    EXPECT_FALSE(fs::exists(file.string() + ".wire")) << file;
+  }
+}
+
+TEST_F(Lx4170ctl, AllRunsOnEveryConnectedPrinterAndGoesOnPastOneThatFails) {
+  // B answers too late for the read budget; C is not connected, so not on the bus.
+  const fs::path a = Printer("a", "A0001", {{"settings", {{"power", 1}}}});
+  const fs::path b = Printer("b", "B0002", {{"faults", {{"reply", "late"}, {"late_ms", 6000}}}});
+  const fs::path c = Printer("c", "C0003", {{"faults", {{"connected", false}}}});
+  const fs::path d = Printer("d", "D0004");
+  const Result r = CtlOn({a, b, c, d}, {"--all", "--json", "get", "power"});
+  EXPECT_EQ(r.exit, 1);
+  const Json json = Json::parse(r.out);
+  EXPECT_EQ(json["errors"], Json::array());
+  ASSERT_EQ(json["printers"].size(), 3u) << r.out;
+  EXPECT_EQ(json["printers"][0],
+            Json::parse(R"({"serial": "A0001", "power": "ON", "errors": []})"));
+  EXPECT_EQ(json["printers"][1]["serial"], "B0002");
+  EXPECT_TRUE(json["printers"][1]["power"].is_null());
+  ASSERT_EQ(json["printers"][1]["errors"].size(), 1u);
+  EXPECT_EQ(json["printers"][1]["errors"][0]["key"], "GettingGetCommandError");
+  EXPECT_EQ(json["printers"][1]["errors"][0]["setting"], "power");
+  EXPECT_EQ(json["printers"][2],
+            Json::parse(R"({"serial": "D0004", "power": "OFF", "errors": []})"));
+  // Each printer had its own exchange, the one that is not connected none.
+  for (const fs::path& file : {a, b, d}) {
+    EXPECT_EQ(CommandsOf(file), std::vector<std::string>{"out 1B 69 55 70 01"}) << file;
+  }
+  EXPECT_FALSE(fs::exists(c.string() + ".wire"));
+}
+
+TEST_F(Lx4170ctl, ApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
+  const fs::path a = Printer("a", "A0001", {{"settings", {{"power", 1}}}});
+  const fs::path b = Printer("b", "B0002", {{"settings", {{"half_cut", -7}}}});
+  const fs::path profile = dir_ / "site.json";
+  WriteFile(profile, R"({"half-cut": "-0.5mm", "power": "ON", "length": "+1.0%"})");
+
+  // --check reads and writes nothing.
+  Result r = CtlOn({a, b}, {"--all", "apply", "--check", profile.string()});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "A0001: power: ON (unchanged)\n"
+            "A0001: length: 0.0% -> +1.0% (would change)\n"
+            "A0001: half-cut: 0.0mm -> -0.5mm (would change)\n"
+            "B0002: power: OFF -> ON (would change)\n"
+            "B0002: length: 0.0% -> +1.0% (would change)\n"
+            "B0002: half-cut: -0.5mm (unchanged)\n");
+  const std::vector<std::string> reads = {"out 1B 69 55 70 01", "out 55 0B 04 0D",
+                                          "out 55 0B 04 0F"};
+  EXPECT_EQ(CommandsOf(a), reads);
+  EXPECT_EQ(CommandsOf(b), reads);
+  EXPECT_EQ(StoredIn(a, "length"), 0);
+
+  for (const fs::path& file : {a, b}) {
+    fs::remove(file.string() + ".wire");
+  }
+  r = CtlOn({a, b}, {"--all", "--json", "apply", profile.string()});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  const Json settings = Json::parse(R"({"power": "ON", "length": "+1.0%", "half-cut": "-0.5mm"})");
+  EXPECT_EQ(Json::parse(r.out), (Json{{"printers",
+                                       {{{"serial", "A0001"},
+                                         {"changed", {"length", "half-cut"}},
+                                         {"unchanged", {"power"}},
+                                         {"settings", settings},
+                                         {"errors", Json::array()}},
+                                        {{"serial", "B0002"},
+                                         {"changed", {"power", "length"}},
+                                         {"unchanged", {"half-cut"}},
+                                         {"settings", settings},
+                                         {"errors", Json::array()}}}},
+                                      {"errors", Json::array()}}))
+      << r.out;
+  // The reads, then an Apply of each setting that differs: set, get, and the read-back.
+  EXPECT_EQ(CommandsOf(a),
+            (std::vector<std::string>{"out 1B 69 55 70 01", "out 55 0B 04 0D", "out 55 0B 04 0F",
+                                      "out 55 0B 03 0D 02", "out 55 0B 04 0D", "out 55 0B 04 0D",
+                                      "out 55 0B 03 0F F9", "out 55 0B 04 0F", "out 55 0B 04 0F"}));
+  EXPECT_EQ(CommandsOf(b), (std::vector<std::string>{
+                               "out 1B 69 55 70 01", "out 55 0B 04 0D", "out 55 0B 04 0F",
+                               "out 1B 69 55 70 00 01", "out 1B 69 55 70 01", "out 1B 69 55 70 01",
+                               "out 55 0B 03 0D 02", "out 55 0B 04 0D", "out 55 0B 04 0D"}));
+  for (const fs::path& file : {a, b}) {
+    EXPECT_EQ(StoredIn(file, "power"), 1);
+    EXPECT_EQ(StoredIn(file, "length"), 2);
+    EXPECT_EQ(StoredIn(file, "half_cut"), -7);
+    fs::remove(file.string() + ".wire");
+  }
+
+  // The second time only the reads reach the wire, the profile from standard input.
+  r = CtlOn({a, b}, {"--all", "--json", "apply", "-"}, InputFrom(profile.string()));
+  EXPECT_EQ(r.exit, 0) << r.err;
+  const Json again = Json::parse(r.out);
+  for (const Json& printer : again["printers"]) {
+    EXPECT_EQ(printer["changed"], Json::array());
+    EXPECT_EQ(printer["unchanged"], Json::parse(R"(["power", "length", "half-cut"])"));
+  }
+  EXPECT_EQ(CommandsOf(a), reads);
+  EXPECT_EQ(CommandsOf(b), reads);
+
+  // One printer, text.
+  WriteState({{"settings", {{"length", -2}}}});
+  r = Ctl({"apply", profile.string()});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "power: OFF -> ON (changed)\nlength: -1.0% -> +1.0% (changed)\n"
+            "half-cut: 0.0mm -> -0.5mm (changed)\n");
+}
+
+// What get --json printed, with its empty error list, applies as it stands.
+TEST_F(Lx4170ctl, WhatGetJsonPrintedIsAProfile) {
+  Result r = Ctl({"--json", "get"});
+  ASSERT_EQ(r.exit, 0) << r.err;
+  const fs::path profile = dir_ / "saved.json";
+  WriteFile(profile, r.out);
+  ClearWire();
+  r = Ctl({"apply", profile.string()});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_TRUE(Contains(r.out, "power: OFF (unchanged)")) << r.out;
+  for (const std::string& line : Wire()) {
+    EXPECT_FALSE(line.starts_with("out 55 0B 03")) << "a set command: " << line;
+  }
+}
+
+TEST_F(Lx4170ctl, ProfileThatIsNotOneIsRefusedAndNothingIsWritten) {
+  const std::string settings = "the settings are: power, command-mode, length, full-cut, half-cut";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {R"({"lenght": "+1.0%", "power": "ON"})",
+       "holds keys that are not settings: lenght; " + settings},
+      {R"({"power": "ON", "errors": [{"key": "GettingGetCommandError"}]})",
+       "holds keys that are not settings: errors"},
+      {R"({"length": "+7.0%"})", "'+7.0%' is not a value of length; the values are: -4.0%"},
+      {R"({"power": true})", "'true' is not a value of power; the values are: OFF, ON"},
+      {R"({"power": null})", "'null' is not a value of power"},
+      {R"(["power", "ON"])", "is not a JSON object such as get --json prints"},
+      {R"({"power": "ON")", "is not a JSON object such as get --json prints"},
+  };
+  const fs::path profile = dir_ / "profile.json";
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(text);
+    WriteFile(profile, text);
+    const Result r = Ctl({"apply", profile.string()});
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(Contains(r.err, message)) << r.err;
+    EXPECT_FALSE(fs::exists(WirePath()));
+  }
+  const Result r = Ctl({"apply", (dir_ / "missing.json").string()});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(Contains(r.err, "cannot read the profile " + (dir_ / "missing.json").string() +
+                                  ": No such file or directory"))
+      << r.err;
+}
+
+TEST_F(Lx4170ctl, EveryCommandPrintsOneJsonObjectWithItsErrors) {
+  struct Case {
+    std::vector<std::string> args;
+    Json state;
+    int exit;
+    std::string expected;  // the object, without "errors" when that is not empty
+  };
+  const std::vector<Case> cases = {
+      {{"set", "full-cut", "+0.5mm"}, Json::object(), 0, R"({"full-cut": "+0.5mm", "errors": []})"},
+      {{"reset", "basic"},
+       {{"settings", {{"power", 1}}}},
+       0,
+       R"({"power": "OFF", "command-mode": "ESC/P", "errors": []})"},
+      {{"test-print", "length", "+1.0%"},
+       Json::object(),
+       0,
+       R"({"printed": true, "setting": "length", "value": "+1.0%", "errors": []})"},
+      {{"test-print", "length", "+1.0%"},
+       {{"status", {{"cover_open", true}}}},
+       1,
+       R"({"printed": false, "setting": "length", "value": "+1.0%"})"},
+      {{"list"},
+       Json::object(),
+       0,
+       R"({"printers": [{"bus": 0, "address": 1, "serial": "000000000001", "access": "ok"}],
+           "errors": []})"},
+      {{"apply", "PROFILE"},
+       Json::object(),
+       0,
+       R"({"changed": ["power"], "unchanged": [], "settings": {"power": "ON"}, "errors": []})"},
+      // The printer keeps its old value: the mismatch names its setting.
+      {{"set", "full-cut", "+0.5mm"},
+       {{"faults", {{"ignore_set", true}}}},
+       1,
+       R"({"full-cut": "0.0mm"})"},
+  };
+  const fs::path profile = dir_ / "profile.json";
+  WriteFile(profile, R"({"power": "ON"})");
+  for (Case c : cases) {
+    std::replace(c.args.begin(), c.args.end(), std::string("PROFILE"), profile.string());
+    SCOPED_TRACE(c.args[0] + " " + c.state.dump());
+    WriteState(c.state);
+    c.args.push_back("--json");
+    const Result r = Ctl(c.args);
+    EXPECT_EQ(r.exit, c.exit) << r.err;
+    Json json = Json::parse(r.out);
+    const Json expected = Json::parse(c.expected);
+    if (!expected.contains("errors")) {
+      ASSERT_FALSE(json["errors"].empty());
+      for (const Json& error : json["errors"]) {
+        EXPECT_TRUE(error.contains("setting")) << error;
+      }
+      json.erase("errors");
+    }
+    EXPECT_EQ(json, expected);
+  }
+  WriteState({{"faults", {{"ignore_set", true}}}});
+  const Json mismatch = Json::parse(Ctl({"--json", "set", "full-cut", "+0.5mm"}).out);
+  ASSERT_EQ(mismatch["errors"].size(), 1u);
+  EXPECT_EQ(mismatch["errors"][0]["key"], "FullcutSettingMatchingError");
+  EXPECT_EQ(mismatch["errors"][0]["setting"], "full-cut");
+
+  // The doctor's checks, each with its verdict and fix.
+  const Result r = Ctl({"doctor", "--json"}, {{"CUPS_SERVER", (dir_ / "no-cups.sock").string()}});
+  EXPECT_EQ(r.exit, 1);
+  const Json doctor = Json::parse(r.out);
+  EXPECT_EQ(doctor["errors"], Json::array());
+  ASSERT_FALSE(doctor["checks"].empty());
+  for (const Json& check : doctor["checks"]) {
+    EXPECT_TRUE(check["check"].is_string() && check["ok"].is_boolean() &&
+                check["message"].is_string() &&
+                (check["fix"].is_string() || check["fix"].is_null()))
+        << check;
+  }
+  const Json& queue = doctor["checks"].back();
+  EXPECT_EQ(queue["check"], "print-queue");
+  EXPECT_EQ(queue["ok"], false);
+  EXPECT_TRUE(queue["fix"].get<std::string>().starts_with("add the printer in the system's"));
+}
+
+TEST_F(Lx4170ctl, ShortValuesNameTheirEntry) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string command;  // on the wire
+  };
+  const std::vector<Case> cases = {
+      {{"set", "length", "1%"}, "out 55 0B 03 0D 02"},
+      {{"set", "length", "-2"}, "out 55 0B 03 0D FC"},
+      {{"set", "half-cut", "0.5mm"}, "out 55 0B 03 0F 07"},
+      {{"set", "full-cut", "0"}, "out 55 0B 03 0E 00"},
+      {{"test-print", "full-cut", "-1"}, "out 54 0D F2 F2 00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[2]);
+    ClearWire();
+    const Result r = Ctl(c.args);
+    EXPECT_EQ(r.exit, 0) << r.err;
+    const std::vector<std::string> commands = Commands();
+    EXPECT_NE(std::find(commands.begin(), commands.end(), c.command), commands.end())
+        << ReadFile(WirePath());
+  }
+  const Result r = Ctl({"set", "length", "0.5"});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(Contains(r.err, "'0.5' is not a value of length")) << r.err;
+}
+
+TEST_F(Lx4170ctl, JsonIsPrintedAlsoWhenTheStateFileCannotBeUsed) {
+  WriteFile(state_, R"({"settings": {"power": "on"}})");
+  for (const auto& [args, expected] : std::vector<std::pair<std::vector<std::string>, Json>>{
+           {{"get", "power", "length"}, {{"power", nullptr}, {"length", nullptr}}},
+           {{"status"}, {{"cover_open", nullptr}, {"no_tape", nullptr}, {"reply", nullptr}}},
+           {{"set", "power", "ON"}, {{"power", nullptr}}}}) {
+    SCOPED_TRACE(args[0]);
+    std::vector<std::string> line = args;
+    line.push_back("--json");
+    const Result r = Ctl(line);
+    EXPECT_EQ(r.exit, 1);
+    Json json = Json::parse(r.out);
+    ASSERT_EQ(json["errors"].size(), 1u) << r.out;
+    EXPECT_EQ(json["errors"][0]["key"], "CliVirtualStateUnusable");
+    EXPECT_TRUE(json["errors"][0]["message"].get<std::string>().starts_with(
+        "cannot use the virtual printer: " + state_.string()));
+    json.erase("errors");
+    EXPECT_EQ(json, expected);
+  }
+  // A usage error too.
+  const Result r = Ctl({"get", "speed", "--json"});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_EQ(Json::parse(r.out)["errors"][0]["key"], "CliUnknownSetting");
+}
+
+TEST_F(Lx4170ctl, OutputThatCannotBeWrittenFailsTheCommand) {
+  const Result r = Run({"--virtual", state_.string(), "get"}, {}, false, OutputTo("/dev/full"));
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(
+      Contains(r.err, "lx4170ctl: cannot write to standard output: No space left on device"))
+      << r.err;
+}
+
+TEST_F(Lx4170ctl, AValueReadBackThatIsNotTheOneAskedForFailsTheCommand) {
+  // The state file cannot grow past 100 bytes: the change is answered but not kept, so
+  // the read-back finds the old value (or the printer fails the exchange).
+  WriteFile(state_, "{}");
+  const Result r = Run({"--virtual", state_.string(), "--json", "set", "power", "ON"}, {}, false,
+                       FileSizeLimit(100));
+  EXPECT_EQ(r.exit, 1) << r.out << r.err;
+  EXPECT_EQ(ReadFile(state_), "{}");
+  const Json json = Json::parse(r.out);
+  ASSERT_FALSE(json["errors"].empty()) << r.out;
+  for (const Json& error : json["errors"]) {
+    EXPECT_EQ(error["setting"], "power") << error;
+  }
+  if (json["errors"][0]["key"] == "CliReadBackDiffers") {
+    EXPECT_EQ(json["errors"][0]["message"], "power: ON was asked for, but the printer holds OFF");
+    EXPECT_TRUE(Contains(r.err, "lx4170ctl: power: ON was asked for, but the printer holds OFF\n"))
+        << r.err;
+  }
+}
+
+TEST_F(Lx4170ctl, ControlCharactersFromTheDeviceOrTheStateFileAreEscaped) {
+  const std::string serial = "A\x1b]0;owned\x07\x9b";
+  const fs::path a = Printer("a", "\x1b[31mRED");
+  const fs::path b = dir_ / "b.json";
+  WriteFile(b, Json{{"identity",
+                     {{"serial",
+                       "B\x07\x7f"
+                       "2"}}}}
+                   .dump());
+  Result r = CtlOn({a, b}, {"list"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "virtual printer in " + a.string() +
+                       ": serial number \\x1B[31mRED, you may open it\nvirtual printer in " +
+                       b.string() + ": serial number B\\x07\\x7F2, you may open it\n");
+  r = CtlOn({a, b}, {"get"});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(Contains(r.err, "(serial numbers \\x1B[31mRED, B\\x07\\x7F2)")) << r.err;
+  r = CtlOn({a, b}, {"--serial", serial, "get"});
+  EXPECT_TRUE(Contains(r.err, "the serial number A\\x1B]0;owned\\x07\\x9B;")) << r.err;
+
+  WriteState({{"identity", {{"manufacturer", "Evil\x1b[2J"}}}});
+  r = Ctl({"doctor"}, {{"CUPS_SERVER", (dir_ / "no-cups.sock").string()}});
+  EXPECT_TRUE(Contains(r.out, "reports itself as Evil\\x1B[2J LX-4170QDW")) << r.out;
+  EXPECT_FALSE(Contains(r.out + r.err, "\x1b")) << r.out;
 }
 
 // ---- lx4170ctl doctor over the virtual printer -----------------------------------

@@ -59,3 +59,17 @@ TEST(MacRoman, UnconvertibleInputFails) {
 
 }  // namespace
 }  // namespace lx4170
+
+namespace lx4170 {
+namespace {
+
+TEST(Converters, TheFirstThatDoesNotOpenIsNamed) {
+  EXPECT_EQ(MissingTextConverter(), "") << "this machine has glibc's converters";
+  const std::string_view present[] = {"UTF-16LE", "MACINTOSH"};
+  EXPECT_EQ(FirstMissingConverter(present), "");
+  const std::string_view absent[] = {"UTF-16LE", "NO-SUCH-CHARSET", "ALSO-NONE"};
+  EXPECT_EQ(FirstMissingConverter(absent), "NO-SUCH-CHARSET");
+}
+
+}  // namespace
+}  // namespace lx4170

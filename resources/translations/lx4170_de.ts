@@ -320,27 +320,27 @@
 Reads and changes the settings stored in a Varnesk LX-4170QDW label printer.
 
 Commands:
-  list                       list the printers of this model on USB: bus, address,
-                             serial number and whether you may open them
-  get [SETTING...]           show settings (all five when none is named)
-  set SETTING VALUE          write a setting, then show the value read back
-  reset basic|calibration    reset power and command-mode (basic), or length,
-                             full-cut and half-cut (calibration) to their defaults
-  test-print SETTING VALUE   print the test pattern of length, full-cut or half-cut
-                             with VALUE, without storing the value
-  status                     show whether the cover is open and a tape is loaded
-  doctor                     what stands between you and the printer, and how to fix it
-
-Settings and their values:
 %1
+Settings and their values:
+%2
+A value of length, full-cut or half-cut may be written without sign, decimals or
+unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm and +0.5
+name +0.5mm; 0 names the zero value. Letter case does not matter.
+
 Options:
   --virtual STATEFILE  use the virtual printer kept in STATEFILE (created when
-                       missing); the variable LX4170_VIRTUAL_PRINTER does the same
-  --lang LANG          language of the messages (%2); by default LANG/LC_MESSAGES
-  --json               print one JSON object on standard output (get, status)
+                       missing); given again, one more printer; the variable
+                       LX4170_VIRTUAL_PRINTER does the same (files separated by ':')
+  --serial SERIAL      use the printer with this serial number
+  --all                run the command on every connected printer of the model
+  --json               print one JSON object on standard output
+  --lang LANG          language of the messages (%3); by default LANG/LC_MESSAGES
   --verbose            write the USB transport trace to standard error
   --help               show this help and exit
   --version            show the version and exit
+
+With several printers connected, a command other than list and doctor needs --serial
+or --all.
 
 Exit status: 0 success; 1 the printer could not be reached or reported a failure
 (each message on standard error); 2 the command line is wrong.</source>
@@ -348,29 +348,29 @@ Exit status: 0 success; 1 the printer could not be reached or reported a failure
 Liest und ändert die Einstellungen, die ein Etikettendrucker Varnesk LX-4170QDW speichert.
 
 Befehle:
-  list                       die Drucker dieses Modells am USB auflisten: Bus, Adresse,
-                             Seriennummer und ob Sie sie öffnen dürfen
-  get [EINSTELLUNG...]       Einstellungen anzeigen (alle fünf, wenn keine genannt ist)
-  set EINSTELLUNG WERT       eine Einstellung schreiben und den zurückgelesenen Wert anzeigen
-  reset basic|calibration    power und command-mode (basic) oder length, full-cut und
-                             half-cut (calibration) auf ihre Standardwerte zurücksetzen
-  test-print EINSTELLUNG WERT
-                             das Testmuster von length, full-cut oder half-cut mit WERT
-                             drucken, ohne den Wert zu speichern
-  status                     anzeigen, ob die Abdeckung offen und ein Band eingelegt ist
-  doctor                     was zwischen Ihnen und dem Drucker steht, und wie es sich beheben lässt
-
-Einstellungen und ihre Werte:
 %1
+Einstellungen und ihre Werte:
+%2
+Ein Wert von length, full-cut oder half-cut darf ohne Vorzeichen, Nachkommastellen oder
+Einheit geschrieben werden, wenn er genau einen Wert bezeichnet: 1%, +1 und 1.0% stehen
+für +1.0%; 0.5mm und +0.5 für +0.5mm; 0 für den Nullwert. Groß- und Kleinschreibung
+spielt keine Rolle.
+
 Optionen:
   --virtual ZUSTANDSDATEI  den virtuellen Drucker aus ZUSTANDSDATEI verwenden (wird
-                           angelegt, wenn sie fehlt); die Variable LX4170_VIRTUAL_PRINTER
-                           bewirkt dasselbe
-  --lang SPRACHE       Sprache der Meldungen (%2); sonst nach LANG/LC_MESSAGES
-  --json               ein JSON-Objekt auf der Standardausgabe ausgeben (get, status)
+                           angelegt, wenn sie fehlt); mehrfach angegeben, ein Drucker
+                           mehr; die Variable LX4170_VIRTUAL_PRINTER bewirkt dasselbe
+                           (Dateien durch ':' getrennt)
+  --serial NUMMER      den Drucker mit dieser Seriennummer verwenden
+  --all                den Befehl auf jedem angeschlossenen Drucker des Modells ausführen
+  --json               ein JSON-Objekt auf der Standardausgabe ausgeben
+  --lang SPRACHE       Sprache der Meldungen (%3); sonst nach LANG/LC_MESSAGES
   --verbose            das Protokoll des USB-Transports auf die Standardfehlerausgabe schreiben
   --help               diese Hilfe anzeigen und beenden
   --version            die Version anzeigen und beenden
+
+Sind mehrere Drucker angeschlossen, braucht ein Befehl außer list und doctor --serial
+oder --all.
 
 Rückgabewert: 0 Erfolg; 1 der Drucker war nicht erreichbar oder meldete einen Fehler
 (jede Meldung auf der Standardfehlerausgabe); 2 die Befehlszeile ist falsch.</translation>
@@ -472,8 +472,8 @@ Rückgabewert: 0 Erfolg; 1 der Drucker war nicht erreichbar oder meldete einen F
         <translation>er lässt sich nicht öffnen (Code %1)</translation>
     </message>
     <message id="CliListVirtual">
-        <source>virtual printer in %1: serial number %2, you may open it</source>
-        <translation>virtueller Drucker in %1: Seriennummer %2, Sie dürfen ihn öffnen</translation>
+        <source>virtual printer in %1: serial number %2, %3</source>
+        <translation>virtueller Drucker in %1: Seriennummer %2, %3</translation>
     </message>
     <message id="CliListNone">
         <source>no Varnesk LX-4170QDW printer found</source>
@@ -490,6 +490,14 @@ Rückgabewert: 0 Erfolg; 1 der Drucker war nicht erreichbar oder meldete einen F
     <message id="PrinterBusyHelp">
         <source>Another program is using the printer, for example a print job. Wait until it has finished and try again; 'lx4170ctl doctor' shows which program holds it.</source>
         <translation>Ein anderes Programm verwendet den Drucker, etwa ein Druckauftrag. Warten Sie, bis er fertig ist, und versuchen Sie es erneut; 'lx4170ctl doctor' zeigt, welches Programm ihn belegt.</translation>
+    </message>
+    <message id="Utf16ConverterMissingHelp">
+        <source>The C library's text converter UTF-16LE is missing on this system, so no printer can be identified. Reinstall the C library's converter modules (gconv; on Debian the package libc6) and try again.</source>
+        <translation>Der Textkonverter UTF-16LE der C-Bibliothek fehlt auf diesem System, daher lässt sich kein Drucker erkennen. Installieren Sie die Konvertermodule der C-Bibliothek (gconv; unter Debian das Paket libc6) neu und versuchen Sie es erneut.</translation>
+    </message>
+    <message id="MacRomanConverterMissingHelp">
+        <source>The C library's text converter MACINTOSH (Mac Roman) is missing on this system, so no printer can be identified. Reinstall the C library's converter modules (gconv; on Debian the package libc6) and try again.</source>
+        <translation>Der Textkonverter MACINTOSH (Mac Roman) der C-Bibliothek fehlt auf diesem System, daher lässt sich kein Drucker erkennen. Installieren Sie die Konvertermodule der C-Bibliothek (gconv; unter Debian das Paket libc6) neu und versuchen Sie es erneut.</translation>
     </message>
     <message id="DoctorOk">
         <source>ok: %1</source>
@@ -662,6 +670,177 @@ Rückgabewert: 0 Erfolg; 1 der Drucker war nicht erreichbar oder meldete einen F
     <message id="DoctorNoQueue">
         <source>no print queue of the model is installed, so the window has no printer to choose: add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</source>
         <translation>keine Druckerwarteschlange des Modells ist installiert, daher hat das Fenster keinen Drucker zur Auswahl: richten Sie den Drucker in den Druckereinstellungen des Systems mit einem Treiber ein, dessen Hersteller und Modell mit %1 beginnt, oder starten Sie das Fenster als: lx4170-settings "%1"</translation>
+    </message>
+    <message id="CliHelpList">
+        <source>list the printers of this model: bus, address, serial number
+and whether you may open them (ok, no permission, busy)</source>
+        <translation>die Drucker dieses Modells auflisten: Bus, Adresse, Seriennummer
+und ob Sie sie öffnen dürfen (ok, keine Berechtigung, belegt)</translation>
+    </message>
+    <message id="CliHelpGet">
+        <source>show settings (all five when none is named)</source>
+        <translation>Einstellungen anzeigen (alle fünf, wenn keine genannt ist)</translation>
+    </message>
+    <message id="CliHelpSet">
+        <source>write a setting, then show the value read back</source>
+        <translation>eine Einstellung schreiben und den zurückgelesenen Wert anzeigen</translation>
+    </message>
+    <message id="CliHelpReset">
+        <source>reset power and command-mode (basic), or length,
+full-cut and half-cut (calibration) to their defaults</source>
+        <translation>power und command-mode (basic) oder length, full-cut und
+half-cut (calibration) auf ihre Standardwerte zurücksetzen</translation>
+    </message>
+    <message id="CliHelpTestPrint">
+        <source>print the test pattern of length, full-cut or half-cut
+with VALUE, without storing the value</source>
+        <translation>das Testmuster von length, full-cut oder half-cut mit WERT
+drucken, ohne den Wert zu speichern</translation>
+    </message>
+    <message id="CliHelpStatus">
+        <source>show whether the cover is open and a tape is loaded</source>
+        <translation>anzeigen, ob die Abdeckung offen und ein Band eingelegt ist</translation>
+    </message>
+    <message id="CliHelpApply">
+        <source>write the settings of a profile (a JSON object as get --json
+prints it; - reads standard input) that differ from the
+printer's; with --check only show what would change</source>
+        <translation>die Einstellungen eines Profils schreiben (ein JSON-Objekt, wie
+get --json es ausgibt; - liest die Standardeingabe), die von
+denen des Druckers abweichen; mit --check nur zeigen, was sich
+ändern würde</translation>
+    </message>
+    <message id="CliHelpDoctor">
+        <source>what stands between you and the printer, and how to fix it</source>
+        <translation>was zwischen Ihnen und dem Drucker steht, und wie es sich beheben lässt</translation>
+    </message>
+    <message id="CliSeveralPrinters">
+        <source>%1 printers of the model are connected (serial numbers %2); nothing was sent: choose one with --serial SERIAL, or use --all for every one</source>
+        <translation>%1 Drucker des Modells sind angeschlossen (Seriennummern %2); nichts wurde gesendet: wählen Sie einen mit --serial SERIENNUMMER, oder verwenden Sie --all für jeden</translation>
+    </message>
+    <message id="CliUnknownSerial">
+        <source>no connected printer of the model has the serial number %1; the serial numbers connected: %2</source>
+        <translation>kein angeschlossener Drucker des Modells hat die Seriennummer %1; angeschlossen sind: %2</translation>
+    </message>
+    <message id="CliOptionsConflict">
+        <source>options '%1' and '%2' cannot be used together</source>
+        <translation>die Optionen '%1' und '%2' lassen sich nicht zusammen verwenden</translation>
+    </message>
+    <message id="CliProfileUnreadable">
+        <source>cannot read the profile %1: %2</source>
+        <translation>das Profil %1 lässt sich nicht lesen: %2</translation>
+    </message>
+    <message id="CliProfileNotAnObject">
+        <source>the profile %1 is not a JSON object such as get --json prints</source>
+        <translation>das Profil %1 ist kein JSON-Objekt, wie get --json es ausgibt</translation>
+    </message>
+    <message id="CliProfileUnknownKeys">
+        <source>the profile %1 holds keys that are not settings: %2; the settings are: %3</source>
+        <translation>das Profil %1 enthält Schlüssel, die keine Einstellungen sind: %2; die Einstellungen sind: %3</translation>
+    </message>
+    <message id="CliApplyChanged">
+        <source>%1: %2 -&gt; %3 (changed)</source>
+        <translation>%1: %2 -&gt; %3 (geändert)</translation>
+    </message>
+    <message id="CliApplyUnchanged">
+        <source>%1: %2 (unchanged)</source>
+        <translation>%1: %2 (unverändert)</translation>
+    </message>
+    <message id="CliApplyWouldChange">
+        <source>%1: %2 -&gt; %3 (would change)</source>
+        <translation>%1: %2 -&gt; %3 (würde geändert)</translation>
+    </message>
+    <message id="CliApplyNotRead">
+        <source>nothing was written, since not every setting of the profile could be read from the printer</source>
+        <translation>nichts wurde geschrieben, da sich nicht jede Einstellung des Profils vom Drucker lesen ließ</translation>
+    </message>
+    <message id="CliReadBackDiffers">
+        <source>%1: %2 was asked for, but the printer holds %3</source>
+        <translation>%1: %2 war verlangt, aber der Drucker hält %3</translation>
+    </message>
+    <message id="CliCannotWriteOutput">
+        <source>cannot write to standard output: %1</source>
+        <translation>die Standardausgabe lässt sich nicht schreiben: %1</translation>
+    </message>
+    <message id="CliListBusy">
+        <source>another program is using it</source>
+        <translation>ein anderes Programm benutzt ihn</translation>
+    </message>
+    <message id="DoctorFixLeaveOption">
+        <source>leave out --virtual to use the printer</source>
+        <translation>lassen Sie --virtual weg, um den Drucker zu verwenden</translation>
+    </message>
+    <message id="DoctorFixUnsetVariable">
+        <source>unset LX4170_VIRTUAL_PRINTER to use the printer</source>
+        <translation>entfernen Sie LX4170_VIRTUAL_PRINTER, um den Drucker zu verwenden</translation>
+    </message>
+    <message id="DoctorFixStateFile">
+        <source>correct the file, or remove it to start again with the printer's defaults</source>
+        <translation>berichtigen Sie die Datei, oder löschen Sie sie, um mit den Standardwerten des Druckers neu zu beginnen</translation>
+    </message>
+    <message id="DoctorFixConnected">
+        <source>set faults.connected to true in %1</source>
+        <translation>setzen Sie faults.connected in %1 auf true</translation>
+    </message>
+    <message id="DoctorFixIdentity">
+        <source>set the identity in %1 to Varnesk LX-4170QDW</source>
+        <translation>setzen Sie die Kennung in %1 auf Varnesk LX-4170QDW</translation>
+    </message>
+    <message id="DoctorFixReply">
+        <source>set faults.reply to "normal" in %1</source>
+        <translation>setzen Sie faults.reply in %1 auf "normal"</translation>
+    </message>
+    <message id="DoctorFixIgnoreSet">
+        <source>set faults.ignore_set to false in %1</source>
+        <translation>setzen Sie faults.ignore_set in %1 auf false</translation>
+    </message>
+    <message id="DoctorFixConnect">
+        <source>connect it with a USB cable and switch it on</source>
+        <translation>schließen Sie ihn mit einem USB-Kabel an und schalten Sie ihn ein</translation>
+    </message>
+    <message id="DoctorFixReplug">
+        <source>unplug the printer and plug it in again</source>
+        <translation>ziehen Sie den Drucker ab und stecken Sie ihn wieder ein</translation>
+    </message>
+    <message id="DoctorFixRuleMissing">
+        <source>install the lx4170-settings package, then run: %1</source>
+        <translation>installieren Sie das Paket lx4170-settings, dann führen Sie aus: %1</translation>
+    </message>
+    <message id="DoctorFixWaitForJob">
+        <source>wait until it has finished (lpstat -o lists the jobs), then try again</source>
+        <translation>warten Sie, bis er fertig ist (lpstat -o listet die Aufträge), dann versuchen Sie es erneut</translation>
+    </message>
+    <message id="DoctorFixEndProgram">
+        <source>wait until it has finished, or end it</source>
+        <translation>warten Sie, bis es fertig ist, oder beenden Sie es</translation>
+    </message>
+    <message id="DoctorFixWaitForDriver">
+        <source>wait until it has finished, then try again</source>
+        <translation>warten Sie, bis es fertig ist, dann versuchen Sie es erneut</translation>
+    </message>
+    <message id="DoctorFixAddQueue">
+        <source>add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</source>
+        <translation>richten Sie den Drucker in den Druckereinstellungen des Systems mit einem Treiber ein, dessen Hersteller und Modell mit %1 beginnt, oder starten Sie das Fenster als: lx4170-settings "%1"</translation>
+    </message>
+    <message id="CliArgumentsGet">
+        <source>[SETTING...]</source>
+        <translation>[EINSTELLUNG...]</translation>
+    </message>
+    <message id="CliArgumentsSet">
+        <source>SETTING VALUE</source>
+        <translation>EINSTELLUNG WERT</translation>
+    </message>
+    <message id="CliArgumentsReset">
+        <source>basic|calibration</source>
+        <translation>basic|calibration</translation>
+    </message>
+    <message id="CliArgumentsTestPrint">
+        <source>length|full-cut|half-cut VALUE</source>
+        <translation>length|full-cut|half-cut WERT</translation>
+    </message>
+    <message id="CliArgumentsApply">
+        <source>[--check] FILE</source>
+        <translation>[--check] DATEI</translation>
     </message>
 </context>
 </TS>

@@ -320,27 +320,27 @@
 Reads and changes the settings stored in a Varnesk LX-4170QDW label printer.
 
 Commands:
-  list                       list the printers of this model on USB: bus, address,
-                             serial number and whether you may open them
-  get [SETTING...]           show settings (all five when none is named)
-  set SETTING VALUE          write a setting, then show the value read back
-  reset basic|calibration    reset power and command-mode (basic), or length,
-                             full-cut and half-cut (calibration) to their defaults
-  test-print SETTING VALUE   print the test pattern of length, full-cut or half-cut
-                             with VALUE, without storing the value
-  status                     show whether the cover is open and a tape is loaded
-  doctor                     what stands between you and the printer, and how to fix it
-
-Settings and their values:
 %1
+Settings and their values:
+%2
+A value of length, full-cut or half-cut may be written without sign, decimals or
+unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm and +0.5
+name +0.5mm; 0 names the zero value. Letter case does not matter.
+
 Options:
   --virtual STATEFILE  use the virtual printer kept in STATEFILE (created when
-                       missing); the variable LX4170_VIRTUAL_PRINTER does the same
-  --lang LANG          language of the messages (%2); by default LANG/LC_MESSAGES
-  --json               print one JSON object on standard output (get, status)
+                       missing); given again, one more printer; the variable
+                       LX4170_VIRTUAL_PRINTER does the same (files separated by ':')
+  --serial SERIAL      use the printer with this serial number
+  --all                run the command on every connected printer of the model
+  --json               print one JSON object on standard output
+  --lang LANG          language of the messages (%3); by default LANG/LC_MESSAGES
   --verbose            write the USB transport trace to standard error
   --help               show this help and exit
   --version            show the version and exit
+
+With several printers connected, a command other than list and doctor needs --serial
+or --all.
 
 Exit status: 0 success; 1 the printer could not be reached or reported a failure
 (each message on standard error); 2 the command line is wrong.</source>
@@ -348,27 +348,27 @@ Exit status: 0 success; 1 the printer could not be reached or reported a failure
 Reads and changes the settings stored in a Varnesk LX-4170QDW label printer.
 
 Commands:
-  list                       list the printers of this model on USB: bus, address,
-                             serial number and whether you may open them
-  get [SETTING...]           show settings (all five when none is named)
-  set SETTING VALUE          write a setting, then show the value read back
-  reset basic|calibration    reset power and command-mode (basic), or length,
-                             full-cut and half-cut (calibration) to their defaults
-  test-print SETTING VALUE   print the test pattern of length, full-cut or half-cut
-                             with VALUE, without storing the value
-  status                     show whether the cover is open and a tape is loaded
-  doctor                     what stands between you and the printer, and how to fix it
-
-Settings and their values:
 %1
+Settings and their values:
+%2
+A value of length, full-cut or half-cut may be written without sign, decimals or
+unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm and +0.5
+name +0.5mm; 0 names the zero value. Letter case does not matter.
+
 Options:
   --virtual STATEFILE  use the virtual printer kept in STATEFILE (created when
-                       missing); the variable LX4170_VIRTUAL_PRINTER does the same
-  --lang LANG          language of the messages (%2); by default LANG/LC_MESSAGES
-  --json               print one JSON object on standard output (get, status)
+                       missing); given again, one more printer; the variable
+                       LX4170_VIRTUAL_PRINTER does the same (files separated by ':')
+  --serial SERIAL      use the printer with this serial number
+  --all                run the command on every connected printer of the model
+  --json               print one JSON object on standard output
+  --lang LANG          language of the messages (%3); by default LANG/LC_MESSAGES
   --verbose            write the USB transport trace to standard error
   --help               show this help and exit
   --version            show the version and exit
+
+With several printers connected, a command other than list and doctor needs --serial
+or --all.
 
 Exit status: 0 success; 1 the printer could not be reached or reported a failure
 (each message on standard error); 2 the command line is wrong.</translation>
@@ -470,8 +470,8 @@ Exit status: 0 success; 1 the printer could not be reached or reported a failure
         <translation>it cannot be opened (code %1)</translation>
     </message>
     <message id="CliListVirtual">
-        <source>virtual printer in %1: serial number %2, you may open it</source>
-        <translation>virtual printer in %1: serial number %2, you may open it</translation>
+        <source>virtual printer in %1: serial number %2, %3</source>
+        <translation>virtual printer in %1: serial number %2, %3</translation>
     </message>
     <message id="CliListNone">
         <source>no Varnesk LX-4170QDW printer found</source>
@@ -488,6 +488,14 @@ Exit status: 0 success; 1 the printer could not be reached or reported a failure
     <message id="PrinterBusyHelp">
         <source>Another program is using the printer, for example a print job. Wait until it has finished and try again; 'lx4170ctl doctor' shows which program holds it.</source>
         <translation>Another program is using the printer, for example a print job. Wait until it has finished and try again; 'lx4170ctl doctor' shows which program holds it.</translation>
+    </message>
+    <message id="Utf16ConverterMissingHelp">
+        <source>The C library's text converter UTF-16LE is missing on this system, so no printer can be identified. Reinstall the C library's converter modules (gconv; on Debian the package libc6) and try again.</source>
+        <translation>The C library's text converter UTF-16LE is missing on this system, so no printer can be identified. Reinstall the C library's converter modules (gconv; on Debian the package libc6) and try again.</translation>
+    </message>
+    <message id="MacRomanConverterMissingHelp">
+        <source>The C library's text converter MACINTOSH (Mac Roman) is missing on this system, so no printer can be identified. Reinstall the C library's converter modules (gconv; on Debian the package libc6) and try again.</source>
+        <translation>The C library's text converter MACINTOSH (Mac Roman) is missing on this system, so no printer can be identified. Reinstall the C library's converter modules (gconv; on Debian the package libc6) and try again.</translation>
     </message>
     <message id="DoctorOk">
         <source>ok: %1</source>
@@ -660,6 +668,176 @@ Exit status: 0 success; 1 the printer could not be reached or reported a failure
     <message id="DoctorNoQueue">
         <source>no print queue of the model is installed, so the window has no printer to choose: add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</source>
         <translation>no print queue of the model is installed, so the window has no printer to choose: add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</translation>
+    </message>
+    <message id="CliHelpList">
+        <source>list the printers of this model: bus, address, serial number
+and whether you may open them (ok, no permission, busy)</source>
+        <translation>list the printers of this model: bus, address, serial number
+and whether you may open them (ok, no permission, busy)</translation>
+    </message>
+    <message id="CliHelpGet">
+        <source>show settings (all five when none is named)</source>
+        <translation>show settings (all five when none is named)</translation>
+    </message>
+    <message id="CliHelpSet">
+        <source>write a setting, then show the value read back</source>
+        <translation>write a setting, then show the value read back</translation>
+    </message>
+    <message id="CliHelpReset">
+        <source>reset power and command-mode (basic), or length,
+full-cut and half-cut (calibration) to their defaults</source>
+        <translation>reset power and command-mode (basic), or length,
+full-cut and half-cut (calibration) to their defaults</translation>
+    </message>
+    <message id="CliHelpTestPrint">
+        <source>print the test pattern of length, full-cut or half-cut
+with VALUE, without storing the value</source>
+        <translation>print the test pattern of length, full-cut or half-cut
+with VALUE, without storing the value</translation>
+    </message>
+    <message id="CliHelpStatus">
+        <source>show whether the cover is open and a tape is loaded</source>
+        <translation>show whether the cover is open and a tape is loaded</translation>
+    </message>
+    <message id="CliHelpApply">
+        <source>write the settings of a profile (a JSON object as get --json
+prints it; - reads standard input) that differ from the
+printer's; with --check only show what would change</source>
+        <translation>write the settings of a profile (a JSON object as get --json
+prints it; - reads standard input) that differ from the
+printer's; with --check only show what would change</translation>
+    </message>
+    <message id="CliHelpDoctor">
+        <source>what stands between you and the printer, and how to fix it</source>
+        <translation>what stands between you and the printer, and how to fix it</translation>
+    </message>
+    <message id="CliSeveralPrinters">
+        <source>%1 printers of the model are connected (serial numbers %2); nothing was sent: choose one with --serial SERIAL, or use --all for every one</source>
+        <translation>%1 printers of the model are connected (serial numbers %2); nothing was sent: choose one with --serial SERIAL, or use --all for every one</translation>
+    </message>
+    <message id="CliUnknownSerial">
+        <source>no connected printer of the model has the serial number %1; the serial numbers connected: %2</source>
+        <translation>no connected printer of the model has the serial number %1; the serial numbers connected: %2</translation>
+    </message>
+    <message id="CliOptionsConflict">
+        <source>options '%1' and '%2' cannot be used together</source>
+        <translation>options '%1' and '%2' cannot be used together</translation>
+    </message>
+    <message id="CliProfileUnreadable">
+        <source>cannot read the profile %1: %2</source>
+        <translation>cannot read the profile %1: %2</translation>
+    </message>
+    <message id="CliProfileNotAnObject">
+        <source>the profile %1 is not a JSON object such as get --json prints</source>
+        <translation>the profile %1 is not a JSON object such as get --json prints</translation>
+    </message>
+    <message id="CliProfileUnknownKeys">
+        <source>the profile %1 holds keys that are not settings: %2; the settings are: %3</source>
+        <translation>the profile %1 holds keys that are not settings: %2; the settings are: %3</translation>
+    </message>
+    <message id="CliApplyChanged">
+        <source>%1: %2 -&gt; %3 (changed)</source>
+        <translation>%1: %2 -&gt; %3 (changed)</translation>
+    </message>
+    <message id="CliApplyUnchanged">
+        <source>%1: %2 (unchanged)</source>
+        <translation>%1: %2 (unchanged)</translation>
+    </message>
+    <message id="CliApplyWouldChange">
+        <source>%1: %2 -&gt; %3 (would change)</source>
+        <translation>%1: %2 -&gt; %3 (would change)</translation>
+    </message>
+    <message id="CliApplyNotRead">
+        <source>nothing was written, since not every setting of the profile could be read from the printer</source>
+        <translation>nothing was written, since not every setting of the profile could be read from the printer</translation>
+    </message>
+    <message id="CliReadBackDiffers">
+        <source>%1: %2 was asked for, but the printer holds %3</source>
+        <translation>%1: %2 was asked for, but the printer holds %3</translation>
+    </message>
+    <message id="CliCannotWriteOutput">
+        <source>cannot write to standard output: %1</source>
+        <translation>cannot write to standard output: %1</translation>
+    </message>
+    <message id="CliListBusy">
+        <source>another program is using it</source>
+        <translation>another program is using it</translation>
+    </message>
+    <message id="DoctorFixLeaveOption">
+        <source>leave out --virtual to use the printer</source>
+        <translation>leave out --virtual to use the printer</translation>
+    </message>
+    <message id="DoctorFixUnsetVariable">
+        <source>unset LX4170_VIRTUAL_PRINTER to use the printer</source>
+        <translation>unset LX4170_VIRTUAL_PRINTER to use the printer</translation>
+    </message>
+    <message id="DoctorFixStateFile">
+        <source>correct the file, or remove it to start again with the printer's defaults</source>
+        <translation>correct the file, or remove it to start again with the printer's defaults</translation>
+    </message>
+    <message id="DoctorFixConnected">
+        <source>set faults.connected to true in %1</source>
+        <translation>set faults.connected to true in %1</translation>
+    </message>
+    <message id="DoctorFixIdentity">
+        <source>set the identity in %1 to Varnesk LX-4170QDW</source>
+        <translation>set the identity in %1 to Varnesk LX-4170QDW</translation>
+    </message>
+    <message id="DoctorFixReply">
+        <source>set faults.reply to "normal" in %1</source>
+        <translation>set faults.reply to "normal" in %1</translation>
+    </message>
+    <message id="DoctorFixIgnoreSet">
+        <source>set faults.ignore_set to false in %1</source>
+        <translation>set faults.ignore_set to false in %1</translation>
+    </message>
+    <message id="DoctorFixConnect">
+        <source>connect it with a USB cable and switch it on</source>
+        <translation>connect it with a USB cable and switch it on</translation>
+    </message>
+    <message id="DoctorFixReplug">
+        <source>unplug the printer and plug it in again</source>
+        <translation>unplug the printer and plug it in again</translation>
+    </message>
+    <message id="DoctorFixRuleMissing">
+        <source>install the lx4170-settings package, then run: %1</source>
+        <translation>install the lx4170-settings package, then run: %1</translation>
+    </message>
+    <message id="DoctorFixWaitForJob">
+        <source>wait until it has finished (lpstat -o lists the jobs), then try again</source>
+        <translation>wait until it has finished (lpstat -o lists the jobs), then try again</translation>
+    </message>
+    <message id="DoctorFixEndProgram">
+        <source>wait until it has finished, or end it</source>
+        <translation>wait until it has finished, or end it</translation>
+    </message>
+    <message id="DoctorFixWaitForDriver">
+        <source>wait until it has finished, then try again</source>
+        <translation>wait until it has finished, then try again</translation>
+    </message>
+    <message id="DoctorFixAddQueue">
+        <source>add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</source>
+        <translation>add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</translation>
+    </message>
+    <message id="CliArgumentsGet">
+        <source>[SETTING...]</source>
+        <translation>[SETTING...]</translation>
+    </message>
+    <message id="CliArgumentsSet">
+        <source>SETTING VALUE</source>
+        <translation>SETTING VALUE</translation>
+    </message>
+    <message id="CliArgumentsReset">
+        <source>basic|calibration</source>
+        <translation>basic|calibration</translation>
+    </message>
+    <message id="CliArgumentsTestPrint">
+        <source>length|full-cut|half-cut VALUE</source>
+        <translation>length|full-cut|half-cut VALUE</translation>
+    </message>
+    <message id="CliArgumentsApply">
+        <source>[--check] FILE</source>
+        <translation>[--check] FILE</translation>
     </message>
 </context>
 </TS>

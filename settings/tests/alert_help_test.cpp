@@ -24,6 +24,8 @@ TEST(AlertExplanation, OnlyFailedExchangesDeniedOrBusyHaveOne) {
       {"FullcutSettingSetCommandError", -6, kPrinterBusyHelpKey},
       {"HalfcutSettingGetCommandError", -3, kAccessDeniedHelpKey},
       {"PowerSettingSetCommandError", -4, std::nullopt},  // no device: nothing to add
+      {"GettingGetCommandError", -1002, kMacRomanConverterMissingHelpKey},
+      {"TransmitError", -1001, kUtf16ConverterMissingHelpKey},
       {"GettingGetCommandError", 0, std::nullopt},
       {"GettingGetCommandError", 3, std::nullopt},
       // These follow a status request that succeeded: the code is an earlier failure's.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <string_view>
@@ -24,7 +25,11 @@ using libusb_backend::SysfsName;
 constexpr std::uint8_t kPrinterClass = 7;
 constexpr std::uint8_t kGetDescriptorType = LIBUSB_ENDPOINT_IN;  // standard, to the device
 constexpr std::uint8_t kGetInterfaceType = 0x81;  // standard, to the interface, device to host
-constexpr int kMaxPortDepth = 7;                  // USB allows at most 7 tiers
+constexpr std::uint8_t kGetDeviceIdType = 0xA1;   // class, to the interface, device to host
+constexpr std::uint8_t kGetDeviceId = 0;
+constexpr std::uint8_t kRequestTypeMask = 0x60;
+constexpr std::uint8_t kRecipientMask = 0x1F;
+constexpr int kMaxPortDepth = 7;  // USB allows at most 7 tiers
 
 using libusb_backend::ConfigPtr;
 using libusb_backend::DeviceList;
@@ -127,6 +132,9 @@ class LibusbInterface : public UsbInterface {
     return FromSetting(value, &libusb_interface_descriptor::bInterfaceProtocol);
   }
 
+  // Linux selects alternate setting 0 whenever an interface is released or its driver
+  // unbound, so the claim selects again the setting this object works on (the one it
+  // selected or first saw): the transfers run where the search looked.
   HostStatus USBInterfaceOpen() override {
     if (const HostStatus status = Open(); status != 0) {
       return status;
@@ -139,16 +147,23 @@ class LibusbInterface : public UsbInterface {
       return status;
     }
     claimed_ = true;
+    if (interface_.num_altsetting > 1 && selected_) {
+      if (const int status = libusb_set_interface_alt_setting(handle_.get(), number_, *selected_);
+          status != 0) {
+        claimed_ = false;
+        libusb_release_interface(handle_.get(), number_);
+        return status;
+      }
+    }
     return 0;
   }
 
+  // The setting this object works on stays for its next claim.
   HostStatus USBInterfaceClose() override {
     if (!claimed_) {
       return 0;
     }
     claimed_ = false;
-    // The kernel driver that comes back may select another alternate setting.
-    alternate_.reset();
     return libusb_release_interface(handle_.get(), number_);
   }
 
@@ -165,7 +180,7 @@ class LibusbInterface : public UsbInterface {
         status != 0) {
       return status;
     }
-    alternate_ = setting;
+    selected_ = setting;
     return 0;
   }
 
@@ -295,6 +310,9 @@ class LibusbInterface : public UsbInterface {
     if (pipe != 0 || request.data.size() < request.wLength) {
       return LIBUSB_ERROR_INVALID_PARAM;
     }
+    if (NeedsClaim(request) && !claimed_) {
+      return LIBUSB_ERROR_NOT_FOUND;  // as libusb answers for an interface not claimed
+    }
     const bool getDescriptor = request.bmRequestType == kGetDescriptorType &&
                                request.bRequest == LIBUSB_REQUEST_GET_DESCRIPTOR;
     if (getDescriptor && request.wValue == LIBUSB_DT_DEVICE << 8) {
@@ -338,19 +356,50 @@ class LibusbInterface : public UsbInterface {
     return 0;
   }
 
-  // The current alternate setting: the only one the interface has, or the device's
-  // answer to GET_INTERFACE, or 0 (the setting the kernel selects) when the device
-  // cannot be opened.
-  HostStatus CurrentAlternate(std::uint8_t& value) {
-    if (alternate_) {
-      value = *alternate_;
-      return 0;
+  // usbfs claims an interface for the file descriptor when a standard or class request
+  // names it or one of its endpoints, and a later claim with driver detach then fails
+  // as busy; while a driver is bound the request fails instead. Only GET_DEVICE_ID of a
+  // printer-class setting goes through unclaimed, as usbfs lets it.
+  bool NeedsClaim(const DeviceRequest& request) const {
+    const std::uint8_t recipient = request.bmRequestType & kRecipientMask;
+    if ((request.bmRequestType & kRequestTypeMask) == LIBUSB_REQUEST_TYPE_VENDOR ||
+        (recipient != LIBUSB_RECIPIENT_INTERFACE && recipient != LIBUSB_RECIPIENT_ENDPOINT)) {
+      return false;
     }
+    if (request.bmRequestType == kGetDeviceIdType && request.bRequest == kGetDeviceId &&
+        request.wIndex >> 8 == number_) {
+      const std::uint8_t alternate = request.wIndex & 0xFF;
+      for (int i = 0; i < interface_.num_altsetting; ++i) {
+        const libusb_interface_descriptor& setting = interface_.altsetting[i];
+        if (setting.bAlternateSetting == alternate && setting.bInterfaceClass == kPrinterClass) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
+  // The setting this object works on: the only one the interface has; the one it
+  // selected; otherwise the current one, which the kernel shows in sysfs without a
+  // request to the device (GET_INTERFACE would claim the interface), and only when
+  // sysfs cannot be read, the claimed interface's answer to GET_INTERFACE. An
+  // unclaimed interface whose setting cannot be told is taken to be at setting 0, the
+  // one the kernel selects.
+  HostStatus CurrentAlternate(std::uint8_t& value) {
     if (interface_.num_altsetting == 1) {
       value = interface_.altsetting[0].bAlternateSetting;
       return 0;
     }
-    if (Open() != 0) {
+    if (selected_) {
+      value = *selected_;
+      return 0;
+    }
+    if (const std::optional<std::uint8_t> current = SysfsAlternate()) {
+      selected_ = current;
+      value = *current;
+      return 0;
+    }
+    if (!claimed_) {
       value = 0;
       return 0;
     }
@@ -364,9 +413,32 @@ class LibusbInterface : public UsbInterface {
     if (status != 1) {
       return LIBUSB_ERROR_IO;
     }
-    alternate_ = answer;
+    selected_ = answer;
     value = answer;
     return 0;
+  }
+
+  // bAlternateSetting of the interface in sysfs, e.g. " 1".
+  std::optional<std::uint8_t> SysfsAlternate() const {
+    const std::string name = DeviceSysfsName(device_.get());
+    if (name.empty()) {
+      return std::nullopt;
+    }
+    const std::optional<std::string> text = ReadSysfsAttribute(
+        name + ":" + std::to_string(config_->bConfigurationValue) + "." + std::to_string(number_),
+        "bAlternateSetting");
+    if (!text) {
+      return std::nullopt;
+    }
+    const std::string_view digits =
+        std::string_view(*text).substr(std::min(text->find_first_not_of(' '), text->size()));
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+    if (error != std::errc() || end != digits.data() + digits.size() || digits.empty() ||
+        value > 0xFF) {
+      return std::nullopt;
+    }
+    return static_cast<std::uint8_t>(value);
   }
 
   // The descriptor of the current alternate setting. When the device does not tell
@@ -483,7 +555,7 @@ class LibusbInterface : public UsbInterface {
   HandlePtr handle_;
   HostStatus openStatus_ = 0;
   bool claimed_ = false;
-  std::optional<std::uint8_t> alternate_;  // known current alternate setting
+  std::optional<std::uint8_t> selected_;  // the setting this object works on, once known
 };
 
 class LibusbInterfaceIterator : public UsbInterfaceIterator {

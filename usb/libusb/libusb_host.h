@@ -15,10 +15,13 @@ namespace lx4170 {
 //
 // Every USB interface of the active configuration of every device is a candidate.
 // Class, subclass, protocol and endpoints come from the configuration descriptor of
-// the interface's current alternate setting. Which setting is current is asked of the
-// device (GET_INTERFACE) only where the settings differ in what is queried; a device
-// that cannot be opened is taken to be at setting 0. A device handle is opened only by
-// the calls that need one and kept until the interface object is destroyed. A failed
+// the alternate setting the interface object works on: the one it selected, or else
+// the current one, which sysfs shows (bAlternateSetting) without a request to the
+// device. Linux selects setting 0 whenever an interface is released or its driver
+// unbound, so each claim selects the object's setting again. No request that usbfs
+// would take as a claim reaches an interface this process has not claimed (only
+// GET_DEVICE_ID goes unclaimed, as usbfs allows). A device handle is opened only by the
+// calls that need one and kept until the interface object is destroyed. A failed
 // libusb call answers its negative LIBUSB_ERROR_* value as the status.
 class LibusbHost : public UsbHost {
  public:

@@ -26,6 +26,16 @@ using scripted::StringDescriptor;
 using ::testing::HasSubstr;
 
 using Value = std::optional<std::string>;
+using namespace std::string_literals;
+
+// A found value as the tables write it: absent, its text, or "<not UTF-16>" for a
+// present value without text.
+Value Shown(const FoundValue& value) {
+  if (!value.present) {
+    return std::nullopt;
+  }
+  return value.text.value_or("<not UTF-16>");
+}
 
 // A device ID answer of `size` bytes in all: `text` at the start, dots up to `tail` at
 // the end.
@@ -61,9 +71,9 @@ TEST_P(Identity, IsReadFromDescriptorsThenFromTheDeviceId) {
   const ScopedTraceSink scope(sink);
   const auto intf = MakeInterface(host, 0);
   const FoundIdentity found = ReadIdentity(*intf);
-  EXPECT_EQ(found.manufacturer, row.manufacturer);
-  EXPECT_EQ(found.product, row.product);
-  EXPECT_EQ(found.serial, row.serial);
+  EXPECT_EQ(Shown(found.manufacturer), row.manufacturer);
+  EXPECT_EQ(Shown(found.product), row.product);
+  EXPECT_EQ(Shown(found.serial), row.serial);
 }
 
 void Strings(ScriptedDevice& device, const char* manufacturer, const char* product,
@@ -214,13 +224,19 @@ INSTANTIATE_TEST_SUITE_P(Table, Identity,
                                            IdentityCase{
                                                "StringOfOneByte", ManufacturerDescriptor(Bytes({20})),
                                                "", std::nullopt, std::nullopt},
-                                           IdentityCase{"StringNotUtf16IsFilledFromTheId",
+                                           IdentityCase{"StringNotUtf16IsAValueTheIdDoesNotReplace",
                                                         [](ScriptedDevice& d) {
                                                           ManufacturerDescriptor(
                                                               Bytes({6, 3, 'A', 0, 0x00, 0xD8}))(d);
                                                           Id(d, "MFG:Varnesk;");
                                                         },
-                                                        "Varnesk", std::nullopt, std::nullopt},
+                                                        "<not UTF-16>", std::nullopt, std::nullopt},
+                                           IdentityCase{"StringWithANulKeepsItsWholeText",
+                                                        [](ScriptedDevice& d) {
+                                                          ManufacturerDescriptor(
+                                                              StringDescriptor("Varnesk\0X"s))(d);
+                                                        },
+                                                        "Varnesk\0X"s, std::nullopt, std::nullopt},
                                            IdentityCase{"StringRequestStallsIsFilledFromTheId",
                                                         [](ScriptedDevice& d) {
                                                           d.deviceDescriptor[14] = 1;
@@ -425,6 +441,41 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"ValueTooLongToCompare",
                   [] { return WithId("MFG:" + k300 + ";", std::nullopt, "P"); }, k300, std::nullopt,
                   std::nullopt, kUsbNoPrinter},
+        // Values are compared as C strings: each ends at its first NUL.
+        MatchCase{"NulInsideTheFoundValueEndsIt",
+                  [] { return Printer("Varnesk", "LX-4170QDW\0"s, std::nullopt); }, "Varnesk",
+                  "LX-4170QDW", "", kUsbSuccess},
+        MatchCase{"TextAfterTheNulIsNotCompared",
+                  [] { return Printer("Varnesk", "LX-4170QDW\0-Other"s, std::nullopt); }, "Varnesk",
+                  "LX-4170QDW", "", kUsbSuccess},
+        MatchCase{"FoundValueEndingAtItsNulIsShorterThanTheTarget",
+                  [] {
+                    return Printer("Varnesk",
+                                   "LX-41\0"
+                                   "70QDW"s,
+                                   std::nullopt);
+                  },
+                  "Varnesk", "LX-4170QDW", "", kUsbNoPrinter},
+        MatchCase{"TargetBeginningWithNulMatchesAnything", [] { return Printer("Other"); },
+                  "\0Varnesk"s, std::nullopt, std::nullopt, kUsbSuccess},
+        // A string descriptor that is not UTF-16 is a value that matches no target, and
+        // the device ID does not stand in for it.
+        MatchCase{"InvalidUtf16MatchesNoTarget",
+                  [] {
+                    ScriptedDevice device = Printer(std::nullopt, "LX-4170QDW", std::nullopt);
+                    device.deviceDescriptor[14] = 1;
+                    device.strings[1] = Bytes({6, 3, 'V', 0, 0x00, 0xDC});
+                    return device;  // its device ID says "MFG:Varnesk;"
+                  },
+                  "Varnesk", "LX-4170QDW", "", kUsbNoPrinter},
+        MatchCase{"InvalidUtf16MatchesAnEmptyTarget",
+                  [] {
+                    ScriptedDevice device = Printer(std::nullopt, "LX-4170QDW", std::nullopt);
+                    device.deviceDescriptor[14] = 1;
+                    device.strings[1] = Bytes({6, 3, 'V', 0, 0x00, 0xDC});
+                    return device;
+                  },
+                  "", "LX-4170QDW", "", kUsbSuccess},
         MatchCase{"TooLongFoundValueStillMatchesNoTarget",
                   [] { return WithId("MFG:" + k300 + ";", std::nullopt, "P"); }, "", "P",
                   std::nullopt, kUsbSuccess}),
@@ -464,6 +515,14 @@ TEST(Matching, DumpsTheComparedTexts) {
   EXPECT_THAT(trace, HasSubstr("compare target pointer ffffff8a len 7\n"
                                "\t8A726E65736B01" +
                                std::string(18, ' ') + "\t.rnesk.\n"));
+}
+
+TEST(Matching, DumpsAValueUpToItsNul) {
+  ScriptedHost host;
+  host.Add(Printer("Varnesk", "LX\0QDW"s));
+  const std::string trace = Open(host, "Varnesk", "LX");
+  EXPECT_THAT(trace, HasSubstr("compare target pointer 4c len 2\n\t4C58"));
+  EXPECT_THAT(trace, HasSubstr("product MATCHED"));
 }
 
 TEST(Parsers, SubstringNeedsBothArgumentsAndAKey) {

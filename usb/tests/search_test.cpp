@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #include "platform/tick.h"
@@ -509,6 +510,49 @@ TEST(AlternateSettingWalk, EndsOnADeviceThatTakesEverySetting) {
   const Opened opened = Open(host);
   EXPECT_EQ(opened.result, kUsbSuccess);
   EXPECT_EQ(host.Count(0, "SetAlternateInterface"), 256);
+}
+
+}  // namespace
+}  // namespace lx4170
+
+namespace lx4170 {
+namespace {
+
+// Converters that a trimmed system may lack; the test stands in for them, since the
+// converters of this machine cannot be taken away.
+std::string_view MacRomanMissing() {
+  return "MACINTOSH";
+}
+std::string_view Utf16Missing() {
+  return "UTF-16LE";
+}
+
+TEST(Search, AMissingTextConverterFailsTheOpenWithItsStatusBeforeAnyHostCall) {
+  struct Case {
+    ConverterCheck check;
+    HostStatus status;
+    const char* traced;
+  };
+  for (const Case& c : {Case{MacRomanMissing, kMacRomanConverterMissing, "MACINTOSH"},
+                        Case{Utf16Missing, kUtf16ConverterMissing, "UTF-16LE"}}) {
+    SCOPED_TRACE(c.traced);
+    ScriptedHost host;
+    host.Add(Printer());
+    RecordingTraceSink sink;
+    const ScopedTraceSink scope(sink);
+    RecordingPauseHook pauses;
+    const ScopedPauseHook pause_scope(pauses);
+    CUsb usb(host, c.check);
+    usb.SetDeviceInf("Varnesk", "LX-4170QDW", "");
+    std::array<std::uint8_t, 32> reply{};
+    const std::vector<std::uint8_t> command{0x55, 0x0B, 0x04, 0x0D};
+    EXPECT_EQ(usb.GetSettings(command, reply), kUsbOpenFailed);
+    EXPECT_EQ(usb.GetLastError(), kUsbOpenFailed);
+    EXPECT_EQ(usb.GetLastOSError(), static_cast<std::uint32_t>(c.status));
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_THAT(sink.text,
+                HasSubstr(std::string("open text converter ") + c.traced + " missing\n"));
+  }
 }
 
 }  // namespace

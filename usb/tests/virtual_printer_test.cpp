@@ -37,6 +37,14 @@ std::string Hex(std::uint8_t byte) {
   return std::string{' ', kHex[byte >> 4], kHex[byte & 0xF]};
 }
 
+int Count(const std::string& text, std::string_view part) {
+  int count = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 std::string ReplyLine(std::uint8_t value) {
   std::string line = "in";
   for (int i = 0; i < 32; ++i) {
@@ -100,6 +108,25 @@ TEST_F(TransportOverVirtualPrinter, ReadsAllFiveSettings) {
   EXPECT_TRUE(host.other_printer_received().empty());
   EXPECT_TRUE(host.non_printer_received().empty());
   EXPECT_EQ(cusb.GetLastError(), kUsbSuccess);
+}
+
+TEST_F(TransportOverVirtualPrinter, ReadsOverEveryBidirectionalLayout) {
+  for (const std::vector<std::uint8_t>& layout :
+       {std::vector<std::uint8_t>{1, 2}, std::vector<std::uint8_t>{2},
+        std::vector<std::uint8_t>{2, 1}}) {
+    SCOPED_TRACE(testing::Message()
+                 << "layout of " << layout.size() << ", first " << int{layout[0]});
+    PrinterState state;
+    state.settings.full_cut = 7;
+    state.usb.alternate_settings = layout;
+    VirtualHost host(state, std::chrono::milliseconds(0));
+    CUsb cusb(host);
+    cusb.SetDeviceInf("Varnesk", "LX-4170QDW", "");
+    std::array<std::uint8_t, 32> reply{};
+    ASSERT_EQ(cusb.GetSettings(std::vector<std::uint8_t>{0x55, 0x0B, 0x04, 0x0E}, reply),
+              kUsbSuccess);
+    EXPECT_EQ(reply[30], 7);
+  }
 }
 
 TEST_F(TransportOverVirtualPrinter, SetIsStoredAndAPrinterThatIsNotThereGivesCode1) {
@@ -175,6 +202,55 @@ TEST(TransportOverVirtualPrinterStaleReply, TheNextExchangeReadsItsOwnAnswer) {
   ASSERT_EQ(cusb.GetSettings(std::vector<std::uint8_t>{0x55, 0x0B, 0x04, 0x0D}, reply),
             kUsbSuccess);
   EXPECT_EQ(reply[30], 6) << "the stale power reply was read as the length";
+}
+
+// A reply still on its way when the next exchange opens: the transport knows it owes
+// the printer one and waits for it, for a while, before it writes its own command.
+TEST(TransportOverVirtualPrinterStaleReply, AReplyOnItsWayIsNeverTakenForTheNextCommand) {
+  struct Case {
+    const char* name;
+    bool comes;  // the printer sends the reply the first read gave up on
+  };
+  for (const Case c : {Case{"comes after the open", true}, Case{"never comes", false}}) {
+    SCOPED_TRACE(c.name);
+    RecordingPauseHook pauses;
+    ScopedPauseHook pause_scope(pauses);
+    RecordingTraceSink trace;
+    ScopedTraceSink trace_scope(trace);
+    PrinterState state;
+    state.settings.power = 1;
+    state.settings.length = -2;
+    state.faults.reply = ReplyFault::kNone;
+    VirtualHost host(state, std::chrono::milliseconds(25));
+    CUsb cusb(host);
+    cusb.SetDeviceInf("Varnesk", "LX-4170QDW", "");
+    const std::vector<std::uint8_t> getPower{0x1B, 0x69, 0x55, 0x70, 0x01};
+    const std::vector<std::uint8_t> getLength{0x55, 0x0B, 0x04, 0x0D};
+
+    std::array<std::uint8_t, 32> reply{};
+    ASSERT_EQ(cusb.GetSettings(getPower, reply), kUsbReadFailed);
+    PrinterState prompt = host.printer().state();
+    if (c.comes) {
+      // The power answer goes out 150 ms from now: after the next open has dropped what
+      // was queued, before the length answer.
+      prompt.faults.reply = ReplyFault::kLate;
+      prompt.faults.late_ms = 150;
+      host.printer().SetState(prompt);
+      host.printer().Write(getPower);
+    }
+    prompt.faults.reply = ReplyFault::kNormal;
+    host.printer().SetState(prompt);
+
+    for (int read = 0; read < 2; ++read) {
+      reply.fill(0);
+      ASSERT_EQ(cusb.GetSettings(getLength, reply), kUsbSuccess) << "read " << read;
+      EXPECT_EQ(reply[30], 0xFE) << "read " << read << " took the power answer for the length";
+    }
+    // Awaited at the first open after the read that gave up, and only there.
+    const std::string awaited = c.comes ? "discarded 32 of 32" : "discarded 0 of 32";
+    EXPECT_EQ(Count(trace.text, "open_pipes late reply"), 1);
+    EXPECT_EQ(Count(trace.text, awaited), 1) << trace.text;
+  }
 }
 
 }  // namespace

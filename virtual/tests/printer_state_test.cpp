@@ -124,6 +124,14 @@ const BadCase kBadCases[] = {
     {R"({"identity": {"product": 4170}})", R"("identity.product" must be a string)"},
     {R"({"identity": {"serial": "\u6F22"}})",
      R"("identity.serial" must hold only characters of the Mac Roman set)"},
+    {R"({"usb": {"layout": [1]}})", R"(unknown key "usb.layout")"},
+    {R"({"usb": {"alternate_settings": []}})",
+     R"("usb.alternate_settings" must be a list of 1 to 8 protocols, each 1 (bulk OUT only) or 2)"},
+    {R"({"usb": {"alternate_settings": [1, 3]}})", R"("usb.alternate_settings" must be a list)"},
+    {R"({"usb": {"alternate_settings": [2.0]}})", R"("usb.alternate_settings" must be a list)"},
+    {R"({"usb": {"alternate_settings": "12"}})", R"("usb.alternate_settings" must be a list)"},
+    {R"({"usb": {"alternate_settings": [1, 2, 1, 2, 1, 2, 1, 2, 1]}})",
+     R"("usb.alternate_settings" must be a list)"},
     {R"([1, 2])", "the state must be a JSON object"},
     {R"("text")", "the state must be a JSON object"},
     {R"({"settings": {"power": 1})", "malformed JSON: "},
@@ -131,6 +139,22 @@ const BadCase kBadCases[] = {
     {R"({"settings": {"power": 1}} x)", "malformed JSON: "},
     {"{\"identity\": {\"product\": \"\xFF\"}}", "malformed JSON: "},
 };
+
+TEST(StateJson, TheUsbLayoutIsReadAndWrittenOnlyWhenGiven) {
+  for (const std::vector<std::uint8_t>& layout :
+       {std::vector<std::uint8_t>{1, 2}, std::vector<std::uint8_t>{2},
+        std::vector<std::uint8_t>{2, 1}}) {
+    PrinterState state;
+    state.usb.alternate_settings = layout;
+    const StateResult result = StateFromJson(StateToJson(state));
+    ASSERT_TRUE(result.state) << result.error;
+    EXPECT_EQ(result.state->usb.alternate_settings, layout);
+  }
+  const StateResult given = StateFromJson(R"({"usb": {"alternate_settings": [2, 1]}})");
+  ASSERT_TRUE(given.state) << given.error;
+  EXPECT_EQ(given.state->usb.alternate_settings, (std::vector<std::uint8_t>{2, 1}));
+  EXPECT_EQ(StateToJson(PrinterState{}).find("\"usb\""), std::string::npos);
+}
 
 TEST(StateJson, RejectsWhatIsNotAStateAndNamesTheProblem) {
   for (const BadCase& c : kBadCases) {

@@ -205,6 +205,7 @@ TEST(VirtualHostDescriptors, StringDescriptorsCarryTheIdentityInUtf16Le) {
   // The language ID in wIndex does not matter: 0 and 0x0409 give the same.
   EXPECT_EQ(Control(printer, 0x80, 6, 0x0301, 0, 255), StringDescriptor("Varnesk"));
   EXPECT_EQ(Control(printer, 0x80, 6, 0x0301, 0x0409, 255), StringDescriptor("Varnesk"));
+  EXPECT_EQ(Control(printer, 0x80, 6, 0x0301, 0x0407, 255), StringDescriptor("Varnesk"));
   EXPECT_EQ(Control(printer, 0x80, 6, 0x0302, 0, 255), StringDescriptor("LX-4170QDW"));
   EXPECT_EQ(Control(printer, 0x80, 6, 0x0303, 0, 255), StringDescriptor("SN-9"));
   EXPECT_EQ(Control(printer, 0x80, 6, 0x0304, 0, 255, kVirtualPipeError), Bytes{});
@@ -318,6 +319,42 @@ TEST(VirtualHostInterface, PipesOfBothSettingsAreABulkOutAndABulkIn) {
     EXPECT_EQ(printer.GetPipeStatus(1), kHostSuccess);
     EXPECT_EQ(printer.GetPipeStatus(2), kHostSuccess);
     EXPECT_EQ(printer.GetPipeStatus(3), kVirtualInvalidParam);
+  }
+}
+
+TEST(VirtualHostInterface, TheStateGivesTheLayoutOfARealPrinter) {
+  struct Setting {
+    std::uint8_t protocol;
+    std::uint8_t pipes;
+  };
+  struct Case {
+    std::vector<std::uint8_t> layout;
+    std::vector<Setting> settings;
+  };
+  const Case cases[] = {{{1, 2}, {{1, 1}, {2, 2}}}, {{2}, {{2, 2}}}, {{2, 1}, {{2, 2}, {1, 1}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "layout of " << c.layout.size());
+    PrinterState state;
+    state.usb.alternate_settings = c.layout;
+    VirtualHost host(state, kNoWait);
+    auto interfaces = Enumerate(host);
+    UsbInterface& printer = *interfaces[2];
+    ASSERT_EQ(printer.USBInterfaceOpen(), kHostSuccess);
+    for (std::uint8_t setting = 0; setting < c.settings.size(); ++setting) {
+      ASSERT_EQ(printer.SetAlternateInterface(setting), kHostSuccess);
+      std::uint8_t value = 0;
+      ASSERT_EQ(printer.GetInterfaceProtocol(value), kHostSuccess);
+      EXPECT_EQ(value, c.settings[setting].protocol);
+      ASSERT_EQ(printer.GetNumEndpoints(value), kHostSuccess);
+      EXPECT_EQ(value, c.settings[setting].pipes);
+      PipeProperties out;
+      ASSERT_EQ(printer.GetPipeProperties(1, out), kHostSuccess);
+      EXPECT_EQ(out.direction, kDirectionOut);
+    }
+    EXPECT_EQ(printer.SetAlternateInterface(static_cast<std::uint8_t>(c.settings.size())),
+              kVirtualNotFound);
+    EXPECT_EQ(Control(printer, 0x80, 6, 0x0200, 0, 255),
+              VirtualPrinterConfigurationDescriptor(c.layout));
   }
 }
 

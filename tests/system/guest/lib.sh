@@ -175,7 +175,8 @@ server_serving() {
 server_start() {
   : >>/tmp/gadget.out
   server_starts=$(($(grep -c '^serving' /tmp/gadget.out) + 1))
-  lx4170-gadget-printer serve "$STATE" >>/tmp/gadget.out 2>>/tmp/gadget.err &
+  # shellcheck disable=SC2086  # SERVER_OPTIONS: words, e.g. --late-once
+  lx4170-gadget-printer serve "$STATE" ${SERVER_OPTIONS:-} >>/tmp/gadget.out 2>>/tmp/gadget.err &
   server_pid=$!
   wait_until 10 "the gadget server opens /dev/g_printer0" server_serving
 }
@@ -230,6 +231,29 @@ server_lost() {
 
 host_gone() {
   ! host_device
+}
+
+# gadgetfs_printer_up SPEED: dummy_hcd and gadgetfs with lx4170-gadgetfs-printer, the
+# printer with a real printer's layout, enumerated on the host side (no host driver).
+gadgetfs_printer_up() {
+  case "$1" in
+    full) load_module dummy_hcd is_high_speed=0 ;;
+    high) load_module dummy_hcd is_high_speed=1 ;;
+    *) abort "unknown speed $1" ;;
+  esac
+  load_module gadgetfs
+  [ -f "$STATE" ] || printer_state '{}'
+  mkdir -p /dev/gadget
+  mount -t gadgetfs gadgetfs /dev/gadget || abort "cannot mount gadgetfs"
+  : >>/tmp/gadget.out
+  lx4170-gadgetfs-printer serve "$STATE" /dev/gadget >>/tmp/gadget.out 2>>/tmp/gadget.err &
+  server_pid=$!
+  wait_until 10 "the gadgetfs printer writes its descriptors" grep -q '^serving' /tmp/gadget.out ||
+    abort "the gadgetfs printer does not serve: $(cat /tmp/gadget.err)"
+  wait_until 10 "the host enumerates the gadgetfs printer" host_interface || abort "no gadget on the host side"
+  local d
+  d=$(host_device)
+  note "gadgetfs printer on the host side: ${d##*/}, speed $(cat "$d/speed") Mb/s, driver $(interface_driver)"
 }
 
 # printer_up SPEED [usblp]: modules, gadget, plugged in, served.

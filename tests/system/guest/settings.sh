@@ -38,16 +38,30 @@ set_one() {
   expect_wire_has "1B 40 1B 69 61 01 $4 $5 1B 40 1B 69 61 01 $5"
 }
 
+# The printer's values before settings_run.
+SETTINGS_START='{"settings": {"power": 1, "command_mode": 3, "length": -8, "full_cut": 7, "half_cut": -14}}'
+
 settings_case() {
   local speed=$1 driver=none
   [ "${2:-}" = usblp ] && driver=usblp
-  printer_state '{"settings": {"power": 1, "command_mode": 3, "length": -8, "full_cut": 7, "half_cut": -14}}'
+  printer_state "$SETTINGS_START"
   printer_up "$@"
-  case "$speed" in
+  expect_speed_packets "$speed"
+  settings_run "$driver"
+}
+
+expect_speed_packets() {  # SPEED
+  case "$1" in
     high) expect_packet_size 512 ;;
     full) expect_packet_size 64 ;;
     super) expect_packet_size 1024 ;;
   esac
+}
+
+# settings_run DRIVER: from the values of SETTINGS_START, the five read, one set of
+# each, the five read again; DRIVER is the host driver the interface has throughout.
+settings_run() {
+  local driver=$1
   expect_driver "$driver"
 
   wire_mark

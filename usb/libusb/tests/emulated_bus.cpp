@@ -77,35 +77,84 @@ const std::vector<std::uint8_t> kOtherMakerDescriptors{
 };
 // clang-format on
 
+// An LX-4170QDW at high speed whose interface 0 has one alternate setting per protocol
+// given: protocol 1 with bulk OUT 1, protocol 2 with bulk OUT 1 and bulk IN 2.
+std::vector<std::uint8_t> LayoutDescriptors(std::initializer_list<std::uint8_t> protocols) {
+  std::vector<std::uint8_t> d{18, 1, 0x00, 0x02, 0, 0, 0, 64, 0x09, 0x12, 0x01, 0x00, 0x00, 0x01,
+                              1,  2, 3,    1,    9, 2, 0, 0,  1,    1,    0,    0xC0, 50};
+  std::uint8_t alternate = 0;
+  for (const std::uint8_t protocol : protocols) {
+    const std::uint8_t endpoints = protocol == 2 ? 2 : 1;
+    d.insert(d.end(), {9, 4, 0, alternate++, endpoints, 7, 1, protocol, 0});
+    d.insert(d.end(), {7, 5, 0x01, 2, 0x00, 0x02, 0});
+    if (protocol == 2) {
+      d.insert(d.end(), {7, 5, 0x82, 2, 0x00, 0x02, 0});
+    }
+  }
+  const std::size_t total = d.size() - 18;
+  d[18 + 2] = static_cast<std::uint8_t>(total & 0xFF);
+  d[18 + 3] = static_cast<std::uint8_t>(total >> 8);
+  return d;
+}
+
 struct DeviceSpec {
   const char* sysname;
   std::uint8_t address;
   const char* speed;
-  const std::vector<std::uint8_t>* descriptors;
+  std::vector<std::uint8_t> descriptors;
   VirtualIdentity identity;  // its strings; an empty one has no descriptor
   const char* driver;        // bound at plug-in
   bool printer;              // bulk pipes served by a VirtualPrinter
 };
 
-const std::array<DeviceSpec, kDeviceCount> kSpecs{{
-    {"1-1", 2, "480", &kPrinterDescriptors, VirtualIdentity{}, "usblp", true},
-    {"1-2", 3, "12", &kKeypadDescriptors, {"Tessel Works", "Keypad 12", ""}, "usbhid", false},
-    {"1-3", 4, "12", &kOtherMakerDescriptors, {"Quillon", "QP-20", "Q0000077"}, "usblp", true},
-}};
+const std::vector<DeviceSpec>& Specs(BusKind kind) {
+  static const std::vector<DeviceSpec> standard{
+      {"1-1", 2, "480", kPrinterDescriptors, VirtualIdentity{}, "usblp", true},
+      {"1-2", 3, "12", kKeypadDescriptors, {"Tessel Works", "Keypad 12", ""}, "usbhid", false},
+      {"1-3", 4, "12", kOtherMakerDescriptors, {"Quillon", "QP-20", "Q0000077"}, "usblp", true},
+  };
+  static const std::vector<DeviceSpec> layouts{
+      {"1-1", 2, "480", LayoutDescriptors({1, 2}), {"Varnesk", "LX-4170QDW", "12"}, "usblp", true},
+      {"1-2", 3, "480", LayoutDescriptors({2}), {"Varnesk", "LX-4170QDW", "2"}, "usblp", true},
+      {"1-3", 4, "480", LayoutDescriptors({2, 1}), {"Varnesk", "LX-4170QDW", "21"}, "usblp", true},
+      {"1-4", 5, "480", LayoutDescriptors({1}), {"Varnesk", "LX-4170QDW", "1"}, "usblp", true},
+  };
+  return kind == BusKind::kStandard ? standard : layouts;
+}
 
-// Endpoint addresses of each alternate setting of interface 0.
-std::map<std::uint8_t, std::set<std::uint8_t>> Settings(const std::vector<std::uint8_t>& d) {
-  std::map<std::uint8_t, std::set<std::uint8_t>> settings;
+struct SettingInfo {
+  std::uint8_t interfaceClass = 0;
+  std::uint8_t protocol = 0;
+  std::set<std::uint8_t> endpoints;  // addresses
+};
+
+// The alternate settings of interface 0.
+std::map<std::uint8_t, SettingInfo> Settings(const std::vector<std::uint8_t>& d) {
+  std::map<std::uint8_t, SettingInfo> settings;
   std::optional<std::uint8_t> current;
   for (std::size_t at = 0; at + 1 < d.size() && d[at] >= 2; at += d[at]) {
-    if (d[at + 1] == 4) {
+    if (d[at + 1] == 4 && at + 7 < d.size()) {
       current = d[at + 3];
-      settings[*current];
+      settings[*current].interfaceClass = d[at + 5];
+      settings[*current].protocol = d[at + 7];
     } else if (d[at + 1] == 5 && current) {
-      settings[*current].insert(d[at + 2]);
+      settings[*current].endpoints.insert(d[at + 2]);
     }
   }
   return settings;
+}
+
+// The setting usblp's probe selects: the first bidirectional one, else the first
+// unidirectional one.
+std::uint8_t UsblpSetting(const std::map<std::uint8_t, SettingInfo>& settings) {
+  for (const std::uint8_t protocol : {2, 1}) {
+    for (const auto& [alternate, info] : settings) {
+      if (info.interfaceClass == 7 && info.protocol == protocol) {
+        return alternate;
+      }
+    }
+  }
+  return 0;
 }
 
 std::vector<std::uint8_t> StringDescriptor(std::string_view ascii) {
@@ -161,10 +210,12 @@ struct EmulatedBus::Impl {
     Impl* bus = nullptr;
     const DeviceSpec* spec = nullptr;
     std::string node;
-    std::map<std::uint8_t, std::set<std::uint8_t>> settings;
+    std::string interfacePath;  // sysfs path of interface 0 in the test bed
+    std::map<std::uint8_t, SettingInfo> settings;
     GRef<UMockdevIoctlBase> handler;
     std::string driver;
-    bool claimed = false;  // by libusb, through usbfs
+    bool driverLoaded = true;  // the device's kernel driver binds when it may
+    bool claimed = false;      // by libusb, through usbfs
     std::uint8_t alternate = 0;
     std::unique_ptr<RecordingWireLog> wire;
     std::unique_ptr<VirtualPrinter> printer;
@@ -172,13 +223,28 @@ struct EmulatedBus::Impl {
     DeviceRecord record;
   };
 
+  BusKind kind = BusKind::kStandard;
   std::string problem;
   GRef<UMockdevTestbed> testbed;
   std::string root;
   mutable std::mutex mutex;
-  std::array<DeviceState, kDeviceCount> devices;
+  std::vector<DeviceState> devices;
 
   void Plug(DeviceState& device);
+  // The interface's current setting, also in sysfs (bAlternateSetting).
+  void SetAlternate(DeviceState& device, std::uint8_t setting);
+  // A kernel driver's unbind: the kernel selects setting 0 (usb_unbind_interface).
+  void UnbindDriver(DeviceState& device);
+  // The kernel driver bound again (usblp's probe selects its setting).
+  void BindDriver(DeviceState& device);
+  // usbfs's check of a request that names interface 0 or one of its endpoints: an
+  // interface this process has not claimed is claimed for it, which a driver bound
+  // to it refuses. False when refused.
+  static bool UseInterface(DeviceState& device);
+  // Whether a control request names interface 0 (or one of its endpoints) in a way
+  // that usbfs checks: not a vendor request, and not GET_DEVICE_ID of a printer-class
+  // setting, which usbfs always lets through.
+  static bool ChecksInterface(const DeviceState& device, const Setup& setup);
   void Reset(DeviceState& device, const PrinterState& state);
   gboolean HandleIoctl(DeviceState& device, UMockdevIoctlClient* client);
   void SubmitUrb(DeviceState& device, UMockdevIoctlClient* client, UMockdevIoctlData* arg);
@@ -197,7 +263,7 @@ struct EmulatedBus::Impl {
 void EmulatedBus::Impl::Plug(DeviceState& device) {
   const DeviceSpec& spec = *device.spec;
   device.node = Format("/dev/bus/usb/%03u/%03u", kBus, spec.address);
-  device.settings = Settings(*spec.descriptors);
+  device.settings = Settings(spec.descriptors);
   device.handler.reset(umockdev_ioctl_base_new());
   g_signal_connect(device.handler.get(), "handle-ioctl", G_CALLBACK(OnIoctl), &device);
   GError* raw_error = nullptr;
@@ -234,8 +300,22 @@ void EmulatedBus::Impl::Plug(DeviceState& device) {
     problem = std::string("cannot add the device ") + spec.sysname;
     return;
   }
+  // Interface 0, where the kernel shows its current alternate setting.
+  const std::string interfaceName = std::string(spec.sysname) + ":1.0";
+  const std::vector<const gchar*> interfaceAttributes{"bInterfaceNumber", "00", "bAlternateSetting",
+                                                      " 0", nullptr};
+  const std::vector<const gchar*> interfaceProperties{"DEVTYPE", "usb_interface", nullptr};
+  const GText interfacePath(
+      umockdev_testbed_add_devicev(testbed.get(), "usb", interfaceName.c_str(), syspath.get(),
+                                   const_cast<gchar**>(interfaceAttributes.data()),
+                                   const_cast<gchar**>(interfaceProperties.data())));
+  if (!interfacePath) {
+    problem = "cannot add the interface " + interfaceName;
+    return;
+  }
+  device.interfacePath = interfacePath.get();
   // The attribute is binary: it holds NUL bytes.
-  std::vector<std::uint8_t> descriptors = *spec.descriptors;
+  std::vector<std::uint8_t> descriptors = spec.descriptors;
   umockdev_testbed_set_attribute_binary(testbed.get(), syspath.get(), "descriptors",
                                         descriptors.data(),
                                         static_cast<gssize>(descriptors.size()));
@@ -248,10 +328,65 @@ void EmulatedBus::Impl::Plug(DeviceState& device) {
   }
 }
 
-void EmulatedBus::Impl::Reset(DeviceState& device, const PrinterState& state) {
+void EmulatedBus::Impl::SetAlternate(DeviceState& device, std::uint8_t setting) {
+  device.alternate = setting;
+  umockdev_testbed_set_attribute(testbed.get(), device.interfacePath.c_str(), "bAlternateSetting",
+                                 Format("%2d\n", setting).c_str());
+}
+
+void EmulatedBus::Impl::UnbindDriver(DeviceState& device) {
+  device.driver.clear();
+  SetAlternate(device, 0);
+}
+
+void EmulatedBus::Impl::BindDriver(DeviceState& device) {
+  if (!device.driverLoaded) {
+    return;
+  }
   device.driver = device.spec->driver;
+  SetAlternate(device, device.driver == "usblp" ? UsblpSetting(device.settings) : 0);
+}
+
+bool EmulatedBus::Impl::UseInterface(DeviceState& device) {
+  if (device.claimed) {
+    return true;
+  }
+  ++device.record.unclaimedUse;
+  return ClaimForUse(device);
+}
+
+bool EmulatedBus::Impl::ChecksInterface(const DeviceState& device, const Setup& setup) {
+  constexpr std::uint8_t kTypeMask = 0x60;
+  constexpr std::uint8_t kTypeVendor = 0x40;
+  constexpr std::uint8_t kRecipientMask = 0x1F;
+  constexpr std::uint8_t kRecipientInterface = 1;
+  constexpr std::uint8_t kRecipientEndpoint = 2;
+  if ((setup.bmRequestType & kTypeMask) == kTypeVendor) {
+    return false;
+  }
+  if (setup.bmRequestType == 0xA1 && setup.bRequest == 0 && setup.wIndex >> 8 == 0) {
+    const auto setting = device.settings.find(static_cast<std::uint8_t>(setup.wIndex & 0xFF));
+    if (setting != device.settings.end() && setting->second.interfaceClass == 7) {
+      return false;
+    }
+  }
+  const std::uint8_t index = setup.wIndex & 0xFF;
+  switch (setup.bmRequestType & kRecipientMask) {
+    case kRecipientInterface:
+      return index == 0;
+    case kRecipientEndpoint:
+      return std::any_of(device.settings.begin(), device.settings.end(), [&](const auto& setting) {
+        return setting.second.endpoints.contains(index);
+      });
+    default:
+      return false;
+  }
+}
+
+void EmulatedBus::Impl::Reset(DeviceState& device, const PrinterState& state) {
   device.claimed = false;
-  device.alternate = 0;
+  device.driverLoaded = true;
+  BindDriver(device);
   device.urbs.clear();
   device.record = {};
   if (device.spec->printer) {
@@ -319,7 +454,9 @@ gboolean EmulatedBus::Impl::HandleIoctl(DeviceState& device, UMockdevIoctlClient
         umockdev_ioctl_client_complete(client, -1, EBUSY);
         return TRUE;
       }
-      device.driver.clear();
+      if (!device.driver.empty()) {
+        UnbindDriver(device);
+      }
       ClaimForUse(device);
       umockdev_ioctl_client_complete(client, 0, 0);
       return TRUE;
@@ -334,8 +471,9 @@ gboolean EmulatedBus::Impl::HandleIoctl(DeviceState& device, UMockdevIoctlClient
         umockdev_ioctl_client_complete(client, -1, EINVAL);
         return TRUE;
       }
+      // The kernel selects setting 0 when usbfs lets the interface go.
       device.claimed = false;
-      device.driver.clear();
+      UnbindDriver(device);
       umockdev_ioctl_client_complete(client, 0, 0);
       return TRUE;
     }
@@ -345,16 +483,16 @@ gboolean EmulatedBus::Impl::HandleIoctl(DeviceState& device, UMockdevIoctlClient
       if (command->ioctl_code == static_cast<int>(USBDEVFS_CONNECT)) {
         device.record.ioctls.back() = "CONNECT";
         // The kernel binds its driver again to a free interface: 1 when it did.
-        const bool bind = !device.claimed && device.driver.empty();
+        const bool bind = !device.claimed && device.driver.empty() && device.driverLoaded;
         if (bind) {
-          device.driver = device.spec->driver;
+          BindDriver(device);
         }
         umockdev_ioctl_client_complete(client, bind ? 1 : 0, 0);
       } else if (command->ioctl_code == static_cast<int>(USBDEVFS_DISCONNECT)) {
         device.record.ioctls.back() = "DISCONNECT";
         const bool bound = !device.driver.empty() && device.driver != "usbfs";
         if (bound) {
-          device.driver.clear();
+          UnbindDriver(device);
         }
         umockdev_ioctl_client_complete(client, bound ? 0 : -1, bound ? 0 : ENODATA);
       } else {
@@ -368,10 +506,10 @@ gboolean EmulatedBus::Impl::HandleIoctl(DeviceState& device, UMockdevIoctlClient
       if (set->interface != 0 ||
           !device.settings.contains(static_cast<std::uint8_t>(set->altsetting))) {
         umockdev_ioctl_client_complete(client, -1, EINVAL);
-      } else if (!ClaimForUse(device)) {
+      } else if (!UseInterface(device)) {
         umockdev_ioctl_client_complete(client, -1, EBUSY);
       } else {
-        device.alternate = static_cast<std::uint8_t>(set->altsetting);
+        SetAlternate(device, static_cast<std::uint8_t>(set->altsetting));
         umockdev_ioctl_client_complete(client, 0, 0);
       }
       return TRUE;
@@ -416,6 +554,10 @@ void EmulatedBus::Impl::SubmitUrb(DeviceState& device, UMockdevIoctlClient* clie
                       static_cast<std::uint16_t>(bytes[4] | bytes[5] << 8),
                       static_cast<std::uint16_t>(bytes[6] | bytes[7] << 8)};
     device.record.controls.push_back(setup);
+    if (ChecksInterface(device, setup) && !UseInterface(device)) {
+      umockdev_ioctl_client_complete(client, -1, EBUSY);
+      return;
+    }
     if (const auto answer = Control(device, setup)) {
       const std::size_t n = std::min({answer->size(), std::size_t{setup.wLength}, length - 8});
       std::copy_n(answer->begin(), n, bytes + 8);
@@ -425,15 +567,16 @@ void EmulatedBus::Impl::SubmitUrb(DeviceState& device, UMockdevIoctlClient* clie
     }
     entry.done = true;
   } else {
-    const auto& endpoints = device.settings[device.alternate];
+    const auto& endpoints = device.settings[device.alternate].endpoints;
     if (!endpoints.contains(urb->endpoint)) {
       umockdev_ioctl_client_complete(client, -1, ENOENT);  // not in the current setting
       return;
     }
-    if (!ClaimForUse(device)) {
+    if (!UseInterface(device)) {
       umockdev_ioctl_client_complete(client, -1, EBUSY);
       return;
     }
+    device.record.transferSettings.push_back(device.alternate);
     if ((urb->endpoint & 0x80) == 0) {
       if (device.printer) {
         device.printer->Write(std::span(entry.buffer->data, length));
@@ -497,7 +640,7 @@ std::optional<std::vector<std::uint8_t>> EmulatedBus::Impl::Control(DeviceState&
   if (setup.bmRequestType == 0x80 && setup.bRequest == 6) {  // GET_DESCRIPTOR
     const std::uint8_t type = setup.wValue >> 8;
     const std::uint8_t index = setup.wValue & 0xFF;
-    const std::vector<std::uint8_t>& all = *spec.descriptors;
+    const std::vector<std::uint8_t>& all = spec.descriptors;
     if (type == 1) {
       return std::vector<std::uint8_t>(all.begin(), all.begin() + 18);
     }
@@ -533,12 +676,17 @@ std::optional<std::vector<std::uint8_t>> EmulatedBus::Impl::Control(DeviceState&
   return std::nullopt;
 }
 
-EmulatedBus& EmulatedBus::Get() {
-  static EmulatedBus bus;
+EmulatedBus& EmulatedBus::Get(BusKind kind) {
+  static EmulatedBus bus(kind);
+  if (kind != bus.impl_->kind && bus.impl_->problem.empty()) {
+    bus.impl_->problem = "the test process asked for two kinds of emulated bus";
+  }
   return bus;
 }
 
-EmulatedBus::EmulatedBus() : impl_(std::make_unique<Impl>()) {
+EmulatedBus::EmulatedBus(BusKind kind) : impl_(std::make_unique<Impl>()) {
+  impl_->kind = kind;
+  impl_->devices = std::vector<Impl::DeviceState>(Specs(kind).size());
   impl_->testbed.reset(umockdev_testbed_new());
   // Only meaningful once a test bed exists.
   if (!umockdev_in_mock_environment()) {
@@ -549,10 +697,10 @@ EmulatedBus::EmulatedBus() : impl_(std::make_unique<Impl>()) {
   }
   const GText root(umockdev_testbed_get_root_dir(impl_->testbed.get()));
   impl_->root = root.get();
-  for (std::size_t i = 0; i < kDeviceCount && impl_->problem.empty(); ++i) {
+  for (std::size_t i = 0; i < impl_->devices.size() && impl_->problem.empty(); ++i) {
     Impl::DeviceState& device = impl_->devices[i];
     device.bus = impl_.get();
-    device.spec = &kSpecs[i];
+    device.spec = &Specs(kind)[i];
     impl_->Plug(device);
   }
   Reset();
@@ -603,7 +751,7 @@ PrinterState EmulatedBus::PrinterStateOf(Device device) const {
 }
 
 VirtualIdentity EmulatedBus::IdentityOf(Device device) const {
-  return kSpecs[device].identity;
+  return Specs(impl_->kind)[device].identity;
 }
 
 std::string EmulatedBus::DeviceIdOf(Device device) const {
@@ -613,12 +761,19 @@ std::string EmulatedBus::DeviceIdOf(Device device) const {
 }
 
 std::uint8_t EmulatedBus::AddressOf(Device device) const {
-  return kSpecs[device].address;
+  return Specs(impl_->kind)[device].address;
 }
 
 void EmulatedBus::SetAlternate(Device device, std::uint8_t setting) {
   const std::lock_guard lock(impl_->mutex);
-  impl_->devices[device].alternate = setting;
+  impl_->SetAlternate(impl_->devices[device], setting);
+}
+
+void EmulatedBus::Unbind(Device device) {
+  const std::lock_guard lock(impl_->mutex);
+  Impl::DeviceState& state = impl_->devices[device];
+  state.driverLoaded = false;
+  impl_->UnbindDriver(state);
 }
 
 void EmulatedBus::SetBusy(Device device, bool busy) {

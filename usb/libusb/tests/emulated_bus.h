@@ -16,12 +16,23 @@
 
 namespace lx4170::emulated {
 
+// Which devices a test process's bus holds: the standard bus, or LX-4170QDW printers
+// with the alternate-setting layouts of real printers.
+enum class BusKind { kStandard, kLayouts };
+
 // The devices on the bus, in the order they were added.
 enum Device : std::size_t {
+  // The standard bus.
   kPrinter = 0,     // an LX-4170QDW: alternate settings of protocol 1 and 2, usblp bound
   kKeypad = 1,      // not a printer: one HID interface
   kOtherMaker = 2,  // a printer of another make: one bidirectional setting
-  kDeviceCount = 3,
+  // The layout bus: one LX-4170QDW per layout, named by the protocols of its settings
+  // (protocol 1 with bulk OUT only, protocol 2 with bulk OUT and IN); each has its own
+  // serial number, the layout's digits ("12", "2", "21", "1").
+  kLayout12 = 0,
+  kLayout2 = 1,
+  kLayout21 = 2,
+  kLayout1 = 3,
 };
 
 inline constexpr std::uint8_t kBus = 1;
@@ -40,17 +51,22 @@ struct DeviceRecord {
   std::string driver;  // kernel driver bound to interface 0: "usblp", "usbfs" (claimed) or ""
   bool claimed = false;
   std::uint8_t alternate = 0;
-  std::vector<std::string> ioctls;       // names of the usbfs requests, in order
-  std::vector<Setup> controls;           // control requests
-  std::vector<std::uint32_t> inLengths;  // buffer length of each bulk IN URB
-  int discards = 0;                      // URBs cancelled by libusb (time-outs)
-  std::vector<std::string> wire;         // the printer's wire log
+  std::vector<std::string> ioctls;             // names of the usbfs requests, in order
+  std::vector<Setup> controls;                 // control requests
+  std::vector<std::uint32_t> inLengths;        // buffer length of each bulk IN URB
+  std::vector<std::uint8_t> transferSettings;  // the current setting at each bulk URB
+  // Requests that reached interface 0 while this process had not claimed it (usbfs
+  // then claims it implicitly, or refuses with EBUSY while a driver holds it).
+  int unclaimedUse = 0;
+  int discards = 0;               // URBs cancelled by libusb (time-outs)
+  std::vector<std::string> wire;  // the printer's wire log
 };
 
 class EmulatedBus {
  public:
-  // The one bus of the test process, made before anything uses libusb.
-  static EmulatedBus& Get();
+  // The one bus of the test process, made before anything uses libusb; its kind is
+  // that of the first call (a later call asking for another kind gets a Problem()).
+  static EmulatedBus& Get(BusKind kind = BusKind::kStandard);
 
   ~EmulatedBus();
   EmulatedBus(const EmulatedBus&) = delete;
@@ -60,8 +76,9 @@ class EmulatedBus {
   // not run under umockdev-wrapper (libusb would then see the real system).
   const std::string& Problem() const;
 
-  // Back to the state after plugging in: usblp bound to the printers, setting 0, no
-  // claim, nothing recorded; each printer gets `state` (with its own identity).
+  // Back to the state after plugging in: usblp bound to the printers at the setting its
+  // probe selects (the bidirectional one when there is one), the keypad's driver bound,
+  // no claim, nothing recorded; each printer gets `state` (with its own identity).
   void Reset(const PrinterState& state = {});
 
   DeviceRecord Record(Device device) const;
@@ -76,6 +93,8 @@ class EmulatedBus {
 
   // Switches for one device.
   void SetAlternate(Device device, std::uint8_t setting);
+  // No kernel driver bound, as after `rmmod usblp`: the interface at setting 0.
+  void Unbind(Device device);
   void SetBusy(Device device, bool busy);  // another program holds the interface
   // The device node in the test bed, to take away this user's access.
   std::string NodePath(Device device) const;
@@ -83,7 +102,7 @@ class EmulatedBus {
   struct Impl;
 
  private:
-  EmulatedBus();
+  explicit EmulatedBus(BusKind kind);
   std::unique_ptr<Impl> impl_;
 };
 

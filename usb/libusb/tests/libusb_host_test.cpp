@@ -211,47 +211,92 @@ TEST_F(LibusbHostTest, AControlRequestWithoutRoomOrOnAnotherPipeIsRefused) {
   EXPECT_TRUE(Bus().Record(kPrinter).controls.empty());
 }
 
-TEST_F(LibusbHostTest, TheCurrentAlternateSettingIsAskedOfTheDevice) {
+TEST_F(LibusbHostTest, TheCurrentSettingComesFromSysfsAndTheClaimSelectsItAgain) {
+  // usblp's probe selected the bidirectional setting; sysfs tells without a request.
   auto intf = Interface(kPrinter);
   ASSERT_TRUE(intf);
   std::uint8_t value = 9;
   ASSERT_EQ(intf->GetAlternateSetting(value), 0);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(intf->GetInterfaceProtocol(value), 0);
+  EXPECT_EQ(value, 2);
+  EXPECT_TRUE(Bus().Record(kPrinter).controls.empty());
+  EXPECT_TRUE(Bus().Record(kPrinter).ioctls.empty()) << "the device was not even opened";
+
+  // Detaching usblp puts the interface at setting 0; the claim selects 1 again.
+  ASSERT_EQ(intf->USBInterfaceOpen(), 0);
+  EXPECT_EQ(Bus().Record(kPrinter).alternate, 1);
+  EXPECT_EQ(intf->GetNumEndpoints(value), 0);
+  EXPECT_EQ(value, 2);
+  EXPECT_EQ(intf->USBInterfaceClose(), 0);
+  EXPECT_EQ(Bus().Record(kPrinter).unclaimedUse, 0);
+
+  // Without a driver the interface stays at setting 0.
+  intf.reset();
+  Bus().Unbind(kPrinter);
+  intf = Interface(kPrinter);
+  ASSERT_TRUE(intf);
+  ASSERT_EQ(intf->GetAlternateSetting(value), 0);
   EXPECT_EQ(value, 0);
-  const auto controls = Bus().Record(kPrinter).controls;
-  ASSERT_EQ(controls.size(), 1u);
-  EXPECT_EQ((std::array{controls[0].bmRequestType, controls[0].bRequest}),
-            (std::array<std::uint8_t, 2>{0x81, 0x0A}));
   EXPECT_EQ(intf->GetInterfaceProtocol(value), 0);
   EXPECT_EQ(value, 1);
   EXPECT_EQ(intf->GetNumEndpoints(value), 0);
   EXPECT_EQ(value, 1);
 
   // Selecting needs the claim.
+  const int selects = Count(Bus().Record(kPrinter).ioctls, "SETINTERFACE");
   EXPECT_EQ(intf->SetAlternateInterface(1), LIBUSB_ERROR_NOT_FOUND);
-  EXPECT_EQ(Count(Bus().Record(kPrinter).ioctls, "SETINTERFACE"), 0);
+  EXPECT_EQ(Count(Bus().Record(kPrinter).ioctls, "SETINTERFACE"), selects);
 
   ASSERT_EQ(intf->USBInterfaceOpen(), 0);
   ASSERT_EQ(intf->SetAlternateInterface(1), 0);
   EXPECT_EQ(Bus().Record(kPrinter).alternate, 1);
   EXPECT_EQ(intf->GetInterfaceProtocol(value), 0);
   EXPECT_EQ(value, 2);
-  EXPECT_EQ(intf->GetNumEndpoints(value), 0);
-  EXPECT_EQ(value, 2);
   // There is no setting 2: the kernel refuses, setting 1 stays.
   EXPECT_LT(intf->SetAlternateInterface(2), 0);
   EXPECT_EQ(intf->GetInterfaceProtocol(value), 0);
   EXPECT_EQ(value, 2);
+  // The release puts the interface at setting 0; the object keeps setting 1 for its
+  // next claim.
   EXPECT_EQ(intf->USBInterfaceClose(), 0);
-
-  // A device left at setting 1 is seen there.
-  intf.reset();
-  Bus().SetAlternate(kPrinter, 1);
-  intf = Interface(kPrinter);
-  ASSERT_TRUE(intf);
+  EXPECT_EQ(Bus().Record(kPrinter).alternate, 0);
   EXPECT_EQ(intf->GetAlternateSetting(value), 0);
   EXPECT_EQ(value, 1);
-  EXPECT_EQ(intf->GetInterfaceProtocol(value), 0);
-  EXPECT_EQ(value, 2);
+  ASSERT_EQ(intf->USBInterfaceOpen(), 0);
+  EXPECT_EQ(Bus().Record(kPrinter).alternate, 1);
+  EXPECT_EQ(intf->USBInterfaceClose(), 0);
+  EXPECT_EQ(Bus().Record(kPrinter).unclaimedUse, 0);
+}
+
+TEST_F(LibusbHostTest, ARequestThatWouldClaimTheInterfaceIsNotSentUnclaimed) {
+  auto intf = Interface(kPrinter);
+  ASSERT_TRUE(intf);
+  struct Case {
+    std::uint8_t type;
+    std::uint8_t request;
+    std::uint16_t index;
+    HostStatus unclaimed;
+  };
+  const Case cases[] = {
+      {0x81, 10, 0, LIBUSB_ERROR_NOT_FOUND},      // GET_INTERFACE
+      {0xA1, 1, 0, LIBUSB_ERROR_NOT_FOUND},       // GET_PORT_STATUS
+      {0x82, 0, 0x82, LIBUSB_ERROR_NOT_FOUND},    // GET_STATUS of an endpoint
+      {0xA1, 0, 0x0005, LIBUSB_ERROR_NOT_FOUND},  // GET_DEVICE_ID of no setting
+      {0xA1, 0, 0x0001, 0},                       // GET_DEVICE_ID: usbfs lets it through
+      {0x80, 6, 0, 0},                            // to the device
+  };
+  for (const Case& c : cases) {
+    const std::uint16_t value = c.type == 0x80 ? 0x0301 : 0;
+    EXPECT_EQ(Control(*intf, c.type, c.request, value, c.index, 8).status, c.unclaimed)
+        << int{c.type} << " " << int{c.request};
+  }
+  EXPECT_EQ(Bus().Record(kPrinter).unclaimedUse, 0);
+  EXPECT_EQ(Bus().Record(kPrinter).driver, "usblp");
+  // Claimed, it may be asked; detaching usblp put it at setting 0.
+  ASSERT_EQ(intf->USBInterfaceOpen(), 0);
+  EXPECT_EQ(Control(*intf, 0x81, 10, 0, 0, 1).bytes, Bytes{0});
+  EXPECT_EQ(intf->USBInterfaceClose(), 0);
 }
 
 TEST_F(LibusbHostTest, PipesAreTheEndpointsOfTheCurrentSetting) {
@@ -393,8 +438,7 @@ TEST_F(LibusbHostTest, PipesThatDoNotFitTheTransferAreRefusedWithoutTouchingAnEn
   }
   EXPECT_EQ(intf->GetPipeStatus(0), LIBUSB_ERROR_INVALID_PARAM);
   EXPECT_EQ(received, 0u);
-  EXPECT_EQ(Count(Bus().Record(kPrinter).ioctls, "SUBMITURB"),
-            1 /* the GET_INTERFACE that told the setting */);
+  EXPECT_EQ(Count(Bus().Record(kPrinter).ioctls, "SUBMITURB"), 0);
 }
 
 struct BlockedCase {
@@ -436,9 +480,9 @@ TEST_P(BlockedPrinterTest, IsStillIdentifiedAndItsOpenSaysWhy) {
         << "nothing reached the device";
     EXPECT_EQ(Control(*intf, 0xA1, 0, 0, 0, 256).status, LIBUSB_ERROR_ACCESS);
     EXPECT_EQ(StringOf(*intf, 4), "<" + std::to_string(LIBUSB_ERROR_ACCESS) + ">");
-    // Taken to be at setting 0.
+    // Its setting comes from sysfs: the bidirectional one that usblp selected.
     EXPECT_EQ(intf->GetInterfaceProtocol(value), 0);
-    EXPECT_EQ(value, 1);
+    EXPECT_EQ(value, 2);
   }
   bool listed = false;
   for (const UsbDeviceInfo& info : ListPrinterDevices().devices) {

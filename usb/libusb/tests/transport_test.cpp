@@ -84,8 +84,11 @@ TEST_F(TransportOverLibusb, ReadsAllFiveSettings) {
   }
   const emulated::DeviceRecord record = Bus().Record(kPrinter);
   EXPECT_EQ(record.wire, wire);
-  // The walk left the printer at its bidirectional setting; each exchange gave the
-  // interface back to usblp.
+  // Every transfer ran on the bidirectional setting; each exchange gave the interface
+  // back to usblp, which selects that setting again.
+  EXPECT_EQ(record.transferSettings,
+            std::vector<std::uint8_t>(record.transferSettings.size(), std::uint8_t{1}));
+  EXPECT_EQ(record.unclaimedUse, 0);
   EXPECT_EQ(record.alternate, 1);
   EXPECT_FALSE(record.claimed);
   EXPECT_EQ(record.driver, "usblp");

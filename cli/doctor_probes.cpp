@@ -1,0 +1,177 @@
+#include "cli/doctor_probes.h"
+
+#include <cups/cups.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <system_error>
+
+#include "platform/format.h"
+
+#ifndef LX4170_UDEV_RULES_DIR
+#define LX4170_UDEV_RULES_DIR "/lib/udev/rules.d"
+#endif
+
+namespace lx4170 {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The print system's queues with their make and model, as libcups gives them (the
+// window reads the same attribute through Qt).
+std::vector<PrintQueue> CupsQueues() {
+  cups_dest_t* dests = nullptr;
+  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+  std::vector<PrintQueue> queues;
+  for (int i = 0; i < count; ++i) {
+    const cups_dest_t& dest = dests[i];
+    PrintQueue queue;
+    queue.name = dest.name;
+    if (dest.instance != nullptr) {
+      queue.name += std::string("/") + dest.instance;
+    }
+    const char* makeAndModel =
+        cupsGetOption("printer-make-and-model", dest.num_options, dest.options);
+    queue.makeAndModel = makeAndModel != nullptr ? makeAndModel : "";
+    queues.push_back(std::move(queue));
+  }
+  cupsFreeDests(count, dests);
+  return queues;
+}
+
+std::string UserName(uid_t uid) {
+  std::vector<char> buffer(4096);
+  passwd entry{};
+  passwd* found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    return found->pw_name;
+  }
+  return std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  std::vector<char> buffer(4096);
+  group entry{};
+  group* found = nullptr;
+  if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
+    return found->gr_name;
+  }
+  return std::to_string(gid);
+}
+
+std::string ReadSmallFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace
+
+DoctorSystem DefaultDoctorSystem() {
+  DoctorSystem system;
+  // udev's own directories, in its order, and the one this build installs into.
+  for (const char* dir : {"/etc/udev/rules.d", "/run/udev/rules.d", "/usr/local/lib/udev/rules.d",
+                          "/usr/lib/udev/rules.d", "/lib/udev/rules.d", LX4170_UDEV_RULES_DIR}) {
+    if (std::find(system.ruleDirs.begin(), system.ruleDirs.end(), fs::path(dir)) ==
+        system.ruleDirs.end()) {
+      system.ruleDirs.emplace_back(dir);
+    }
+  }
+  system.printQueues = CupsQueues;
+  return system;
+}
+
+UsbDeviceListing SystemProbes::UsbPrinters() const {
+  return ListPrinterDevices();
+}
+
+DeviceProbe SystemProbes::Device(const UsbDeviceInfo& device) const {
+  return ProbePrinterDevice(device, system_.sysUsbDevicesDir);
+}
+
+std::optional<NodeOwner> SystemProbes::Node(const fs::path& node) const {
+  struct stat info {};
+  if (::stat(node.c_str(), &info) != 0) {
+    return std::nullopt;
+  }
+  return NodeOwner{UserName(info.st_uid), GroupName(info.st_gid),
+                   Format("%04o", static_cast<unsigned>(info.st_mode & 07777))};
+}
+
+std::optional<fs::path> SystemProbes::InstalledRule() const {
+  for (const fs::path& dir : system_.ruleDirs) {
+    std::error_code error;
+    if (fs::is_regular_file(dir / kUdevRuleName, error)) {
+      return dir / kUdevRuleName;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<Holder> SystemProbes::Holding(const std::vector<fs::path>& paths) const {
+  return ProcessesHolding(paths, system_.procDir);
+}
+
+std::vector<PrintQueue> SystemProbes::PrintQueues() const {
+  return system_.printQueues ? system_.printQueues() : std::vector<PrintQueue>{};
+}
+
+StateResult SystemProbes::VirtualState(const fs::path& stateFile) const {
+  return LoadStateFile(stateFile);
+}
+
+std::vector<Holder> ProcessesHolding(const std::vector<fs::path>& paths, const fs::path& procDir) {
+  std::vector<Holder> holders;
+  if (paths.empty()) {
+    return holders;
+  }
+  std::set<std::string> wanted;
+  for (const fs::path& path : paths) {
+    wanted.insert(path.string());
+  }
+  const std::string self = std::to_string(getpid());
+  std::error_code error;
+  for (const auto& process : fs::directory_iterator(procDir, error)) {
+    const std::string pid = process.path().filename().string();
+    if (pid == self || pid.empty() ||
+        !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      continue;
+    }
+    bool holds = false;
+    std::error_code fdError;
+    for (const auto& fd : fs::directory_iterator(process.path() / "fd", fdError)) {
+      std::error_code linkError;
+      const fs::path target = fs::read_symlink(fd.path(), linkError);
+      if (!linkError && wanted.contains(target.string())) {
+        holds = true;
+        break;
+      }
+    }
+    if (!holds) {
+      continue;
+    }
+    Holder holder;
+    holder.pid = static_cast<pid_t>(std::stol(pid));
+    holder.name = ReadSmallFile(process.path() / "comm");
+    while (!holder.name.empty() && holder.name.back() == '\n') {
+      holder.name.pop_back();
+    }
+    // The first word of the command line: the program, e.g. /usr/lib/cups/backend/usb.
+    const std::string cmdline = ReadSmallFile(process.path() / "cmdline");
+    const std::string program = cmdline.substr(0, cmdline.find('\0'));
+    holder.cupsBackend = program.find("/cups/backend/") != std::string::npos;
+    holders.push_back(std::move(holder));
+  }
+  std::sort(holders.begin(), holders.end(),
+            [](const Holder& a, const Holder& b) { return a.pid < b.pid; });
+  return holders;
+}
+
+}  // namespace lx4170

@@ -1,0 +1,100 @@
+#pragma once
+
+// What lx4170ctl doctor looks at on the system, each probe returning a plain value:
+// the printers on USB and what stands in front of their interfaces, the device nodes,
+// the udev rule, the processes holding a node, the print queues and the virtual
+// printers' state files. The checks (doctor.h) judge what the probes return.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "hosts/host_choice.h"
+#include "usb/libusb/device_probe.h"
+#include "usb/libusb/libusb_host.h"
+#include "virtual/printer_state.h"
+
+namespace lx4170 {
+
+// An installed print queue: its name and its make and model.
+struct PrintQueue {
+  std::string name;
+  std::string makeAndModel;
+};
+
+// A process that holds a file open.
+struct Holder {
+  pid_t pid = 0;
+  std::string name;          // its command name (comm)
+  bool cupsBackend = false;  // a backend of the print system, e.g. a print job on USB
+};
+
+// Owner, group and mode of a device node, as names and octal text.
+struct NodeOwner {
+  std::string owner;
+  std::string group;
+  std::string mode;
+};
+
+// The name of the udev rule file the package installs.
+inline constexpr const char* kUdevRuleName = "70-lx4170-settings.rules";
+
+// Where the doctor looks. DefaultDoctorSystem gives the running system's.
+struct DoctorSystem {
+  // The printers in use: virtual ones (their state files) or the printers on USB.
+  HostChoice host;
+  // The directories udev reads rules from.
+  std::vector<std::filesystem::path> ruleDirs;
+  std::filesystem::path procDir = "/proc";
+  std::filesystem::path sysUsbDevicesDir = kSysUsbDevicesDir;
+  // The print system's queues, of every model.
+  std::function<std::vector<PrintQueue>()> printQueues;
+};
+
+DoctorSystem DefaultDoctorSystem();
+
+class DoctorProbes {
+ public:
+  virtual ~DoctorProbes() = default;
+  // The printer-class devices on USB.
+  virtual UsbDeviceListing UsbPrinters() const = 0;
+  // Whether the device opens and who holds its printer interfaces.
+  virtual DeviceProbe Device(const UsbDeviceInfo& device) const = 0;
+  // Owner, group and mode of a node; none when it cannot be read.
+  virtual std::optional<NodeOwner> Node(const std::filesystem::path& node) const = 0;
+  // The installed udev rule of the package, found in the rule directories.
+  virtual std::optional<std::filesystem::path> InstalledRule() const = 0;
+  // The processes other than this one that hold one of `paths` open.
+  virtual std::vector<Holder> Holding(const std::vector<std::filesystem::path>& paths) const = 0;
+  virtual std::vector<PrintQueue> PrintQueues() const = 0;
+  // A virtual printer's state as the commands read it (a missing file is created
+  // with the defaults).
+  virtual StateResult VirtualState(const std::filesystem::path& stateFile) const = 0;
+};
+
+// The probes of the running system, looking where `system` says.
+class SystemProbes final : public DoctorProbes {
+ public:
+  explicit SystemProbes(const DoctorSystem& system) : system_(system) {}
+  UsbDeviceListing UsbPrinters() const override;
+  DeviceProbe Device(const UsbDeviceInfo& device) const override;
+  std::optional<NodeOwner> Node(const std::filesystem::path& node) const override;
+  std::optional<std::filesystem::path> InstalledRule() const override;
+  std::vector<Holder> Holding(const std::vector<std::filesystem::path>& paths) const override;
+  std::vector<PrintQueue> PrintQueues() const override;
+  StateResult VirtualState(const std::filesystem::path& stateFile) const override;
+
+ private:
+  const DoctorSystem& system_;
+};
+
+// The processes other than this one that hold one of `paths` open, found through the
+// fd links under `procDir`. Only processes whose links this user may read are seen.
+std::vector<Holder> ProcessesHolding(const std::vector<std::filesystem::path>& paths,
+                                     const std::filesystem::path& procDir = "/proc");
+
+}  // namespace lx4170

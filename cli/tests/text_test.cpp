@@ -1,0 +1,108 @@
+// The tool's text helpers: escaping what a device says, the short forms of values, and
+// one line for an alert raised alike for several settings.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/escape.h"
+#include "cli/text_ports.h"
+#include "cli/values.h"
+#include "settings/command_set.h"
+
+namespace lx4170 {
+namespace {
+
+TEST(Printable, EscapesControlsAndBytesThatAreNotUtf8) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"000000000001", "000000000001"},
+      {"", ""},
+      {"\x1b[31mred", "\\x1B[31mred"},
+      {std::string("a\0b", 3), "a\\x00b"},
+      {"tab\there\r\n", "tab\\x09here\\x0D\\x0A"},
+      {"del\x7f", "del\\x7F"},
+      {"csi\xc2\x9b"
+       "2J",
+       "csi\\u009B2J"},                     // C1 control, UTF-8 encoded
+      {"raw\x9b", "raw\\x9B"},              // a lone byte that is not UTF-8
+      {"\xc0\xaf", "\\xC0\\xAF"},           // overlong
+      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},  // surrogate
+      {"\xe2\x82", "\\xE2\\x82"},           // cut short
+      {"K\xc3\xa4se \xe2\x82\xac \xf0\x9f\x96\xa8", "K\xc3\xa4se \xe2\x82\xac \xf0\x9f\x96\xa8"},
+  };
+  for (const auto& [text, printable] : cases) {
+    EXPECT_EQ(Printable(text), printable) << printable;
+  }
+}
+
+TEST(FindValue, ShortFormsNameExactlyOneEntry) {
+  const std::map<SettingMode, std::vector<std::pair<std::string, std::string>>> cases = {
+      {ModeLength,
+       {{"+1.0%", "+1.0%"},
+        {"1%", "+1.0%"},
+        {"+1", "+1.0%"},
+        {"1.0%", "+1.0%"},
+        {"1.00", "+1.0%"},
+        {"-4", "-4.0%"},
+        {"0", "0.0%"},
+        {"-0", "0.0%"},
+        {"0.0", "0.0%"},
+        {"0.5", ""},
+        {"1mm", ""},
+        {"5%", ""},
+        {"+", ""},
+        {"1.", ""},
+        {".5", ""},
+        {"1,0%", ""},
+        {"1.0001", ""},
+        {"", ""}}},
+      {ModeFullcut,
+       {{"0.5mm", "+0.5mm"},
+        {"+0.5", "+0.5mm"},
+        {".5", ""},
+        {"-1", "-1.0mm"},
+        {"1MM", "+1.0mm"},
+        {"0", "0.0mm"},
+        {"0.25", ""},
+        {"1%", ""}}},
+      {ModePower, {{"on", "ON"}, {"Off", "OFF"}, {"1", ""}}},
+      {ModeCommand, {{"raster", "Raster"}, {"zimbrel template", "Zimbrel Template"}, {"0", ""}}},
+  };
+  for (const auto& [mode, values] : cases) {
+    const std::vector<std::string> titles = ChoiceTitles(mode, "Raster");
+    for (const auto& [value, title] : values) {
+      SCOPED_TRACE(value);
+      const int index = FindValue(mode, titles, value);
+      EXPECT_EQ(index < 0 ? std::string() : titles[static_cast<std::size_t>(index)], title);
+    }
+  }
+}
+
+TEST(AlertLines, AnAlertRaisedForSeveralSettingsIsOneLineNamingThem) {
+  const std::string read = "The setting could not be read (code -4)";
+  const std::vector<RaisedAlert> alerts = {
+      {"GettingGetCommandError", -4, read, "power"},
+      {"GettingGetCommandError", -4, read, "command-mode"},
+      {"LengthSettingMatchingError", 0, "The printer did not take the length (code 0)", "length"},
+      {"GettingGetCommandError", -4, read, "length"},
+      {"GettingGetCommandError", -4, read, "full-cut"},
+      {"GettingGetCommandError", -4, read, "half-cut"},
+      {"GettingGetCommandError", -3, "The setting could not be read (code -3)", "power"},
+      {"TransmitError", -4, "No exchange (code -4)", std::nullopt},
+  };
+  EXPECT_EQ(AlertLines(alerts, nullptr),
+            (std::vector<std::string>{
+                "power, command-mode, length, full-cut, half-cut: " + read,
+                "The printer did not take the length (code 0)",  // its key names the setting
+                "power: The setting could not be read (code -3)",
+                "No exchange (code -4)",
+            }));
+  EXPECT_EQ(SettingOfAlertKey("HulfcutSettingMatchingError"), "half-cut");
+  EXPECT_EQ(SettingOfAlertKey("CommandSettingSetCommandError"), "command-mode");
+  EXPECT_EQ(SettingOfAlertKey("TransmitError"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace lx4170

@@ -1,0 +1,50 @@
+#include "hosts/host_choice.h"
+
+#include <cstdlib>
+
+#include "usb/libusb/libusb_host.h"
+#include "virtual/virtual_host.h"
+
+namespace lx4170 {
+
+HostChoice ChooseHost(std::span<const std::string> options, std::string_view variable) {
+  HostChoice choice;
+  if (!options.empty()) {
+    choice.source = HostSource::kOption;
+    choice.stateFiles.assign(options.begin(), options.end());
+    return choice;
+  }
+  while (!variable.empty()) {
+    const std::size_t colon = variable.find(':');
+    const std::string_view part = variable.substr(0, colon);
+    if (!part.empty()) {
+      choice.stateFiles.emplace_back(part);
+    }
+    variable = colon == std::string_view::npos ? std::string_view() : variable.substr(colon + 1);
+  }
+  if (!choice.stateFiles.empty()) {
+    choice.source = HostSource::kVariable;
+  }
+  return choice;
+}
+
+HostChoice ChooseHost(std::span<const std::string> options) {
+  const char* variable = std::getenv(kVirtualPrinterVariable);
+  return ChooseHost(options, variable == nullptr ? std::string_view() : variable);
+}
+
+std::unique_ptr<UsbHost> MakeHost(const HostChoice& choice, std::string* stateError) {
+  if (!choice.isVirtual()) {
+    if (stateError != nullptr) {
+      stateError->clear();
+    }
+    return std::make_unique<LibusbHost>();
+  }
+  auto host = std::make_unique<VirtualHost>(choice.stateFiles);
+  if (stateError != nullptr) {
+    *stateError = host->state_error();
+  }
+  return host;
+}
+
+}  // namespace lx4170

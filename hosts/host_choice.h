@@ -1,0 +1,44 @@
+#pragma once
+
+// Which backend of the USB host layer a program talks to: the virtual printers named
+// on its command line or in the environment, or the printers on USB (libusb).
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "usb/host.h"
+
+namespace lx4170 {
+
+// The environment variable that names virtual printers: one state file, or several
+// separated by ':'.
+inline constexpr const char* kVirtualPrinterVariable = "LX4170_VIRTUAL_PRINTER";
+
+enum class HostSource {
+  kUsb,       // the printers on USB
+  kOption,    // virtual printers named by --virtual
+  kVariable,  // virtual printers named by LX4170_VIRTUAL_PRINTER
+};
+
+struct HostChoice {
+  HostSource source = HostSource::kUsb;
+  // The virtual printers' state files, one printer each, in bus order.
+  std::vector<std::filesystem::path> stateFiles;
+  bool isVirtual() const { return source != HostSource::kUsb; }
+};
+
+// The files of `options` (each taken whole) when there are any; otherwise the files of
+// `variable` split at ':' (empty parts left out); otherwise the printers on USB.
+HostChoice ChooseHost(std::span<const std::string> options, std::string_view variable);
+// The same with the variable read from the environment.
+HostChoice ChooseHost(std::span<const std::string> options = {});
+
+// The host layer of `choice`. For virtual printers `stateError` (when given) receives
+// what is wrong with a state file, or an empty text.
+std::unique_ptr<UsbHost> MakeHost(const HostChoice& choice, std::string* stateError = nullptr);
+
+}  // namespace lx4170

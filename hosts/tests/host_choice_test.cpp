@@ -1,0 +1,39 @@
+#include "hosts/host_choice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lx4170 {
+namespace {
+
+using Paths = std::vector<std::filesystem::path>;
+
+TEST(HostChoice, OptionsWinOverTheVariableWhichIsSplitAtColons) {
+  struct Case {
+    std::vector<std::string> options;
+    std::string variable;
+    HostSource source;
+    Paths files;
+  };
+  const std::vector<Case> cases = {
+      {{}, "", HostSource::kUsb, {}},
+      {{}, ":", HostSource::kUsb, {}},
+      {{}, "a.json", HostSource::kVariable, {"a.json"}},
+      {{}, "a.json:b.json::/x/c.json:", HostSource::kVariable, {"a.json", "b.json", "/x/c.json"}},
+      {{"o.json"}, "a.json:b.json", HostSource::kOption, {"o.json"}},
+      // A file named on the command line is taken whole, colon and all.
+      {{"p:q.json", "r.json"}, "", HostSource::kOption, {"p:q.json", "r.json"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.variable);
+    const HostChoice choice = ChooseHost(c.options, c.variable);
+    EXPECT_EQ(choice.source, c.source);
+    EXPECT_EQ(choice.stateFiles, c.files);
+    EXPECT_EQ(choice.isVirtual(), c.source != HostSource::kUsb);
+  }
+}
+
+}  // namespace
+}  // namespace lx4170

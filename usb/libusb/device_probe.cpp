@@ -1,0 +1,102 @@
+#include "usb/libusb/device_probe.h"
+
+#include <libusb.h>
+
+#include <system_error>
+
+#include "platform/format.h"
+#include "usb/libusb/libusb_handles.h"
+
+namespace lx4170 {
+namespace {
+
+namespace fs = std::filesystem;
+
+using libusb_backend::ConfigPtr;
+using libusb_backend::ContextPtr;
+using libusb_backend::DeviceList;
+using libusb_backend::HandlePtr;
+
+constexpr std::uint8_t kPrinterClass = 7;
+
+// What sysfs tells of an interface without opening anything: its driver's name and
+// the nodes the driver made.
+void ReadSysfs(InterfaceProbe& probe, const fs::path& interfaceDir) {
+  std::error_code error;
+  const fs::path driver = fs::read_symlink(interfaceDir / "driver", error);
+  if (!error) {
+    probe.driverName = driver.filename().string();
+  }
+  for (const auto& entry : fs::directory_iterator(interfaceDir / "usbmisc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("lp")) {
+      probe.lpNodes.push_back(fs::path("/dev/usb") / name);
+    }
+  }
+}
+
+}  // namespace
+
+DeviceProbe ProbePrinterDevice(const UsbDeviceInfo& info, const fs::path& sysUsbDevicesDir) {
+  DeviceProbe probe;
+  libusb_context* raw_context = nullptr;
+  if (libusb_init(&raw_context) != 0) {
+    return probe;
+  }
+  const ContextPtr context(raw_context);
+  libusb_device** raw_list = nullptr;
+  const ssize_t count = libusb_get_device_list(context.get(), &raw_list);
+  if (count < 0) {
+    return probe;
+  }
+  const DeviceList list(raw_list);
+  libusb_device* device = nullptr;
+  for (ssize_t i = 0; i < count; ++i) {
+    if (libusb_get_bus_number(list.get()[i]) == info.bus &&
+        libusb_get_device_address(list.get()[i]) == info.address) {
+      device = list.get()[i];
+    }
+  }
+  if (device == nullptr) {
+    return probe;
+  }
+  libusb_config_descriptor* raw_config = nullptr;
+  if (libusb_get_active_config_descriptor(device, &raw_config) != 0) {
+    return probe;
+  }
+  const ConfigPtr config(raw_config);
+  for (int i = 0; i < config->bNumInterfaces; ++i) {
+    const libusb_interface& interface = config->interface[i];
+    for (int a = 0; a < interface.num_altsetting; ++a) {
+      if (interface.altsetting[a].bInterfaceClass == kPrinterClass) {
+        InterfaceProbe entry;
+        entry.number = interface.altsetting[a].bInterfaceNumber;
+        if (!info.portPath.empty()) {
+          ReadSysfs(entry, sysUsbDevicesDir / Format("%s:%u.%d", info.portPath.c_str(),
+                                                     config->bConfigurationValue, entry.number));
+        }
+        probe.interfaces.push_back(std::move(entry));
+        break;
+      }
+    }
+  }
+  libusb_device_handle* raw_handle = nullptr;
+  probe.openStatus = libusb_open(device, &raw_handle);
+  if (probe.openStatus != 0) {
+    return probe;
+  }
+  const HandlePtr handle(raw_handle);
+  for (InterfaceProbe& entry : probe.interfaces) {
+    entry.driverActive = libusb_kernel_driver_active(handle.get(), entry.number);
+    if (entry.driverActive == 0) {
+      // No kernel driver: a claim fails only while another program holds it.
+      entry.claimStatus = libusb_claim_interface(handle.get(), entry.number);
+      if (*entry.claimStatus == 0) {
+        libusb_release_interface(handle.get(), entry.number);
+      }
+    }
+  }
+  return probe;
+}
+
+}  // namespace lx4170

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -181,9 +182,14 @@ void Kriv_MainController::awakeFromNib() {
   setAccessibleNames();
   statusLine_ =
       std::make_unique<StatusLine>(*mainWindow->statusBar(), localized("StatusLineDescription"));
-  if (environment_.virtualPrinter && !environment_.virtualStateFiles.empty()) {
-    status_.virtualFile = environment_.virtualStateFiles.front().string();
-  }
+  auto choice = std::make_unique<QComboBox>();
+  choice->setObjectName(QStringLiteral("printerChoice"));
+  choice->setAccessibleName(localized("PrinterChoiceName"));
+  choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  choice->hide();
+  connect(choice.get(), &QComboBox::activated, this, [this](int index) { choosePrinter(index); });
+  printerChoice_ = choice.get();
+  mainWindow->statusBar()->addPermanentWidget(choice.release());
   status_.hotplug = environment_.hotplug != nullptr;
   updateStatusLine();
   mainWindow->setWindowIcon(ApplicationIcon());
@@ -343,15 +349,24 @@ void Kriv_MainController::OnHotplug(const HotplugEvent& event) {
   const bool arrived = event.change == HotplugChange::kArrived;
   Logf("Hotplug:%s %s serial %s", arrived ? "arrived" : "left", printer.port.c_str(),
        printer.serial ? printer.serial->c_str() : "(none)");
+  // The one printer present so far is the one whose values are shown.
+  if (present_.size() == 1 && !chosenSerial_) {
+    chosenSerial_ = present_.front().serial;
+  }
+  const bool wasChosen = present_.size() <= 1 || printer.serial == chosenSerial_;
   std::erase_if(present_, [&printer](const HotplugPrinter& p) { return p.port == printer.port; });
   if (arrived) {
     present_.push_back(printer);
+    updateChoice();
     if (!hotplugBaseline_ && !valuesShown()) {
       readWanted_ = true;
     }
-    if (hotplugBaseline_ || readWanted_) {
-      updateStatusLine();
-    }
+    updateStatusLine();
+    return;
+  }
+  updateChoice();
+  if (!wasChosen) {
+    updateStatusLine();
     return;
   }
   // What the fields showed is no longer known; a printer still there is read instead.
@@ -359,7 +374,58 @@ void Kriv_MainController::OnHotplug(const HotplugEvent& event) {
   readWanted_ = !present_.empty();
   if (present_.empty()) {
     setLink(PrinterLink::kAbsent);
+  } else {
+    updateStatusLine();
   }
+}
+
+QString Kriv_MainController::choiceEntry(const HotplugPrinter& printer) const {
+  const QString serial =
+      printer.serial ? ToQString(*printer.serial) : localized("PrinterChoiceNoSerial");
+  if (printer.bus == 0) {
+    return localized("PrinterChoiceVirtual").arg(serial, ToQString(printer.port));
+  }
+  return localized("PrinterChoiceUsb")
+      .arg(serial, QString::number(printer.bus), ToQString(printer.port));
+}
+
+void Kriv_MainController::updateChoice() {
+  if (present_.size() <= 1) {
+    chosenSerial_.reset();
+  } else if (std::none_of(present_.begin(), present_.end(),
+                          [this](const HotplugPrinter& p) { return p.serial == chosenSerial_; })) {
+    chosenSerial_ = present_.front().serial;
+  }
+  if (cusbCom_con) {
+    cusbCom_con->SetDeviceInf(model::kManufacturer, model::kProduct,
+                              chosenSerial_ ? std::string_view(*chosenSerial_) : kSerial);
+  }
+  const QSignalBlocker quiet(printerChoice_);
+  printerChoice_->clear();
+  for (const HotplugPrinter& printer : present_) {
+    printerChoice_->addItem(choiceEntry(printer));
+    if (present_.size() > 1 && printer.serial == chosenSerial_) {
+      printerChoice_->setCurrentIndex(printerChoice_->count() - 1);
+    }
+  }
+  printerChoice_->setVisible(present_.size() > 1);
+}
+
+void Kriv_MainController::choosePrinter(int index) {
+  if (terminated_ || commandRunning_ || index < 0 ||
+      static_cast<std::size_t>(index) >= present_.size() || present_.size() < 2) {
+    return;
+  }
+  const std::optional<std::string> serial = present_[static_cast<std::size_t>(index)].serial;
+  Logf("Action:printerChoice %s", serial ? serial->c_str() : "(none)");
+  if (serial == chosenSerial_ && valuesShown()) {
+    return;
+  }
+  chosenSerial_ = serial;
+  updateChoice();
+  showUnknown();
+  readAsStartUp(PrinterLink::kReading);
+  endCommand();
 }
 
 void Kriv_MainController::handleHotplug() {
@@ -415,8 +481,26 @@ void Kriv_MainController::updateStatusLine() {
     return;
   }
   status_.serial.reset();
-  if (present_.size() == 1) {
-    status_.serial = present_.front().serial;
+  status_.virtualFile.reset();
+  const HotplugPrinter* talkedTo = nullptr;
+  for (const HotplugPrinter& printer : present_) {
+    if (present_.size() == 1 || printer.serial == chosenSerial_) {
+      talkedTo = &printer;
+    }
+  }
+  if (talkedTo != nullptr) {
+    status_.serial = talkedTo->serial;
+  }
+  if (environment_.virtualPrinter) {
+    QStringList files;
+    if (talkedTo != nullptr) {
+      files.push_back(ToQString(talkedTo->port));
+    } else {
+      for (const std::filesystem::path& file : environment_.virtualStateFiles) {
+        files.push_back(ToQString(file.string()));
+      }
+    }
+    status_.virtualFile = files.join(QStringLiteral(", ")).toStdString();
   }
   statusLine_->show(StatusText(environment_.strings, status_));
 }

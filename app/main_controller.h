@@ -22,6 +22,7 @@
 #include "settings/usb_com.h"
 #include "usb/hotplug.h"
 
+class QComboBox;
 class QMainWindow;
 
 namespace Ui {
@@ -93,6 +94,12 @@ class Kriv_MainController final : public QObject,
   // The status line, and what it is made from.
   const StatusLine& statusLine() const { return *statusLine_; }
   const StatusFacts& statusFacts() const { return status_; }
+  // With several printers of the model present, the choice of the one the window
+  // talks to (hidden otherwise): its entries are the printers in the order present.
+  QComboBox& printerChoice() const { return *printerChoice_; }
+  // The user chose entry `index`: every exchange goes to that printer's serial number,
+  // and its five settings are read.
+  void choosePrinter(int index);
 
   // The main window and the controls of the main interface file, connected by it.
   QMainWindow* mainWindow = nullptr;
@@ -130,6 +137,10 @@ class Kriv_MainController final : public QObject,
   void noteResult(UsbResult result);
   void setLink(PrinterLink link);
   void updateStatusLine();
+  // After the printers present changed: with several, a chosen one among them and the
+  // service's target serial number set to it; with one or none, the empty one.
+  void updateChoice();
+  QString choiceEntry(const HotplugPrinter& printer) const;
   void setAccessibleNames();
   QString localized(std::string_view key) const;
 
@@ -145,6 +156,9 @@ class Kriv_MainController final : public QObject,
   StatusFacts status_;
   // The printers of the model present, as the hotplug source told.
   std::vector<HotplugPrinter> present_;
+  // The serial number the window talks to while several printers are present.
+  std::optional<std::string> chosenSerial_;
+  QComboBox* printerChoice_ = nullptr;  // owned by the status bar
   // The first hands over the printers present already: nothing is read for them.
   bool hotplugBaseline_ = false;
   // A printer arrived while no values were shown.

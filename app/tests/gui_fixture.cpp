@@ -65,9 +65,13 @@ GuiTest::~GuiTest() {
 }
 
 void GuiTest::Load(Application* application, const StringsTable* strings) {
-  host = std::make_unique<VirtualHost>(files.state());
+  std::vector<std::filesystem::path> stateFiles{files.state()};
+  if (secondPrinter) {
+    stateFiles.push_back(secondPrinter->state());
+  }
+  host = std::make_unique<VirtualHost>(stateFiles);
   if (watchPlugging) {
-    hotplug = std::make_unique<VirtualHotplugSource>(std::vector{files.state()});
+    hotplug = std::make_unique<VirtualHotplugSource>(stateFiles);
   }
   interface = std::make_unique<MainInterface>(ControllerEnvironment{
       .application = application != nullptr ? *application : recordingApplication,
@@ -75,7 +79,7 @@ void GuiTest::Load(Application* application, const StringsTable* strings) {
       .strings = strings != nullptr ? *strings : Strings(),
       .arguments = [this] { return arguments; },
       .virtualPrinter = true,
-      .virtualStateFiles = {files.state()},
+      .virtualStateFiles = stateFiles,
       .hotplug = hotplug.get()});
 }
 

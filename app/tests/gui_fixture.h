@@ -68,6 +68,8 @@ class GuiTest : public ::testing::Test {
   // Set before Load: the window watches the state file for the printer being plugged
   // in and out, as the program does.
   bool watchPlugging = false;
+  // Set before Load: a second virtual printer on the bus, after the first.
+  std::unique_ptr<VirtualPrinterFiles> secondPrinter;
   std::unique_ptr<VirtualHotplugSource> hotplug;
   RecordingApplication recordingApplication;
   QStringList arguments{"lx4170-settings", "Varnesk LX-4170QDW"};

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real lx4170-settings started as from a terminal, offscreen, against a virtual
 # printer: standard error carries only the line naming the virtual printer unless the
-# trace is asked for (--verbose, LX4170_TRACE=1).
+# trace is asked for (--verbose, LX4170_TRACE=1); a printer plugged in after the start
+# (its state file's "connected" going from false to true) is read without any input.
 #
 # usage: terminal_test.sh PROGRAM
 set -euo pipefail
@@ -75,4 +76,18 @@ for way in "--verbose" "LX4170_TRACE=1"; do
   grep -q '^open IOMasterPort = 0x0 = 0$' "$work/stderr" || fail "$way: no trace"
 done
 
+# Plugged in after the start: the five reads come without any input. The file is
+# written in place, as an editor or a shell redirection writes it.
+echo '{"faults": {"connected": false}}' >"$state"
+start "Varnesk LX-4170QDW"
+sleep 1
+[[ ! -f $wire ]] || ! grep -q '^out 55' "$wire" || fail "commands reached an unplugged printer"
+echo '{"faults": {"connected": true}}' >"$state"
+wait_for_gets 1
+for get in "1B 69 55 70 01" "1B 69 55 61 01" "55 0B 04 0D" "55 0B 04 0E" "55 0B 04 0F"; do
+  grep -q "^out $get\$" "$wire" || fail "no get command $get after plugging in"
+done
+stop
+[[ $(cat "$work/stderr") == "$virtual_line" ]] ||
+  fail "standard error holds more than the virtual printer's line after plugging in"
 echo "terminal_test: passed"

@@ -179,6 +179,22 @@
         <source>%1: no answer; switch the printer on, or connect it again</source>
         <translation>%1: keine Antwort; schalten Sie den Drucker ein oder schließen Sie ihn erneut an</translation>
     </message>
+    <message id="PrinterChoiceName">
+        <source>Printer to work with</source>
+        <translation>Drucker, mit dem gearbeitet wird</translation>
+    </message>
+    <message id="PrinterChoiceUsb">
+        <source>Serial %1 (bus %2, port %3)</source>
+        <translation>Seriennummer %1 (Bus %2, Anschluss %3)</translation>
+    </message>
+    <message id="PrinterChoiceVirtual">
+        <source>Serial %1 (%2)</source>
+        <translation>Seriennummer %1 (%2)</translation>
+    </message>
+    <message id="PrinterChoiceNoSerial">
+        <source>no serial number</source>
+        <translation>keine Seriennummer</translation>
+    </message>
     <message id="ProgressBar">
         <source>Talking to the Printer</source>
         <translation>Verbindung mit dem Drucker</translation>
@@ -234,6 +250,10 @@
     <message id="Err_AppPrinterDirverNotInstalled">
         <source>No Varnesk LX-4170QDW printer is set up on this computer. Add the printer in the system's printer settings, then start this program again.</source>
         <translation>Auf diesem Computer ist kein Drucker Varnesk LX-4170QDW eingerichtet. Richten Sie den Drucker in den Druckereinstellungen des Systems ein und starten Sie dieses Programm dann erneut.</translation>
+    </message>
+    <message id="NoPrintQueueHelp">
+        <source>To go on without a print queue, start the program with the model name: lx4170-settings "Varnesk LX-4170QDW"</source>
+        <translation>Um ohne Druckwarteschlange weiterzuarbeiten, starten Sie das Programm mit dem Modellnamen: lx4170-settings "Varnesk LX-4170QDW"</translation>
     </message>
     <message id="GettingGetCommandError">
         <source>The setting could not be read from the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>

@@ -179,6 +179,22 @@
         <source>%1: no answer; switch the printer on, or connect it again</source>
         <translation>%1: no answer; switch the printer on, or connect it again</translation>
     </message>
+    <message id="PrinterChoiceName">
+        <source>Printer to work with</source>
+        <translation>Printer to work with</translation>
+    </message>
+    <message id="PrinterChoiceUsb">
+        <source>Serial %1 (bus %2, port %3)</source>
+        <translation>Serial %1 (bus %2, port %3)</translation>
+    </message>
+    <message id="PrinterChoiceVirtual">
+        <source>Serial %1 (%2)</source>
+        <translation>Serial %1 (%2)</translation>
+    </message>
+    <message id="PrinterChoiceNoSerial">
+        <source>no serial number</source>
+        <translation>no serial number</translation>
+    </message>
     <message id="ProgressBar">
         <source>Talking to the Printer</source>
         <translation>Talking to the Printer</translation>
@@ -234,6 +250,10 @@
     <message id="Err_AppPrinterDirverNotInstalled">
         <source>No Varnesk LX-4170QDW printer is set up on this computer. Add the printer in the system's printer settings, then start this program again.</source>
         <translation>No Varnesk LX-4170QDW printer is set up on this computer. Add the printer in the system's printer settings, then start this program again.</translation>
+    </message>
+    <message id="NoPrintQueueHelp">
+        <source>To go on without a print queue, start the program with the model name: lx4170-settings "Varnesk LX-4170QDW"</source>
+        <translation>To go on without a print queue, start the program with the model name: lx4170-settings "Varnesk LX-4170QDW"</translation>
     </message>
     <message id="GettingGetCommandError">
         <source>The setting could not be read from the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>

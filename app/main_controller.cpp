@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -101,6 +102,12 @@ QString WithoutColon(QString text) {
     text = text.trimmed();
   }
   return text;
+}
+
+// A virtual printer's state file as the status line names it: its name without the
+// folder, which the tooltip shows.
+QString FileName(std::string_view path) {
+  return QFileInfo(ToQString(path)).fileName();
 }
 
 QString InContext(const QString& control, const QString& context) {
@@ -383,7 +390,7 @@ QString Kriv_MainController::choiceEntry(const HotplugPrinter& printer) const {
   const QString serial =
       printer.serial ? ToQString(*printer.serial) : localized("PrinterChoiceNoSerial");
   if (printer.bus == 0) {
-    return localized("PrinterChoiceVirtual").arg(serial, ToQString(printer.port));
+    return localized("PrinterChoiceVirtual").arg(serial, FileName(printer.port));
   }
   return localized("PrinterChoiceUsb")
       .arg(serial, QString::number(printer.bus), ToQString(printer.port));
@@ -404,6 +411,8 @@ void Kriv_MainController::updateChoice() {
   printerChoice_->clear();
   for (const HotplugPrinter& printer : present_) {
     printerChoice_->addItem(choiceEntry(printer));
+    printerChoice_->setItemData(printerChoice_->count() - 1, ToQString(printer.port),
+                                Qt::ToolTipRole);
     if (present_.size() > 1 && printer.serial == chosenSerial_) {
       printerChoice_->setCurrentIndex(printerChoice_->count() - 1);
     }
@@ -488,21 +497,28 @@ void Kriv_MainController::updateStatusLine() {
       talkedTo = &printer;
     }
   }
-  if (talkedTo != nullptr) {
+  // A virtual printer is named by its state file, and by its serial number too when
+  // it is one of several.
+  if (talkedTo != nullptr &&
+      (!environment_.virtualPrinter || environment_.virtualStateFiles.size() > 1)) {
     status_.serial = talkedTo->serial;
   }
+  QStringList paths;
   if (environment_.virtualPrinter) {
-    QStringList files;
     if (talkedTo != nullptr) {
-      files.push_back(ToQString(talkedTo->port));
+      paths.push_back(ToQString(talkedTo->port));
     } else {
       for (const std::filesystem::path& file : environment_.virtualStateFiles) {
-        files.push_back(ToQString(file.string()));
+        paths.push_back(ToQString(file.string()));
       }
     }
-    status_.virtualFile = files.join(QStringLiteral(", ")).toStdString();
+    QStringList names;
+    for (const QString& path : paths) {
+      names.push_back(FileName(path.toStdString()));
+    }
+    status_.virtualFile = names.join(QStringLiteral(", ")).toStdString();
   }
-  statusLine_->show(StatusText(environment_.strings, status_));
+  statusLine_->show(StatusText(environment_.strings, status_), paths.join(u'\n'));
 }
 
 bool Kriv_MainController::isPrinterName(std::optional<std::string>& slot) {

@@ -13,6 +13,7 @@ namespace {
 
 // The status line's texts; those with %1 take the printer's description.
 constexpr std::string_view kVirtualKey = "StatusVirtual";
+constexpr std::string_view kVirtualSerialKey = "StatusVirtualSerial";
 constexpr std::string_view kOnUsbKey = "StatusOnUsb";
 constexpr std::string_view kOnUsbNoSerialKey = "StatusOnUsbNoSerial";
 constexpr std::string_view kReadingKey = "StatusReading";
@@ -31,6 +32,10 @@ QString Localized(const StringsTable& strings, std::string_view key) {
 // The printer itself: the virtual printer's state file, or the model on USB with its
 // serial number when it is known.
 QString Subject(const StringsTable& strings, const StatusFacts& facts) {
+  if (facts.virtualFile && facts.serial && !facts.serial->empty()) {
+    return Localized(strings, kVirtualSerialKey)
+        .arg(ToQString(*facts.virtualFile), ToQString(*facts.serial));
+  }
   if (facts.virtualFile) {
     return Localized(strings, kVirtualKey).arg(ToQString(*facts.virtualFile));
   }
@@ -89,13 +94,15 @@ StatusLine::StatusLine(QStatusBar& bar, const QString& description) {
   auto label = std::make_unique<QLabel>();
   label->setObjectName(QStringLiteral("statusLine"));
   label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
   label->setAccessibleDescription(description);
   label_ = label.get();
   bar.addWidget(label.release(), 1);
   bar.setSizeGripEnabled(false);
 }
 
-void StatusLine::show(const QString& text) {
+void StatusLine::show(const QString& text, const QString& toolTip) {
+  label_->setToolTip(toolTip);
   if (label_->text() == text) {
     return;
   }

@@ -30,7 +30,8 @@ enum class PrinterLink {
 // What the status line is made from.
 struct StatusFacts {
   PrinterLink link = PrinterLink::kReading;
-  // The serial number of the printer talked to, when it is known.
+  // The serial number of the printer talked to, when it is known (for a virtual
+  // printer: when it is one of several).
   std::optional<std::string> serial;
   // The state file of the virtual printer, when one stands in for the printer on USB.
   std::optional<std::string> virtualFile;
@@ -49,7 +50,8 @@ QString StatusText(const StringsTable& strings, const StatusFacts& facts);
 class StatusLine {
  public:
   StatusLine(QStatusBar& bar, const QString& description);
-  void show(const QString& text);
+  // `toolTip`: what the text leaves out, such as the folder of a state file.
+  void show(const QString& text, const QString& toolTip = QString());
   const QLabel& label() const { return *label_; }
 
  private:

@@ -73,7 +73,7 @@ class LiveDeskTest : public testing::GuiTest {
   }
   QString StatusLine() { return c().statusLine().label().text(); }
   QString Virtual(const testing::VirtualPrinterFiles& printer) {
-    return Format("StatusVirtual", QString::fromStdString(printer.state().string()));
+    return Format("StatusVirtual", QString::fromStdString(printer.state().filename().string()));
   }
   bool WaitFor(const std::function<bool()>& condition) {
     return QTest::qWaitFor(condition, kDeadlineMs);
@@ -260,6 +260,11 @@ class TwoPrintersTest : public LiveDeskTest {
     files.Save(State(true, 1, -2, "000000000001"));
     secondPrinter->Save(State(true, 0, 6, "000000000002"));
   }
+  // One of several is named by its state file and its serial number.
+  QString Virtual(const testing::VirtualPrinterFiles& printer, const char* serial) {
+    return QString::fromStdString(Text("StatusVirtualSerial"))
+        .arg(QString::fromStdString(printer.state().filename().string()), serial);
+  }
 };
 
 TEST_F(TwoPrintersTest, TheWindowOffersTheChoiceAndTalksToTheChosenSerialOnly) {
@@ -269,7 +274,7 @@ TEST_F(TwoPrintersTest, TheWindowOffersTheChoiceAndTalksToTheChosenSerialOnly) {
   ASSERT_EQ(choice.count(), 2);
   EXPECT_EQ(choice.itemText(0),
             QString::fromStdString(Text("PrinterChoiceVirtual"))
-                .arg("000000000001", QString::fromStdString(files.state().string())));
+                .arg("000000000001", QString::fromStdString(files.state().filename().string())));
   EXPECT_EQ(choice.currentIndex(), 0);
   EXPECT_EQ(c().cusbCom_con->targetSerial(), "000000000001");
   EXPECT_EQ(files.Commands(), kFiveGets);
@@ -284,7 +289,7 @@ TEST_F(TwoPrintersTest, TheWindowOffersTheChoiceAndTalksToTheChosenSerialOnly) {
   EXPECT_THAT(files.Commands(), IsEmpty());
   EXPECT_EQ(Fields()[0], "OFF");
   EXPECT_EQ(Fields()[2], "+3.0%");
-  EXPECT_EQ(StatusLine(), Virtual(*secondPrinter));
+  EXPECT_EQ(StatusLine(), Virtual(*secondPrinter, "000000000002"));
 
   // A command goes to the chosen printer.
   secondPrinter->ClearWireLog();
@@ -301,7 +306,7 @@ TEST_F(TwoPrintersTest, WhenTheChosenPrinterLeavesTheOtherIsReadWithTheEmptySeri
   EXPECT_TRUE(c().printerChoice().isHidden());
   EXPECT_EQ(c().cusbCom_con->targetSerial(), "");
   EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
-  EXPECT_EQ(StatusLine(), Virtual(*secondPrinter));
+  EXPECT_EQ(StatusLine(), Virtual(*secondPrinter, "000000000002"));
 
   // It comes back: the choice again, the values shown stay those of the one chosen.
   secondPrinter->ClearWireLog();
@@ -310,7 +315,8 @@ TEST_F(TwoPrintersTest, WhenTheChosenPrinterLeavesTheOtherIsReadWithTheEmptySeri
   EXPECT_EQ(c().cusbCom_con->targetSerial(), "000000000002");
   EXPECT_EQ(Str(c().printerChoice().currentText()),
             Str(QString::fromStdString(Text("PrinterChoiceVirtual"))
-                    .arg("000000000002", QString::fromStdString(secondPrinter->state().string()))));
+                    .arg("000000000002",
+                         QString::fromStdString(secondPrinter->state().filename().string()))));
   EXPECT_THAT(files.Commands(), IsEmpty());
   EXPECT_EQ(Fields()[0], "OFF");
 }
@@ -358,7 +364,9 @@ TEST(StatusLineTest, EveryLinkHasItsTextInEnglishAndGerman) {
     EXPECT_EQ(text(PrinterLink::kConnected, "A1", std::nullopt), usb);
     EXPECT_EQ(text(PrinterLink::kConnected, std::nullopt, std::nullopt),
               Str(key("StatusOnUsbNoSerial")));
-    EXPECT_EQ(text(PrinterLink::kConnected, "A1", "p.json"), file);
+    EXPECT_EQ(text(PrinterLink::kConnected, std::nullopt, "p.json"), file);
+    EXPECT_EQ(text(PrinterLink::kConnected, "A1", "p.json"),
+              Str(key("StatusVirtualSerial").arg("p.json", "A1")));
     EXPECT_EQ(text(PrinterLink::kReading, "A1", std::nullopt),
               Str(key("StatusReading").arg(QString::fromStdString(usb))));
     EXPECT_EQ(text(PrinterLink::kArrived, std::nullopt, "p.json"),

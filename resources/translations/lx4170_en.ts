@@ -147,6 +147,10 @@
         <source>Virtual printer (%1)</source>
         <translation>Virtual printer (%1)</translation>
     </message>
+    <message id="StatusVirtualSerial">
+        <source>Virtual printer (%1), serial %2</source>
+        <translation>Virtual printer (%1), serial %2</translation>
+    </message>
     <message id="StatusReading">
         <source>%1: reading the settings…</source>
         <translation>%1: reading the settings…</translation>

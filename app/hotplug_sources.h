@@ -35,7 +35,7 @@ class LibusbHotplugSource final : public QObject, public HotplugSource, private 
   bool Start(HotplugListener& listener, std::function<void()> wake) override;
   void Dispatch() override;
   std::string problem() const override { return problem_; }
-  // The descriptors watched now.
+  // The descriptors being watched.
   std::vector<int> WatchedFds() const;
 
  private:

@@ -6,21 +6,29 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/application.h"
+#include "app/hotplug_sources.h"
 #include "app/main_interface.h"
 #include "app/qt_ports.h"
 #include "hosts/host_choice.h"
+#include "platform/log.h"
 #include "platform/tick.h"
+#include "platform/trace.h"
 #include "resources/strings.h"
 
 namespace {
 
+// Asks for the transport's trace on standard error; it is not an argument of the window.
+constexpr const char* kVerboseOption = "--verbose";
 // Set to 1, the program prints the screen position of its buttons and tabs once the
 // main window is shown, for scripts that drive it with a pointer.
 constexpr const char* kPrintCentresVariable = "LX4170_PRINT_WIDGET_CENTRES";
@@ -47,6 +55,20 @@ void PrintCentres(QMainWindow& window) {
   std::fflush(stderr);
 }
 
+// Qt's messages of normal use (a desktop without some service, a platform without some
+// feature) go to the system log only; failures also to standard error.
+QtMessageHandler& StandardMessageHandler() {
+  static QtMessageHandler handler = nullptr;
+  return handler;
+}
+
+void QtMessageToLog(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  lx4170::Log("Qt:" + message.toStdString());
+  if ((type == QtCriticalMsg || type == QtFatalMsg) && StandardMessageHandler() != nullptr) {
+    StandardMessageHandler()(type, context, message);
+  }
+}
+
 class ShowWatcher final : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -65,6 +87,15 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("lx4170-settings"));
   QApplication::setDesktopFileName(QStringLiteral("lx4170-settings"));
 
+  QStringList arguments = QCoreApplication::arguments();
+  const bool verbose = arguments.removeAll(QString::fromLatin1(kVerboseOption)) > 0;
+  lx4170::NullTraceSink quiet;
+  std::optional<lx4170::ScopedTraceSink> quietTrace;
+  if (!lx4170::TraceWanted(verbose)) {
+    quietTrace.emplace(quiet);
+    StandardMessageHandler() = qInstallMessageHandler(QtMessageToLog);
+  }
+
   lx4170::Translations translations;
   lx4170::QtStringsTable strings(translations);
 
@@ -80,14 +111,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lx4170-settings: %s\n", stateError.c_str());
   }
 
+  std::unique_ptr<lx4170::HotplugSource> hotplug;
+  if (choice.isVirtual()) {
+    hotplug = std::make_unique<lx4170::VirtualHotplugSource>(choice.stateFiles);
+  } else {
+    hotplug = std::make_unique<lx4170::LibusbHotplugSource>();
+  }
+
   lx4170::QtPauseHook pauseHook;
   lx4170::ScopedPauseHook pause(pauseHook);
   lx4170::Kriv_Application application;
   lx4170::MainInterface mainInterface({.application = application,
                                        .host = *host,
                                        .strings = strings,
-                                       .arguments = {},
-                                       .virtualPrinter = choice.isVirtual()});
+                                       .arguments = [arguments] { return arguments; },
+                                       .virtualPrinter = choice.isVirtual(),
+                                       .virtualStateFiles = choice.stateFiles,
+                                       .hotplug = hotplug.get()});
   application.setDelegate(&mainInterface.controller());
   ShowWatcher showWatcher;
   if (qEnvironmentVariable(kPrintCentresVariable) == QStringLiteral("1")) {

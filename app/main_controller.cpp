@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
 #include <QLabel>
@@ -13,13 +14,19 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStatusBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtGlobal>
+
+#include <chrono>
 
 #include <algorithm>
 #include <iterator>
 #include <utility>
 
+#include "app/hotplug_source.h"
 #include "app/menus.h"
 #include "app/qt_ports.h"
 #include "dialogs/printer_select.h"
@@ -35,6 +42,8 @@ namespace {
 
 constexpr std::string_view kSerial = "";
 constexpr int kAboutIconSize = 64;
+// Start-up reads that take longer than this show the window while they run.
+constexpr std::chrono::milliseconds kShowWhileReadingAfter{500};
 
 // The texts of the two labels in a setting's box.
 struct LabelKeys {
@@ -93,6 +102,12 @@ QString WithoutColon(QString text) {
     text = text.trimmed();
   }
   return text;
+}
+
+// A virtual printer's state file as the status line names it: its name without the
+// folder, which the tooltip shows.
+QString FileName(std::string_view path) {
+  return QFileInfo(ToQString(path)).fileName();
 }
 
 QString InContext(const QString& control, const QString& context) {
@@ -172,6 +187,18 @@ void Kriv_MainController::awakeFromNib() {
     fileMenu->setTitle(localized("FileMenuTitle"));
   }
   setAccessibleNames();
+  statusLine_ =
+      std::make_unique<StatusLine>(*mainWindow->statusBar(), localized("StatusLineDescription"));
+  auto choice = std::make_unique<QComboBox>();
+  choice->setObjectName(QStringLiteral("printerChoice"));
+  choice->setAccessibleName(localized("PrinterChoiceName"));
+  choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  choice->hide();
+  connect(choice.get(), &QComboBox::activated, this, [this](int index) { choosePrinter(index); });
+  printerChoice_ = choice.get();
+  mainWindow->statusBar()->addPermanentWidget(choice.release());
+  status_.hotplug = environment_.hotplug != nullptr;
+  updateStatusLine();
   mainWindow->setWindowIcon(ApplicationIcon());
   if (environment_.virtualPrinter) {
     const QString format = localized("VirtualPrinterWindowTitle");
@@ -259,14 +286,239 @@ void Kriv_MainController::applicationDidFinishLaunching() {
   }
   ui->printerNameText->setText(ToQString(ptinterName.value_or(std::string())));
   ui->printerNameText->setCursorPosition(0);
-  for (const Setting& setting : settings_) {
-    cusbCom_con->GetSetting(1, setting.row.mode);
+  if (HotplugSource* hotplug = environment_.hotplug) {
+    const bool noticed = hotplug->Start(*this, [this] {
+      if (!commandRunning_) {
+        handleHotplug();
+      }
+    });
+    if (!noticed) {
+      Log("Hotplug:" + hotplug->problem());
+    }
+    status_.hotplug = noticed;
+    hotplugBaseline_ = true;
+    hotplug->Dispatch();
+    hotplugBaseline_ = false;
   }
+  // A slow printer: the window comes up while the reads go on, each field filling in as
+  // its read ends (the exchanges' pauses run the timer).
+  QTimer showSoon;
+  showSoon.setSingleShot(true);
+  connect(&showSoon, &QTimer::timeout, this, [this] { showMainWindow(); });
+  showSoon.start(kShowWhileReadingAfter);
+  readAsStartUp(PrinterLink::kReading);
+  showSoon.stop();
+  if (!terminated_ && !mainWindow->isVisible()) {
+    showMainWindow();
+  }
+  endCommand();
+}
+
+void Kriv_MainController::showMainWindow() {
   CenterOnScreen(*mainWindow);
   ui->settingSelectTab->setFocus();
   mainWindow->show();
   mainWindow->raise();
   mainWindow->activateWindow();
+}
+
+void Kriv_MainController::readAsStartUp(PrinterLink during) {
+  commandRunning_ = true;
+  setLink(during);
+  UsbResult last = kUsbSuccess;
+  for (const Setting& setting : settings_) {
+    if (terminated_) {
+      break;
+    }
+    last = cusbCom_con->GetSetting(1, setting.row.mode);
+  }
+  noteResult(last);
+  commandRunning_ = false;
+}
+
+bool Kriv_MainController::valuesShown() const {
+  const QString unknown = localized(kUnknownKey);
+  return std::any_of(settings_.begin(), settings_.end(), [&unknown](const Setting& setting) {
+    const QString text = setting.currentValue->text();
+    return !text.isEmpty() && text != unknown;
+  });
+}
+
+void Kriv_MainController::showUnknown() {
+  const std::string unknown = environment_.strings.localizedString(kUnknownKey);
+  for (Setting& setting : settings_) {
+    setting.valueField.setStringValue(unknown);
+  }
+}
+
+void Kriv_MainController::OnHotplug(const HotplugEvent& event) {
+  const HotplugPrinter& printer = event.printer;
+  const bool arrived = event.change == HotplugChange::kArrived;
+  Logf("Hotplug:%s %s serial %s", arrived ? "arrived" : "left", printer.port.c_str(),
+       printer.serial ? printer.serial->c_str() : "(none)");
+  // The one printer present so far is the one whose values are shown.
+  if (present_.size() == 1 && !chosenSerial_) {
+    chosenSerial_ = present_.front().serial;
+  }
+  const bool wasChosen = present_.size() <= 1 || printer.serial == chosenSerial_;
+  std::erase_if(present_, [&printer](const HotplugPrinter& p) { return p.port == printer.port; });
+  if (arrived) {
+    present_.push_back(printer);
+    updateChoice();
+    if (!hotplugBaseline_ && !valuesShown()) {
+      readWanted_ = true;
+    }
+    updateStatusLine();
+    return;
+  }
+  updateChoice();
+  if (!wasChosen) {
+    updateStatusLine();
+    return;
+  }
+  // What the fields showed is no longer known; a printer still there is read instead.
+  showUnknown();
+  readWanted_ = !present_.empty();
+  if (present_.empty()) {
+    setLink(PrinterLink::kAbsent);
+  } else {
+    updateStatusLine();
+  }
+}
+
+QString Kriv_MainController::choiceEntry(const HotplugPrinter& printer) const {
+  const QString serial =
+      printer.serial ? ToQString(*printer.serial) : localized("PrinterChoiceNoSerial");
+  if (printer.bus == 0) {
+    return localized("PrinterChoiceVirtual").arg(serial, FileName(printer.port));
+  }
+  return localized("PrinterChoiceUsb")
+      .arg(serial, QString::number(printer.bus), ToQString(printer.port));
+}
+
+void Kriv_MainController::updateChoice() {
+  if (present_.size() <= 1) {
+    chosenSerial_.reset();
+  } else if (std::none_of(present_.begin(), present_.end(),
+                          [this](const HotplugPrinter& p) { return p.serial == chosenSerial_; })) {
+    chosenSerial_ = present_.front().serial;
+  }
+  if (cusbCom_con) {
+    cusbCom_con->SetDeviceInf(model::kManufacturer, model::kProduct,
+                              chosenSerial_ ? std::string_view(*chosenSerial_) : kSerial);
+  }
+  const QSignalBlocker quiet(printerChoice_);
+  printerChoice_->clear();
+  for (const HotplugPrinter& printer : present_) {
+    printerChoice_->addItem(choiceEntry(printer));
+    printerChoice_->setItemData(printerChoice_->count() - 1, ToQString(printer.port),
+                                Qt::ToolTipRole);
+    if (present_.size() > 1 && printer.serial == chosenSerial_) {
+      printerChoice_->setCurrentIndex(printerChoice_->count() - 1);
+    }
+  }
+  printerChoice_->setVisible(present_.size() > 1);
+}
+
+void Kriv_MainController::choosePrinter(int index) {
+  if (terminated_ || commandRunning_ || index < 0 ||
+      static_cast<std::size_t>(index) >= present_.size() || present_.size() < 2) {
+    return;
+  }
+  const std::optional<std::string> serial = present_[static_cast<std::size_t>(index)].serial;
+  Logf("Action:printerChoice %s", serial ? serial->c_str() : "(none)");
+  if (serial == chosenSerial_ && valuesShown()) {
+    return;
+  }
+  chosenSerial_ = serial;
+  updateChoice();
+  showUnknown();
+  readAsStartUp(PrinterLink::kReading);
+  endCommand();
+}
+
+void Kriv_MainController::handleHotplug() {
+  if (handlingHotplug_ || terminated_ || environment_.hotplug == nullptr) {
+    return;
+  }
+  handlingHotplug_ = true;
+  for (;;) {
+    environment_.hotplug->Dispatch();
+    if (!readWanted_ || terminated_) {
+      break;
+    }
+    readWanted_ = false;
+    Log("Hotplug:reading");
+    readAsStartUp(PrinterLink::kArrived);
+    if (closeRequested_) {
+      break;
+    }
+  }
+  handlingHotplug_ = false;
+  if (closeRequested_) {
+    closeRequested_ = false;
+    windowWillClose();
+  }
+}
+
+void Kriv_MainController::endCommand() {
+  if (closeRequested_) {
+    closeRequested_ = false;
+    windowWillClose();
+    return;
+  }
+  handleHotplug();
+}
+
+void Kriv_MainController::noteResult(UsbResult result) {
+  if (terminated_ || !cusbCom_con) {
+    return;
+  }
+  const auto osError = static_cast<std::int32_t>(cusbCom_con->transport().GetLastOSError());
+  if (const std::optional<PrinterLink> link = LinkAfter(result, osError)) {
+    setLink(*link);
+  }
+}
+
+void Kriv_MainController::setLink(PrinterLink link) {
+  status_.link = link;
+  updateStatusLine();
+}
+
+void Kriv_MainController::updateStatusLine() {
+  if (!statusLine_) {
+    return;
+  }
+  status_.serial.reset();
+  status_.virtualFile.reset();
+  const HotplugPrinter* talkedTo = nullptr;
+  for (const HotplugPrinter& printer : present_) {
+    if (present_.size() == 1 || printer.serial == chosenSerial_) {
+      talkedTo = &printer;
+    }
+  }
+  // A virtual printer is named by its state file, and by its serial number too when
+  // it is one of several.
+  if (talkedTo != nullptr &&
+      (!environment_.virtualPrinter || environment_.virtualStateFiles.size() > 1)) {
+    status_.serial = talkedTo->serial;
+  }
+  QStringList paths;
+  if (environment_.virtualPrinter) {
+    if (talkedTo != nullptr) {
+      paths.push_back(ToQString(talkedTo->port));
+    } else {
+      for (const std::filesystem::path& file : environment_.virtualStateFiles) {
+        paths.push_back(ToQString(file.string()));
+      }
+    }
+    QStringList names;
+    for (const QString& path : paths) {
+      names.push_back(FileName(path.toStdString()));
+    }
+    status_.virtualFile = names.join(QStringLiteral(", ")).toStdString();
+  }
+  statusLine_->show(StatusText(environment_.strings, status_), paths.join(u'\n'));
 }
 
 bool Kriv_MainController::isPrinterName(std::optional<std::string>& slot) {
@@ -323,16 +575,15 @@ void Kriv_MainController::runCommand(std::string_view messageKey, std::string_vi
   call();
   progress_con->closePanel();
   commandRunning_ = false;
-  if (closeRequested_) {
-    closeRequested_ = false;
-    windowWillClose();
-  }
+  endCommand();
 }
 
 void Kriv_MainController::testPrint(SettingMode mode) {
   UsbResult result = 0;
-  runCommand("TestPrintProgress", "ProgressBar",
-             [this, mode, &result] { result = cusbCom_con->TestPrint(mode); });
+  runCommand("TestPrintProgress", "ProgressBar", [this, mode, &result] {
+    result = cusbCom_con->TestPrint(mode);
+    noteResult(result);
+  });
   Logf("TestPrint:result %d", static_cast<std::int32_t>(result));
 }
 
@@ -343,7 +594,7 @@ void Kriv_MainController::settingAction(SettingMode mode, const QObject* sender)
       LogAction(*target.apply);
     }
     runCommand(target.row.progressKey, "ProgressBar",
-               [this, mode] { cusbCom_con->SetSetting(0, mode); });
+               [this, mode] { noteResult(cusbCom_con->SetSetting(0, mode)); });
   }
   if (target.print != nullptr && sender == target.print) {
     LogAction(*target.print);
@@ -355,7 +606,8 @@ void Kriv_MainController::resetAction(SettingMode mode, const QObject* sender) {
   QPushButton* button = mode == ModeBasicReset ? ui->basicResetButton : ui->calibrationResetButton;
   if (sender == button) {
     LogAction(*button);
-    runCommand("ResetProgress", "ProgressBar", [this, mode] { cusbCom_con->SetSetting(1, mode); });
+    runCommand("ResetProgress", "ProgressBar",
+               [this, mode] { noteResult(cusbCom_con->SetSetting(1, mode)); });
   }
 }
 
@@ -365,7 +617,8 @@ void Kriv_MainController::otherAction(const QObject* sender) {
     runCommand("ProgressbarWindowMessage", "ProgressWindowTitle", [this] {
       // Only the last read reports a failure with an alert.
       for (const Setting& setting : settings_) {
-        cusbCom_con->GetSetting(&setting == &settings_.back() ? 0 : 1, setting.row.mode);
+        noteResult(
+            cusbCom_con->GetSetting(&setting == &settings_.back() ? 0 : 1, setting.row.mode));
       }
     });
   }

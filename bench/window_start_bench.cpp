@@ -138,7 +138,9 @@ int RunWindow(int argc, char** argv, bool waits) {
                                .host = host,
                                .strings = strings,
                                .arguments = {},
-                               .virtualPrinter = true});
+                               .virtualPrinter = true,
+                               .virtualStateFiles = {stateFile},
+                               .hotplug = nullptr});
   QMainWindow& window = mainInterface.window();
   FirstFrame watcher([&window] {
     std::string text;

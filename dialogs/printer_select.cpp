@@ -140,9 +140,10 @@ void Kriv_PrinterSelect::openPrinterSelect() {
   Log("Kriv_PrinterSelect:openPrinterSelect");
   const int count = setControlTitle();
   if (count == 0) {
+    // The second line tells how to go on without a print queue.
     RunModalAlert(nullptr, ToQString(localized("MainWindowTitle")),
                   ToQString(localized("Err_AppPrinterDirverNotInstalled")),
-                  ToQString(localized("OKButton")));
+                  ToQString(localized("OKButton")), ToQString(localized("NoPrintQueueHelp")));
     application_.terminate();
     return;
   }

@@ -61,16 +61,26 @@ GuiTest::GuiTest() = default;
 
 GuiTest::~GuiTest() {
   interface.reset();
+  hotplug.reset();
 }
 
 void GuiTest::Load(Application* application, const StringsTable* strings) {
-  host = std::make_unique<VirtualHost>(files.state());
+  std::vector<std::filesystem::path> stateFiles{files.state()};
+  if (secondPrinter) {
+    stateFiles.push_back(secondPrinter->state());
+  }
+  host = std::make_unique<VirtualHost>(stateFiles);
+  if (watchPlugging) {
+    hotplug = std::make_unique<VirtualHotplugSource>(stateFiles);
+  }
   interface = std::make_unique<MainInterface>(ControllerEnvironment{
       .application = application != nullptr ? *application : recordingApplication,
       .host = *host,
       .strings = strings != nullptr ? *strings : Strings(),
       .arguments = [this] { return arguments; },
-      .virtualPrinter = true});
+      .virtualPrinter = true,
+      .virtualStateFiles = stateFiles,
+      .hotplug = hotplug.get()});
 }
 
 void GuiTest::Start(Application* application) {

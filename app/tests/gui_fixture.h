@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/hotplug_sources.h"
 #include "app/main_interface.h"
 #include "app/qt_ports.h"
 #include "dialogs/tests/qt_test_support.h"
@@ -64,6 +65,12 @@ class GuiTest : public ::testing::Test {
 
   VirtualPrinterFiles files;
   std::unique_ptr<VirtualHost> host;
+  // Set before Load: the window watches the state file for the printer being plugged
+  // in and out, as the program does.
+  bool watchPlugging = false;
+  // Set before Load: a second virtual printer on the bus, after the first.
+  std::unique_ptr<VirtualPrinterFiles> secondPrinter;
+  std::unique_ptr<VirtualHotplugSource> hotplug;
   RecordingApplication recordingApplication;
   QStringList arguments{"lx4170-settings", "Varnesk LX-4170QDW"};
   RecordingLogSink log;

@@ -243,13 +243,15 @@ TEST_F(PrinterChoiceDeathTest, NoQueueOfTheModelIsReportedAndEndsTheApplication)
         {
           AlertAnswerer alerts;
           alerts.onAlert = [](QMessageBox& box) {
-            std::fprintf(stderr, "alert: %s\n", box.text().toStdString().c_str());
+            std::fprintf(stderr, "alert: %s\nhow to go on: %s\n", box.text().toStdString().c_str(),
+                         box.informativeText().toStdString().c_str());
           };
           RunReal([] { std::fprintf(stderr, "start-up went on\n"); });
         },
         ::testing::ExitedWithCode(0),
         "Kriv_PrinterSelect:openPrinterSelect\n(.*\n)*alert: No Varnesk LX-4170QDW printer"
-        "[^\n]*\napplicationWillTerminate\n");
+        "[^\n]*\nhow to go on: [^\n]*lx4170-settings \"Varnesk LX-4170QDW\"\n"
+        "applicationWillTerminate\n");
   }
 }
 

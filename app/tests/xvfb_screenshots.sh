@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The real lx4170-settings under a real X server (Xvfb, no window manager) against a
 # virtual printer, driven with the pointer: screenshots of the main window on each tab,
-# in English and German, at 100 % and 200 %, and of the progress panel while a late
-# printer keeps the exchange going. While the exchange runs the panel must be mapped
+# in English and German, at 100 % and 200 %, of its status line (printer unplugged,
+# plugged in, two printers), and of the progress panel while a late printer keeps the
+# exchange going. While the exchange runs the panel must be mapped
 # and drawn anew as its bar moves, and a click on Exit must wait until the command is
 # done.
 #
@@ -60,11 +61,17 @@ stop_x() {
   rm -f "$work/display"
 }
 
-# start_app LANGUAGE SCALE STATE_JSON
+# start_app LANGUAGE SCALE STATE_JSON [SECOND_STATE_JSON]: with the fourth argument, a
+# second virtual printer on the bus.
 start_app() {
   printf '%s\n' "$3" >"$work/state.json"
-  rm -f "$work/state.json.wire"
-  LANGUAGE=$1 QT_SCALE_FACTOR=$2 QT_QPA_PLATFORM=xcb LX4170_VIRTUAL_PRINTER="$work/state.json" \
+  rm -f "$work/state.json.wire" "$work/state2.json" "$work/state2.json.wire"
+  local printers=$work/state.json
+  if [[ $# -ge 4 ]]; then
+    printf '%s\n' "$4" >"$work/state2.json"
+    printers=$printers:$work/state2.json
+  fi
+  LANGUAGE=$1 QT_SCALE_FACTOR=$2 QT_QPA_PLATFORM=xcb LX4170_VIRTUAL_PRINTER="$printers" \
     LX4170_PRINT_WIDGET_CENTRES=1 "$program" "Varnesk LX-4170QDW" >"$work/app.log" 2>&1 &
   app_pid=$!
   for _ in $(seq 200); do
@@ -106,6 +113,35 @@ for scale in 1 2; do
   done
   stop_x
 done
+
+# wait_for_read FILE: until the wire log FILE holds the last of the five reads.
+wait_for_read() {
+  for _ in $(seq 200); do
+    grep -q '^out 55 0B 04 0F' "$1" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "no read of the settings in $1"
+}
+
+# The status line: a printer not plugged in, then plugged in (read without any input),
+# and two printers with the choice between them.
+start_x 1280x1024
+for language in en de; do
+  start_app "$language" 1 '{"faults": {"connected": false}}'
+  shot "status-unplugged-$language"
+  printf '%s\n' "$values" >"$work/state.json"
+  wait_for_read "$work/state.json.wire"
+  shot "status-connected-$language"
+  stop_app
+  start_app "$language" 1 "$values" \
+    '{"identity": {"serial": "000000000002"}, "settings": {"power": 0, "length": 6}}'
+  wait_for_read "$work/state.json.wire"
+  shot "status-two-printers-$language"
+  [[ ! -f $work/state2.json.wire ]] || ! grep -q '^out 55' "$work/state2.json.wire" ||
+    fail "the printer that was not chosen was read"
+  stop_app
+done
+stop_x
 
 # The panel mid-exchange: the printer now holds other values and answers each of the
 # five reads 1.5 s late, so the fields change one after the other while the panel is up.

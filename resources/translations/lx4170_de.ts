@@ -131,6 +131,74 @@
         <source>%@ (virtual printer)</source>
         <translation>%@ (virtueller Drucker)</translation>
     </message>
+    <message id="StatusLineDescription">
+        <source>Status line: what the window talks to</source>
+        <translation>Statuszeile: womit das Fenster verbunden ist</translation>
+    </message>
+    <message id="StatusOnUsb">
+        <source>LX-4170QDW, serial %1, on USB</source>
+        <translation>LX-4170QDW, Seriennummer %1, am USB</translation>
+    </message>
+    <message id="StatusOnUsbNoSerial">
+        <source>LX-4170QDW on USB</source>
+        <translation>LX-4170QDW am USB</translation>
+    </message>
+    <message id="StatusVirtual">
+        <source>Virtual printer (%1)</source>
+        <translation>Virtueller Drucker (%1)</translation>
+    </message>
+    <message id="StatusVirtualSerial">
+        <source>Virtual printer (%1), serial %2</source>
+        <translation>Virtueller Drucker (%1), Seriennummer %2</translation>
+    </message>
+    <message id="StatusReading">
+        <source>%1: reading the settings…</source>
+        <translation>%1: Die Einstellungen werden gelesen …</translation>
+    </message>
+    <message id="StatusArrived">
+        <source>%1: connected, reading its settings…</source>
+        <translation>%1: angeschlossen, die Einstellungen werden gelesen …</translation>
+    </message>
+    <message id="StatusNoPrinter">
+        <source>No LX-4170QDW on USB: connect it and switch it on</source>
+        <translation>Kein LX-4170QDW am USB: Schließen Sie ihn an und schalten Sie ihn ein</translation>
+    </message>
+    <message id="StatusNoPrinterNoHotplug">
+        <source>No LX-4170QDW on USB: connect it, switch it on, then choose Read Current Settings</source>
+        <translation>Kein LX-4170QDW am USB: Schließen Sie ihn an, schalten Sie ihn ein und wählen Sie dann „Aktuelle Werte lesen“</translation>
+    </message>
+    <message id="StatusVirtualUnplugged">
+        <source>%1: not connected (its state file says "connected": false)</source>
+        <translation>%1: nicht angeschlossen (in seiner Zustandsdatei steht "connected": false)</translation>
+    </message>
+    <message id="StatusNoAccess">
+        <source>The printer is there but you may not use it: see lx4170ctl doctor</source>
+        <translation>Der Drucker ist angeschlossen, aber Sie dürfen ihn nicht verwenden: siehe lx4170ctl doctor</translation>
+    </message>
+    <message id="StatusBusy">
+        <source>The printer is in use by another program</source>
+        <translation>Der Drucker wird von einem anderen Programm verwendet</translation>
+    </message>
+    <message id="StatusNoAnswer">
+        <source>%1: no answer; switch the printer on, or connect it again</source>
+        <translation>%1: keine Antwort; schalten Sie den Drucker ein oder schließen Sie ihn erneut an</translation>
+    </message>
+    <message id="PrinterChoiceName">
+        <source>Printer to work with</source>
+        <translation>Drucker, mit dem gearbeitet wird</translation>
+    </message>
+    <message id="PrinterChoiceUsb">
+        <source>Serial %1 (bus %2, port %3)</source>
+        <translation>Seriennummer %1 (Bus %2, Anschluss %3)</translation>
+    </message>
+    <message id="PrinterChoiceVirtual">
+        <source>Serial %1 (%2)</source>
+        <translation>Seriennummer %1 (%2)</translation>
+    </message>
+    <message id="PrinterChoiceNoSerial">
+        <source>no serial number</source>
+        <translation>keine Seriennummer</translation>
+    </message>
     <message id="ProgressBar">
         <source>Talking to the Printer</source>
         <translation>Verbindung mit dem Drucker</translation>
@@ -186,6 +254,10 @@
     <message id="Err_AppPrinterDirverNotInstalled">
         <source>No Varnesk LX-4170QDW printer is set up on this computer. Add the printer in the system's printer settings, then start this program again.</source>
         <translation>Auf diesem Computer ist kein Drucker Varnesk LX-4170QDW eingerichtet. Richten Sie den Drucker in den Druckereinstellungen des Systems ein und starten Sie dieses Programm dann erneut.</translation>
+    </message>
+    <message id="NoPrintQueueHelp">
+        <source>To go on without a print queue, start the program with the model name: lx4170-settings "Varnesk LX-4170QDW"</source>
+        <translation>Um ohne Druckwarteschlange weiterzuarbeiten, starten Sie das Programm mit dem Modellnamen: lx4170-settings "Varnesk LX-4170QDW"</translation>
     </message>
     <message id="GettingGetCommandError">
         <source>The setting could not be read from the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>

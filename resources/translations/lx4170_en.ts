@@ -131,6 +131,74 @@
         <source>%@ (virtual printer)</source>
         <translation>%@ (virtual printer)</translation>
     </message>
+    <message id="StatusLineDescription">
+        <source>Status line: what the window talks to</source>
+        <translation>Status line: what the window talks to</translation>
+    </message>
+    <message id="StatusOnUsb">
+        <source>LX-4170QDW, serial %1, on USB</source>
+        <translation>LX-4170QDW, serial %1, on USB</translation>
+    </message>
+    <message id="StatusOnUsbNoSerial">
+        <source>LX-4170QDW on USB</source>
+        <translation>LX-4170QDW on USB</translation>
+    </message>
+    <message id="StatusVirtual">
+        <source>Virtual printer (%1)</source>
+        <translation>Virtual printer (%1)</translation>
+    </message>
+    <message id="StatusVirtualSerial">
+        <source>Virtual printer (%1), serial %2</source>
+        <translation>Virtual printer (%1), serial %2</translation>
+    </message>
+    <message id="StatusReading">
+        <source>%1: reading the settings…</source>
+        <translation>%1: reading the settings…</translation>
+    </message>
+    <message id="StatusArrived">
+        <source>%1: connected, reading its settings…</source>
+        <translation>%1: connected, reading its settings…</translation>
+    </message>
+    <message id="StatusNoPrinter">
+        <source>No LX-4170QDW on USB: connect it and switch it on</source>
+        <translation>No LX-4170QDW on USB: connect it and switch it on</translation>
+    </message>
+    <message id="StatusNoPrinterNoHotplug">
+        <source>No LX-4170QDW on USB: connect it, switch it on, then choose Read Current Settings</source>
+        <translation>No LX-4170QDW on USB: connect it, switch it on, then choose Read Current Settings</translation>
+    </message>
+    <message id="StatusVirtualUnplugged">
+        <source>%1: not connected (its state file says "connected": false)</source>
+        <translation>%1: not connected (its state file says "connected": false)</translation>
+    </message>
+    <message id="StatusNoAccess">
+        <source>The printer is there but you may not use it: see lx4170ctl doctor</source>
+        <translation>The printer is there but you may not use it: see lx4170ctl doctor</translation>
+    </message>
+    <message id="StatusBusy">
+        <source>The printer is in use by another program</source>
+        <translation>The printer is in use by another program</translation>
+    </message>
+    <message id="StatusNoAnswer">
+        <source>%1: no answer; switch the printer on, or connect it again</source>
+        <translation>%1: no answer; switch the printer on, or connect it again</translation>
+    </message>
+    <message id="PrinterChoiceName">
+        <source>Printer to work with</source>
+        <translation>Printer to work with</translation>
+    </message>
+    <message id="PrinterChoiceUsb">
+        <source>Serial %1 (bus %2, port %3)</source>
+        <translation>Serial %1 (bus %2, port %3)</translation>
+    </message>
+    <message id="PrinterChoiceVirtual">
+        <source>Serial %1 (%2)</source>
+        <translation>Serial %1 (%2)</translation>
+    </message>
+    <message id="PrinterChoiceNoSerial">
+        <source>no serial number</source>
+        <translation>no serial number</translation>
+    </message>
     <message id="ProgressBar">
         <source>Talking to the Printer</source>
         <translation>Talking to the Printer</translation>
@@ -186,6 +254,10 @@
     <message id="Err_AppPrinterDirverNotInstalled">
         <source>No Varnesk LX-4170QDW printer is set up on this computer. Add the printer in the system's printer settings, then start this program again.</source>
         <translation>No Varnesk LX-4170QDW printer is set up on this computer. Add the printer in the system's printer settings, then start this program again.</translation>
+    </message>
+    <message id="NoPrintQueueHelp">
+        <source>To go on without a print queue, start the program with the model name: lx4170-settings "Varnesk LX-4170QDW"</source>
+        <translation>To go on without a print queue, start the program with the model name: lx4170-settings "Varnesk LX-4170QDW"</translation>
     </message>
     <message id="GettingGetCommandError">
         <source>The setting could not be read from the printer. Check that the printer is switched on and connected by USB, that no other program is using it, and that you are allowed to use its USB device (code </source>

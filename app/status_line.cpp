@@ -1,0 +1,114 @@
+#include "app/status_line.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+#include <memory>
+
+#include "dialogs/window_support.h"
+#include "settings/alert_help.h"
+
+namespace lx4170 {
+namespace {
+
+// The status line's texts; those with %1 take the printer's description.
+constexpr std::string_view kVirtualKey = "StatusVirtual";
+constexpr std::string_view kVirtualSerialKey = "StatusVirtualSerial";
+constexpr std::string_view kOnUsbKey = "StatusOnUsb";
+constexpr std::string_view kOnUsbNoSerialKey = "StatusOnUsbNoSerial";
+constexpr std::string_view kReadingKey = "StatusReading";
+constexpr std::string_view kArrivedKey = "StatusArrived";
+constexpr std::string_view kVirtualUnpluggedKey = "StatusVirtualUnplugged";
+constexpr std::string_view kNoPrinterKey = "StatusNoPrinter";
+constexpr std::string_view kNoPrinterNoHotplugKey = "StatusNoPrinterNoHotplug";
+constexpr std::string_view kNoAccessKey = "StatusNoAccess";
+constexpr std::string_view kBusyKey = "StatusBusy";
+constexpr std::string_view kNoAnswerKey = "StatusNoAnswer";
+
+QString Localized(const StringsTable& strings, std::string_view key) {
+  return ToQString(strings.localizedString(key));
+}
+
+// The printer itself: the virtual printer's state file, or the model on USB with its
+// serial number when it is known.
+QString Subject(const StringsTable& strings, const StatusFacts& facts) {
+  if (facts.virtualFile && facts.serial && !facts.serial->empty()) {
+    return Localized(strings, kVirtualSerialKey)
+        .arg(ToQString(*facts.virtualFile), ToQString(*facts.serial));
+  }
+  if (facts.virtualFile) {
+    return Localized(strings, kVirtualKey).arg(ToQString(*facts.virtualFile));
+  }
+  if (facts.serial && !facts.serial->empty()) {
+    return Localized(strings, kOnUsbKey).arg(ToQString(*facts.serial));
+  }
+  return Localized(strings, kOnUsbNoSerialKey);
+}
+
+}  // namespace
+
+std::optional<PrinterLink> LinkAfter(UsbResult result, std::int32_t osError) {
+  if (result == kUsbSuccess) {
+    return PrinterLink::kConnected;
+  }
+  if (result > kUsbFirstWriteFailed) {
+    return std::nullopt;  // nothing was sent
+  }
+  if (osError == kAccessDeniedStatus) {
+    return PrinterLink::kNoAccess;
+  }
+  if (osError == kBusyStatus) {
+    return PrinterLink::kBusy;
+  }
+  if (result == kUsbNoPrinter || osError == host_error::kNoDevice) {
+    return PrinterLink::kAbsent;
+  }
+  return PrinterLink::kNoAnswer;
+}
+
+QString StatusText(const StringsTable& strings, const StatusFacts& facts) {
+  const QString subject = Subject(strings, facts);
+  switch (facts.link) {
+    case PrinterLink::kReading:
+      return Localized(strings, kReadingKey).arg(subject);
+    case PrinterLink::kArrived:
+      return Localized(strings, kArrivedKey).arg(subject);
+    case PrinterLink::kConnected:
+      return subject;
+    case PrinterLink::kAbsent:
+      if (facts.virtualFile) {
+        return Localized(strings, kVirtualUnpluggedKey).arg(subject);
+      }
+      return Localized(strings, facts.hotplug ? kNoPrinterKey : kNoPrinterNoHotplugKey);
+    case PrinterLink::kNoAccess:
+      return Localized(strings, kNoAccessKey);
+    case PrinterLink::kBusy:
+      return Localized(strings, kBusyKey);
+    case PrinterLink::kNoAnswer:
+      return Localized(strings, kNoAnswerKey).arg(subject);
+  }
+  return subject;
+}
+
+StatusLine::StatusLine(QStatusBar& bar, const QString& description) {
+  auto label = std::make_unique<QLabel>();
+  label->setObjectName(QStringLiteral("statusLine"));
+  label->setTextFormat(Qt::PlainText);
+  label->setWordWrap(true);
+  label->setAccessibleDescription(description);
+  label_ = label.get();
+  bar.addWidget(label.release(), 1);
+  bar.setSizeGripEnabled(false);
+}
+
+void StatusLine::show(const QString& text, const QString& toolTip) {
+  label_->setToolTip(toolTip);
+  if (label_->text() == text) {
+    return;
+  }
+  label_->setText(text);
+  // Sends the accessibility event that has screen readers announce the change.
+  label_->setAccessibleName(text);
+}
+
+}  // namespace lx4170

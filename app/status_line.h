@@ -1,0 +1,61 @@
+#pragma once
+
+// The main window's status line: what the window talks to, in words, for the eye and
+// for assistive technology.
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+#include "settings/ports.h"
+#include "usb/usb.h"
+
+class QLabel;
+class QStatusBar;
+
+namespace lx4170 {
+
+// How things stand with the printer the window talks to.
+enum class PrinterLink {
+  kReading,    // the settings are being read (start-up)
+  kArrived,    // a printer has been connected; its settings are being read
+  kConnected,  // the last exchange reached it
+  kAbsent,     // no printer of the model to be found
+  kNoAccess,   // found, but this user may not open it
+  kBusy,       // found, but another program holds it
+  kNoAnswer,   // found, but the exchange did not complete
+};
+
+// What the status line is made from.
+struct StatusFacts {
+  PrinterLink link = PrinterLink::kReading;
+  // The serial number of the printer talked to, when it is known (for a virtual
+  // printer: when it is one of several).
+  std::optional<std::string> serial;
+  // The state file of the virtual printer, when one stands in for the printer on USB.
+  std::optional<std::string> virtualFile;
+  // Whether connecting a printer is noticed without the user's asking.
+  bool hotplug = true;
+};
+
+// The link after an exchange that ended with `result` and the operating system's
+// `osError`; none for a result of an operation that sent nothing.
+std::optional<PrinterLink> LinkAfter(UsbResult result, std::int32_t osError);
+
+QString StatusText(const StringsTable& strings, const StatusFacts& facts);
+
+// A label in the window's status bar whose accessible name is the text it shows, so
+// that a change is announced as the name of the status line changing.
+class StatusLine {
+ public:
+  StatusLine(QStatusBar& bar, const QString& description);
+  // `toolTip`: what the text leaves out, such as the folder of a state file.
+  void show(const QString& text, const QString& toolTip = QString());
+  const QLabel& label() const { return *label_; }
+
+ private:
+  QLabel* label_;  // owned by the status bar
+};
+
+}  // namespace lx4170

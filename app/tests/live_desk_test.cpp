@@ -1,0 +1,396 @@
+// The window on a live desk, offscreen, against virtual printers whose state files the
+// window watches: the status line, printers plugged in and out, several printers, and
+// a slow start-up. Conditions that depend on the event loop are waited for with a
+// generous deadline.
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/status_line.h"
+#include "app/tests/gui_fixture.h"
+#include "resources/strings.h"
+#include "settings/alert_help.h"
+
+namespace lx4170 {
+namespace {
+
+using testing::AlertAnswerer;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using testing::Text;
+
+constexpr int kDeadlineMs = 10000;
+
+const std::vector<std::string> kFiveGets = {"out 1B 69 55 70 01", "out 1B 69 55 61 01",
+                                            "out 55 0B 04 0D", "out 55 0B 04 0E",
+                                            "out 55 0B 04 0F"};
+
+std::string Str(const QString& text) {
+  return text.toStdString();
+}
+
+QString Format(const char* key, const QString& argument) {
+  return QString::fromStdString(Text(key)).arg(argument);
+}
+
+PrinterState State(bool connected, int power = 1, int length = -2,
+                   const std::string& serial = "000000000001") {
+  PrinterState state;
+  state.faults.connected = connected;
+  state.settings.power = static_cast<std::int8_t>(power);
+  state.settings.length = static_cast<std::int8_t>(length);
+  state.identity.serial = serial;
+  return state;
+}
+
+class LiveDeskTest : public testing::GuiTest {
+ protected:
+  LiveDeskTest() { watchPlugging = true; }
+
+  std::array<std::string, 5> Fields() {
+    return {Str(c().ui->powerCurrentValue->text()), Str(c().ui->commandCurrentValue->text()),
+            Str(c().ui->lengthCurrentValue->text()), Str(c().ui->fullcutCurrentValue->text()),
+            Str(c().ui->halfcutCurrentValue->text())};
+  }
+  std::array<std::string, 5> AllUnknown() {
+    const std::string unknown = Text("Unknown");
+    return {unknown, unknown, unknown, unknown, unknown};
+  }
+  QString StatusLine() { return c().statusLine().label().text(); }
+  QString Virtual(const testing::VirtualPrinterFiles& printer) {
+    return Format("StatusVirtual", QString::fromStdString(printer.state().filename().string()));
+  }
+  bool WaitFor(const std::function<bool()>& condition) {
+    return QTest::qWaitFor(condition, kDeadlineMs);
+  }
+};
+
+TEST_F(LiveDeskTest, PluggingInReadsTheFiveSettingsUnpluggingShowsUnknown) {
+  files.Save(State(false));
+  AlertAnswerer alerts;
+  Start();
+  EXPECT_EQ(Fields(), AllUnknown());
+  EXPECT_EQ(StatusLine(), Format("StatusVirtualUnplugged", Virtual(files)));
+  EXPECT_THAT(files.Commands(), IsEmpty());
+
+  files.Save(State(true, 1, -2));
+  ASSERT_TRUE(WaitFor([&] { return Fields()[0] == "ON" && Fields()[4] == "0.0mm"; }));
+  EXPECT_EQ(Fields(), (std::array<std::string, 5>{"ON", "ESC/P", "-1.0%", "0.0mm", "0.0mm"}));
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  EXPECT_EQ(StatusLine(), Virtual(files));
+  EXPECT_TRUE(Logged("Hotplug:arrived " + files.state().string() + " serial 000000000001"));
+
+  files.ClearWireLog();
+  files.Save(State(false));
+  ASSERT_TRUE(WaitFor([&] { return Fields() == AllUnknown(); }));
+  EXPECT_EQ(StatusLine(), Format("StatusVirtualUnplugged", Virtual(files)));
+  EXPECT_THAT(files.Commands(), IsEmpty());
+  EXPECT_THAT(alerts.texts, IsEmpty());
+}
+
+TEST_F(LiveDeskTest, AnotherIdentityIsReadButAnEditThatKeepsThePrinterPluggedInIsNot) {
+  files.Save(State(true));
+  Start();
+  ASSERT_EQ(files.Commands(), kFiveGets);
+  files.ClearWireLog();
+  // Another identity is the printer leaving and another arriving: "Unknown", then a read.
+  files.Save(State(true, 0, 4, "000000000009"));
+  ASSERT_TRUE(WaitFor([&] { return Fields()[0] == "OFF"; }));
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  // A change that leaves the printer plugged in (the settings the printer writes back,
+  // or a person's edit) is no arrival.
+  files.ClearWireLog();
+  files.Save(State(true, 1, 4, "000000000009"));
+  c().ui->exitButton->setFocus();
+  QTest::qWait(300);
+  EXPECT_THAT(files.Commands(), IsEmpty());
+  EXPECT_EQ(Fields()[0], "OFF");
+}
+
+TEST_F(LiveDeskTest, AnEventDuringACommandIsHandledAfterIt) {
+  files.Save(State(true));
+  Start();
+  PrinterState late = State(true);
+  late.faults.reply = ReplyFault::kLate;
+  late.faults.late_ms = 300;
+  files.Save(late);
+  QTest::qWait(200);  // the change above, which plugs nothing in or out, is looked at first
+  log.lines.clear();
+  AlertAnswerer alerts;
+  // Unplugged while the first of the five reads waits for its late reply.
+  QTimer::singleShot(100, c().mainWindow, [&] { files.Save(State(false)); });
+  c().ui->currentButton->click();
+  ASSERT_TRUE(WaitFor(
+      [&] { return Logged("Hotplug:left " + files.state().string() + " serial 000000000001"); }));
+  const int closed = LogIndex("Kriv_Progress:closePanel");
+  ASSERT_GE(closed, 0);
+  EXPECT_GT(LogIndex("Hotplug:left " + files.state().string() + " serial 000000000001"), closed);
+  // The command ran its five reads; the fifth failed and said so.
+  int reads = 0;
+  for (const std::string& line : log.lines) {
+    reads += line.starts_with("CUsbCom:GetSetting(") ? 1 : 0;
+  }
+  EXPECT_EQ(reads, 5);
+  EXPECT_EQ(alerts.texts.size(), 1u);
+  EXPECT_EQ(Fields(), AllUnknown());
+  EXPECT_EQ(StatusLine(), Format("StatusVirtualUnplugged", Virtual(files)));
+}
+
+// Counts the window's Show events and what the fields held at the first.
+class ShowRecorder final : public QObject {
+ public:
+  ShowRecorder(QMainWindow& window, QLineEdit& lastField) : lastField_(lastField) {
+    window.installEventFilter(this);
+  }
+  int shows = 0;
+  QString lastFieldAtShow;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Show && shows++ == 0) {
+      lastFieldAtShow = lastField_.text();
+    }
+    return false;
+  }
+
+ private:
+  QLineEdit& lastField_;
+};
+
+TEST_F(LiveDeskTest, AQuickPrinterHasTheWindowShownOnceAlreadyFilled) {
+  files.Save(State(true));
+  Load();
+  ShowRecorder recorder(*c().mainWindow, *c().ui->halfcutCurrentValue);
+  c().applicationDidFinishLaunching();
+  EXPECT_EQ(recorder.shows, 1);
+  EXPECT_EQ(Str(recorder.lastFieldAtShow), "0.0mm");
+  EXPECT_EQ(StatusLine(), Virtual(files));
+}
+
+TEST_F(LiveDeskTest, ASlowPrinterHasTheWindowShownWhileItReads) {
+  PrinterState late = State(true);
+  late.faults.reply = ReplyFault::kLate;
+  late.faults.late_ms = 2000;
+  files.Save(late);
+  Load();
+  ShowRecorder recorder(*c().mainWindow, *c().ui->halfcutCurrentValue);
+  bool visibleAtFirstValue = false;
+  QString statusAtFirstValue;
+  QObject::connect(c().ui->powerCurrentValue, &QLineEdit::textChanged, c().mainWindow, [&] {
+    visibleAtFirstValue = c().mainWindow->isVisible();
+    statusAtFirstValue = StatusLine();
+    files.Save(State(true));  // the other four answer at once
+  });
+  c().applicationDidFinishLaunching();
+  EXPECT_TRUE(visibleAtFirstValue);
+  EXPECT_EQ(statusAtFirstValue, Format("StatusReading", Virtual(files)));
+  EXPECT_EQ(recorder.shows, 1);
+  EXPECT_EQ(Str(recorder.lastFieldAtShow), "");
+  EXPECT_EQ(Fields()[4], "0.0mm");
+  EXPECT_EQ(StatusLine(), Virtual(files));
+}
+
+TEST_F(LiveDeskTest, APrinterHeldByAnotherProgramIsSaidSo) {
+  files.Save(State(true));
+  Start();
+  // Another program holds the printer's interface: opening it again is refused as busy.
+  std::unique_ptr<UsbInterfaceIterator> iterator;
+  ASSERT_EQ(host->GetMatchingServices(iterator), kHostSuccess);
+  std::unique_ptr<UsbInterface> held;
+  while (iterator->Next()) {
+    std::unique_ptr<UsbInterface> candidate;
+    std::uint8_t cls = 0;
+    ASSERT_EQ(iterator->CreateInterface(candidate), kHostSuccess);
+    if (candidate->GetInterfaceClass(cls) == kHostSuccess && cls == 7) {
+      held = std::move(candidate);  // the last printer is ours
+    }
+  }
+  ASSERT_TRUE(held);
+  ASSERT_EQ(held->USBInterfaceOpen(), kHostSuccess);
+  AlertAnswerer alerts;
+  c().ui->powerApplyButton->click();
+  EXPECT_EQ(Str(StatusLine()), Text("StatusBusy"));
+  held->USBInterfaceClose();
+  c().ui->powerApplyButton->click();
+  EXPECT_EQ(StatusLine(), Virtual(files));
+  EXPECT_EQ(alerts.texts.size(), 1u);
+}
+
+// What assistive technology reads of the status line. (Its name changing is the event
+// screen readers announce; the offscreen platform has no accessibility bridge that
+// would pass events on, so the test reads the accessible interface instead.)
+TEST_F(LiveDeskTest, TheStatusLineReadsAsItsTextToAssistiveTechnology) {
+  files.Save(State(false));
+  Start();
+  const QLabel& label = c().statusLine().label();
+  EXPECT_EQ(label.parentWidget(), c().mainWindow->statusBar());
+  auto accessible = [&label](QAccessible::Text which) {
+    QAccessibleInterface* view = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(&label));
+    return view != nullptr ? view->text(which) : QString();
+  };
+  EXPECT_EQ(accessible(QAccessible::Name), Format("StatusVirtualUnplugged", Virtual(files)));
+  EXPECT_EQ(Str(accessible(QAccessible::Description)), Text("StatusLineDescription"));
+  files.Save(State(true));
+  ASSERT_TRUE(WaitFor([&] { return StatusLine() == Virtual(files); }));
+  EXPECT_EQ(accessible(QAccessible::Name), Virtual(files));
+}
+
+// ---------------------------------------------------------------------------------------
+// Two printers of the model
+
+class TwoPrintersTest : public LiveDeskTest {
+ protected:
+  TwoPrintersTest() {
+    secondPrinter = std::make_unique<testing::VirtualPrinterFiles>();
+    files.Save(State(true, 1, -2, "000000000001"));
+    secondPrinter->Save(State(true, 0, 6, "000000000002"));
+  }
+  // One of several is named by its state file and its serial number.
+  QString Virtual(const testing::VirtualPrinterFiles& printer, const char* serial) {
+    return QString::fromStdString(Text("StatusVirtualSerial"))
+        .arg(QString::fromStdString(printer.state().filename().string()), serial);
+  }
+};
+
+TEST_F(TwoPrintersTest, TheWindowOffersTheChoiceAndTalksToTheChosenSerialOnly) {
+  Start();
+  QComboBox& choice = c().printerChoice();
+  EXPECT_FALSE(choice.isHidden());
+  ASSERT_EQ(choice.count(), 2);
+  EXPECT_EQ(choice.itemText(0),
+            QString::fromStdString(Text("PrinterChoiceVirtual"))
+                .arg("000000000001", QString::fromStdString(files.state().filename().string())));
+  EXPECT_EQ(choice.currentIndex(), 0);
+  EXPECT_EQ(c().cusbCom_con->targetSerial(), "000000000001");
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
+  EXPECT_EQ(Fields()[0], "ON");
+
+  files.ClearWireLog();
+  choice.setCurrentIndex(1);
+  emit choice.activated(1);
+  EXPECT_EQ(c().cusbCom_con->targetSerial(), "000000000002");
+  EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
+  EXPECT_THAT(files.Commands(), IsEmpty());
+  EXPECT_EQ(Fields()[0], "OFF");
+  EXPECT_EQ(Fields()[2], "+3.0%");
+  EXPECT_EQ(StatusLine(), Virtual(*secondPrinter, "000000000002"));
+
+  // A command goes to the chosen printer.
+  secondPrinter->ClearWireLog();
+  c().ui->currentButton->click();
+  EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
+  EXPECT_THAT(files.Commands(), IsEmpty());
+}
+
+TEST_F(TwoPrintersTest, WhenTheChosenPrinterLeavesTheOtherIsReadWithTheEmptySerial) {
+  Start();
+  files.ClearWireLog();
+  files.Save(State(false));
+  ASSERT_TRUE(WaitFor([&] { return Fields()[0] == "OFF"; }));
+  EXPECT_TRUE(c().printerChoice().isHidden());
+  EXPECT_EQ(c().cusbCom_con->targetSerial(), "");
+  EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
+  EXPECT_EQ(StatusLine(), Virtual(*secondPrinter, "000000000002"));
+
+  // It comes back: the choice again, the values shown stay those of the one chosen.
+  secondPrinter->ClearWireLog();
+  files.Save(State(true, 1, -2, "000000000001"));
+  ASSERT_TRUE(WaitFor([&] { return !c().printerChoice().isHidden(); }));
+  EXPECT_EQ(c().cusbCom_con->targetSerial(), "000000000002");
+  EXPECT_EQ(Str(c().printerChoice().currentText()),
+            Str(QString::fromStdString(Text("PrinterChoiceVirtual"))
+                    .arg("000000000002",
+                         QString::fromStdString(secondPrinter->state().filename().string()))));
+  EXPECT_THAT(files.Commands(), IsEmpty());
+  EXPECT_EQ(Fields()[0], "OFF");
+}
+
+// ---------------------------------------------------------------------------------------
+// The texts
+
+TEST(StatusLineTest, TheLinkFollowsTheOutcomeOfTheExchange) {
+  struct Case {
+    UsbResult result;
+    std::int32_t osError;
+    std::optional<PrinterLink> link;
+  };
+  const Case cases[] = {
+      {kUsbSuccess, 0, PrinterLink::kConnected},
+      {kUsbSuccess, kBusyStatus, PrinterLink::kConnected},  // left by an earlier failure
+      {kUsbNoPrinter, 0, PrinterLink::kAbsent},
+      {kUsbOpenFailed, kAccessDeniedStatus, PrinterLink::kNoAccess},
+      {kUsbOpenFailed, kBusyStatus, PrinterLink::kBusy},
+      {kUsbFirstWriteFailed, host_error::kNoDevice, PrinterLink::kAbsent},
+      {kUsbReadFailed, 0, PrinterLink::kNoAnswer},
+      {kUsbCommandWriteFailed, host_error::kTimeout, PrinterLink::kNoAnswer},
+      {kNoValueSelected, 0, std::nullopt},
+      {kNoSuchSetting, 0, std::nullopt},
+  };
+  for (const Case& test : cases) {
+    EXPECT_EQ(LinkAfter(test.result, test.osError), test.link)
+        << test.result << " " << test.osError;
+  }
+}
+
+TEST(StatusLineTest, EveryLinkHasItsTextInEnglishAndGerman) {
+  for (const char* language : {"en", "de"}) {
+    Translations translations(language);
+    const QtStringsTable strings(translations);
+    auto text = [&strings](PrinterLink link, std::optional<std::string> serial,
+                           std::optional<std::string> file, bool hotplug = true) {
+      return Str(StatusText(strings, {link, std::move(serial), std::move(file), hotplug}));
+    };
+    auto key = [&strings](const char* k) {
+      return QString::fromStdString(strings.localizedString(k));
+    };
+    const std::string usb = Str(key("StatusOnUsb").arg("A1"));
+    const std::string file = Str(key("StatusVirtual").arg("p.json"));
+    EXPECT_EQ(text(PrinterLink::kConnected, "A1", std::nullopt), usb);
+    EXPECT_EQ(text(PrinterLink::kConnected, std::nullopt, std::nullopt),
+              Str(key("StatusOnUsbNoSerial")));
+    EXPECT_EQ(text(PrinterLink::kConnected, std::nullopt, "p.json"), file);
+    EXPECT_EQ(text(PrinterLink::kConnected, "A1", "p.json"),
+              Str(key("StatusVirtualSerial").arg("p.json", "A1")));
+    EXPECT_EQ(text(PrinterLink::kReading, "A1", std::nullopt),
+              Str(key("StatusReading").arg(QString::fromStdString(usb))));
+    EXPECT_EQ(text(PrinterLink::kArrived, std::nullopt, "p.json"),
+              Str(key("StatusArrived").arg(QString::fromStdString(file))));
+    EXPECT_EQ(text(PrinterLink::kAbsent, std::nullopt, std::nullopt), Str(key("StatusNoPrinter")));
+    EXPECT_EQ(text(PrinterLink::kAbsent, std::nullopt, std::nullopt, false),
+              Str(key("StatusNoPrinterNoHotplug")));
+    EXPECT_EQ(text(PrinterLink::kAbsent, std::nullopt, "p.json"),
+              Str(key("StatusVirtualUnplugged").arg(QString::fromStdString(file))));
+    EXPECT_EQ(text(PrinterLink::kNoAccess, "A1", std::nullopt), Str(key("StatusNoAccess")));
+    EXPECT_EQ(text(PrinterLink::kBusy, "A1", std::nullopt), Str(key("StatusBusy")));
+    EXPECT_EQ(text(PrinterLink::kNoAnswer, "A1", std::nullopt),
+              Str(key("StatusNoAnswer").arg(QString::fromStdString(usb))));
+    for (PrinterLink link : {PrinterLink::kReading, PrinterLink::kArrived, PrinterLink::kConnected,
+                             PrinterLink::kAbsent, PrinterLink::kNoAccess, PrinterLink::kBusy,
+                             PrinterLink::kNoAnswer}) {
+      const std::string shown = text(link, "A1", std::nullopt);
+      EXPECT_FALSE(shown.empty()) << language;
+      EXPECT_EQ(shown.find('%'), std::string::npos) << language << ": " << shown;
+    }
+  }
+  EXPECT_EQ(StatusText(testing::Strings(), {PrinterLink::kNoAccess, "A1", std::nullopt, true}),
+            "The printer is there but you may not use it: see lx4170ctl doctor");
+}
+
+}  // namespace
+}  // namespace lx4170

@@ -352,10 +352,6 @@ class PrinterDevice : public Device {
     return kHostSuccess;
   }
 
-  VirtualPrinter& printer() { return printer_; }
-  const std::string& state_error() const { return state_error_; }
-
- private:
   std::optional<std::vector<std::uint8_t>> layout_;
   std::optional<StateFile> state_file_;
   std::unique_ptr<FileWireLog> file_log_;

@@ -194,7 +194,7 @@ class Device {
           return Answer(request, *string);
         }
       }
-      return kVirtualPipeError;
+      return host_error::kPipe;
     }
     if (request.bmRequestType == kDeviceToHost && request.bRequest == kGetConfiguration) {
       return Answer(request, std::array{kConfigurationValue});
@@ -216,7 +216,7 @@ class Device {
         return Answer(request, reply);
       }
     }
-    return kVirtualPipeError;
+    return host_error::kPipe;
   }
 
   std::uint32_t handle() const { return handle_; }
@@ -345,7 +345,7 @@ class PrinterDevice : public Device {
     if (!result.state) {
       Logf("virtual printer: %s", result.error.c_str());
       state_error_ = std::move(result.error);
-      return kVirtualIoError;
+      return host_error::kIo;
     }
     state_error_.clear();
     printer_.SetState(*result.state);
@@ -406,7 +406,7 @@ class VirtualInterface : public UsbInterface {
   HostStatus GetPipeProperties(std::uint8_t pipe, PipeProperties& properties) override {
     const PipeProperties* found = Pipe(pipe);
     if (found == nullptr) {
-      return kVirtualInvalidParam;
+      return host_error::kInvalidParam;
     }
     properties = *found;
     return kHostSuccess;
@@ -414,10 +414,10 @@ class VirtualInterface : public UsbInterface {
 
   HostStatus USBInterfaceOpen() override {
     if (!device_->Present()) {
-      return kVirtualNoDevice;
+      return host_error::kNoDevice;
     }
     if (device_->claimed_by() != nullptr && device_->claimed_by() != this) {
-      return kVirtualBusy;
+      return host_error::kBusy;
     }
     device_->set_claimed_by(this);
     open_ = true;
@@ -425,7 +425,7 @@ class VirtualInterface : public UsbInterface {
   }
   HostStatus USBInterfaceClose() override {
     if (!open_) {
-      return kVirtualNotFound;
+      return host_error::kNotFound;
     }
     open_ = false;
     if (device_->claimed_by() == this) {
@@ -436,7 +436,7 @@ class VirtualInterface : public UsbInterface {
 
   HostStatus GetAlternateSetting(std::uint8_t& value) override {
     if (!device_->Present()) {
-      return kVirtualNoDevice;
+      return host_error::kNoDevice;
     }
     value = device_->alt();
     return kHostSuccess;
@@ -446,7 +446,7 @@ class VirtualInterface : public UsbInterface {
       return status;
     }
     if (setting >= device_->alts().size()) {
-      return kVirtualNotFound;
+      return host_error::kNotFound;
     }
     device_->set_alt(setting);
     return kHostSuccess;
@@ -454,7 +454,7 @@ class VirtualInterface : public UsbInterface {
 
   HostStatus GetDevice(std::uint32_t& device) override {
     if (!device_->Present()) {
-      return kVirtualNoDevice;
+      return host_error::kNoDevice;
     }
     device = device_->handle();
     return kHostSuccess;
@@ -464,7 +464,7 @@ class VirtualInterface : public UsbInterface {
     if (const HostStatus status = Usable(); status != kHostSuccess) {
       return status;
     }
-    return Pipe(pipe) != nullptr ? kHostSuccess : kVirtualInvalidParam;
+    return Pipe(pipe) != nullptr ? kHostSuccess : host_error::kInvalidParam;
   }
 
   HostStatus WritePipe(std::uint8_t pipe, std::span<const std::uint8_t> bytes) override {
@@ -472,7 +472,7 @@ class VirtualInterface : public UsbInterface {
       return status;
     }
     if (!IsBulk(pipe, kDirectionOut)) {
-      return kVirtualInvalidParam;
+      return host_error::kInvalidParam;
     }
     device_->BulkOut(bytes, Clock::now());
     return kHostSuccess;
@@ -485,7 +485,7 @@ class VirtualInterface : public UsbInterface {
       return status;
     }
     if (!IsBulk(pipe, kDirectionIn)) {
-      return kVirtualInvalidParam;
+      return host_error::kInvalidParam;
     }
     if (device_->Failed()) {
       return host_error::kIo;
@@ -512,7 +512,7 @@ class VirtualInterface : public UsbInterface {
       return status;
     }
     if (!IsBulk(pipe, kDirectionIn)) {
-      return kVirtualInvalidParam;
+      return host_error::kInvalidParam;
     }
     // Only what has been sent by now: a reply still on its way is not waited for.
     for (Bytes bytes = device_->BulkIn(kDrainRoom, Clock::now()); !bytes.empty();
@@ -525,10 +525,10 @@ class VirtualInterface : public UsbInterface {
   HostStatus ControlRequest(std::uint8_t pipe, DeviceRequest& request) override {
     request.wLenDone = 0;
     if (!device_->Present()) {
-      return kVirtualNoDevice;
+      return host_error::kNoDevice;
     }
     if (pipe != 0) {
-      return kVirtualInvalidParam;
+      return host_error::kInvalidParam;
     }
     return device_->Control(request);
   }
@@ -537,9 +537,9 @@ class VirtualInterface : public UsbInterface {
   // Transfers and setting changes need the device present and the interface open.
   HostStatus Usable() const {
     if (!device_->Present()) {
-      return kVirtualNoDevice;
+      return host_error::kNoDevice;
     }
-    return open_ ? kHostSuccess : kVirtualNotFound;
+    return open_ ? kHostSuccess : host_error::kNotFound;
   }
 
   const PipeProperties* Pipe(std::uint8_t pipe) const {
@@ -575,10 +575,10 @@ class VirtualIterator : public UsbInterfaceIterator {
 
   HostStatus CreateInterface(std::unique_ptr<UsbInterface>& out) override {
     if (current_ == nullptr) {
-      return kVirtualInvalidParam;
+      return host_error::kInvalidParam;
     }
     if (!current_->Present()) {
-      return kVirtualNoDevice;
+      return host_error::kNoDevice;
     }
     out = std::make_unique<VirtualInterface>(current_, read_timeout_);
     return kHostSuccess;

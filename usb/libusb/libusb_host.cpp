@@ -195,9 +195,8 @@ class LibusbInterface : public UsbInterface {
   }
 
   HostStatus GetDevice(std::uint32_t& device) override {
-    // Device addresses start at 1, so the handle is never 0.
-    device = static_cast<std::uint32_t>(libusb_get_bus_number(device_.get())) << 8 |
-             libusb_get_device_address(device_.get());
+    device = DeviceHandle(libusb_get_bus_number(device_.get()),
+                          libusb_get_device_address(device_.get()));
     return 0;
   }
 

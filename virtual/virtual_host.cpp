@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/log.h"
-#include "platform/text.h"
+#include "usb/descriptors.h"
 
 namespace lx4170 {
 namespace {
@@ -18,25 +18,9 @@ using Clock = VirtualPrinter::Clock;
 constexpr std::uint8_t kConfigurationValue = 1;
 constexpr std::uint8_t kInterfaceNumber = 0;
 constexpr std::uint16_t kMaxPacketSize = 64;  // bulk, full speed
-constexpr std::size_t kMaxStringUnits = 126;  // what a 255-byte string descriptor holds
 constexpr std::size_t kDrainRoom = kMaxPacketSize;
 
-// Standard and printer-class requests on the default pipe.
-constexpr std::uint8_t kDeviceToHost = 0x80;     // standard, device
-constexpr std::uint8_t kInterfaceToHost = 0x81;  // standard, interface
-constexpr std::uint8_t kClassInterfaceToHost = 0xA1;
-constexpr std::uint8_t kGetDescriptor = 6;
-constexpr std::uint8_t kGetConfiguration = 8;
-constexpr std::uint8_t kGetInterface = 10;
-constexpr std::uint8_t kGetDeviceId = 0;
-constexpr std::uint8_t kDeviceDescriptorType = 1;
-constexpr std::uint8_t kConfigurationDescriptorType = 2;
-constexpr std::uint8_t kStringDescriptorType = 3;
-constexpr std::uint8_t kInterfaceDescriptorType = 4;
-constexpr std::uint8_t kEndpointDescriptorType = 5;
-constexpr std::uint8_t kManufacturerIndex = 1;
-constexpr std::uint8_t kProductIndex = 2;
-constexpr std::uint8_t kSerialIndex = 3;
+namespace desc = usb_descriptor;
 
 struct AltSetting {
   std::uint8_t interface_class;
@@ -50,78 +34,45 @@ std::vector<PipeProperties> BulkPair(std::uint8_t out_number, std::uint8_t in_nu
           {kDirectionIn, in_number, kTransferBulk, kMaxPacketSize, 0}};
 }
 
-void PutLe16(Bytes& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
 std::array<std::uint8_t, 18> DeviceDescriptor(UsbDeviceIds ids, const VirtualIdentity& identity) {
   const auto index = [](const std::string& text, std::uint8_t i) {
     return text.empty() ? std::uint8_t{0} : i;
   };
-  return {18,
-          kDeviceDescriptorType,
-          0x00,
-          0x02,  // USB 2.0
-          0,
-          0,
-          0,  // class, subclass, protocol: given by the interfaces
-          64,
-          static_cast<std::uint8_t>(ids.vendor & 0xFF),
-          static_cast<std::uint8_t>(ids.vendor >> 8),
-          static_cast<std::uint8_t>(ids.product & 0xFF),
-          static_cast<std::uint8_t>(ids.product >> 8),
-          0x00,
-          0x01,  // device release 1.00
-          index(identity.manufacturer, kManufacturerIndex),
-          index(identity.product, kProductIndex),
-          index(identity.serial, kSerialIndex),
-          1};
+  desc::DeviceFields fields;
+  fields.vendor = ids.vendor;
+  fields.product = ids.product;
+  fields.manufacturer = index(identity.manufacturer, desc::kManufacturerIndex);
+  fields.productName = index(identity.product, desc::kProductIndex);
+  fields.serial = index(identity.serial, desc::kSerialIndex);
+  return desc::Device(fields);
 }
 
 Bytes ConfigurationDescriptor(const std::vector<AltSetting>& alts) {
-  Bytes out = {9,    kConfigurationDescriptorType, 0, 0, 1, kConfigurationValue, 0,
-               0xC0,  // self-powered
-               1};    // 2 mA from the bus
+  std::vector<desc::Setting> settings;
   for (std::size_t alt = 0; alt < alts.size(); ++alt) {
     const AltSetting& setting = alts[alt];
-    out.insert(out.end(),
-               {9, kInterfaceDescriptorType, kInterfaceNumber, static_cast<std::uint8_t>(alt),
-                static_cast<std::uint8_t>(setting.pipes.size()), setting.interface_class,
-                setting.subclass, setting.protocol, 0});
+    desc::Setting& out = settings.emplace_back();
+    out.number = kInterfaceNumber;
+    out.alternate = static_cast<std::uint8_t>(alt);
+    out.interfaceClass = setting.interface_class;
+    out.subClass = setting.subclass;
+    out.protocol = setting.protocol;
     for (const PipeProperties& pipe : setting.pipes) {
-      out.insert(out.end(), {7, kEndpointDescriptorType,
-                             static_cast<std::uint8_t>(pipe.number | (pipe.direction << 7)),
-                             pipe.transferType});
-      PutLe16(out, pipe.maxPacketSize);
-      out.push_back(pipe.interval);
+      out.endpoints.push_back({static_cast<std::uint8_t>(pipe.number | (pipe.direction << 7)),
+                               pipe.transferType, pipe.maxPacketSize, pipe.interval});
     }
   }
-  out[2] = static_cast<std::uint8_t>(out.size() & 0xFF);
-  out[3] = static_cast<std::uint8_t>(out.size() >> 8);
-  return out;
+  // Self-powered, 2 mA from the bus.
+  return desc::Configuration({kConfigurationValue, 0xC0, 1}, settings);
 }
 
-// A string descriptor holding `text`, cut to what a descriptor can carry; none when
-// the text is empty (the device has no such string) or not UTF-8.
+// A string descriptor holding `text`; none when the text is empty (the device has no
+// such string) or not UTF-8.
 std::optional<Bytes> StringDescriptor(std::string_view text) {
   if (text.empty()) {
     return std::nullopt;
   }
-  const std::optional<std::string> utf16 = Utf8ToUtf16Le(text);
-  if (!utf16) {
-    return std::nullopt;
-  }
-  std::size_t units = std::min(utf16->size() / 2, kMaxStringUnits);
-  if (units < utf16->size() / 2) {
-    const auto high = static_cast<std::uint8_t>((*utf16)[2 * units - 1]);
-    if (high >= 0xD8 && high <= 0xDB) {
-      --units;  // do not split a surrogate pair
-    }
-  }
-  Bytes out = {static_cast<std::uint8_t>(2 + 2 * units), kStringDescriptorType};
-  out.insert(out.end(), utf16->begin(), utf16->begin() + static_cast<std::ptrdiff_t>(2 * units));
-  return out;
+  return desc::String(text);
 }
 
 // The printer interface's settings for a layout of protocols: a unidirectional setting
@@ -181,14 +132,14 @@ class Device {
   HostStatus Control(DeviceRequest& request) const {
     const std::uint8_t type = static_cast<std::uint8_t>(request.wValue >> 8);
     const std::uint8_t index = static_cast<std::uint8_t>(request.wValue & 0xFF);
-    if (request.bmRequestType == kDeviceToHost && request.bRequest == kGetDescriptor) {
-      if (type == kDeviceDescriptorType && index == 0) {
+    if (request.bmRequestType == desc::kDeviceToHost && request.bRequest == desc::kGetDescriptor) {
+      if (type == desc::kDevice && index == 0) {
         return Answer(request, DeviceDescriptor(ids_, Identity()));
       }
-      if (type == kConfigurationDescriptorType && index == 0) {
+      if (type == desc::kConfiguration && index == 0) {
         return Answer(request, ConfigurationDescriptor(alts_));
       }
-      if (type == kStringDescriptorType) {
+      if (type == desc::kString) {
         // Every language ID gets the one language there is.
         if (const std::optional<Bytes> string = String(index)) {
           return Answer(request, *string);
@@ -196,14 +147,16 @@ class Device {
       }
       return host_error::kPipe;
     }
-    if (request.bmRequestType == kDeviceToHost && request.bRequest == kGetConfiguration) {
+    if (request.bmRequestType == desc::kDeviceToHost &&
+        request.bRequest == desc::kGetConfiguration) {
       return Answer(request, std::array{kConfigurationValue});
     }
-    if (request.bmRequestType == kInterfaceToHost && request.bRequest == kGetInterface &&
-        request.wIndex == kInterfaceNumber) {
+    if (request.bmRequestType == desc::kInterfaceToHost &&
+        request.bRequest == desc::kGetInterface && request.wIndex == kInterfaceNumber) {
       return Answer(request, std::array{alt_});
     }
-    if (request.bmRequestType == kClassInterfaceToHost && request.bRequest == kGetDeviceId) {
+    if (request.bmRequestType == desc::kClassInterfaceToHost &&
+        request.bRequest == desc::kGetDeviceId) {
       // wValue: configuration index; wIndex: interface number, then alternate setting.
       const std::optional<std::string> id = DeviceId();
       if (id && request.wValue == kConfigurationValue - 1 &&
@@ -249,12 +202,12 @@ class Device {
     const VirtualIdentity identity = Identity();
     switch (index) {
       case 0:
-        return Bytes{4, kStringDescriptorType, 0x09, 0x04};  // US English only
-      case kManufacturerIndex:
+        return Bytes(desc::kLanguages.begin(), desc::kLanguages.end());  // US English only
+      case desc::kManufacturerIndex:
         return StringDescriptor(identity.manufacturer);
-      case kProductIndex:
+      case desc::kProductIndex:
         return StringDescriptor(identity.product);
-      case kSerialIndex:
+      case desc::kSerialIndex:
         return StringDescriptor(identity.serial);
       default:
         return std::nullopt;

@@ -257,6 +257,9 @@ bool UsbfsBus::Impl::Plug(DeviceState& device, bool announce) {
 
 void UsbfsBus::Impl::Unplug(DeviceState& device) {
   umockdev_testbed_uevent(testbed.get(), device.syspath.c_str(), "remove");
+  // The interface first: removing the device leaves the interface's link in
+  // /sys/bus/usb/devices behind.
+  umockdev_testbed_remove_device(testbed.get(), device.interfacePath.c_str());
   umockdev_testbed_remove_device(testbed.get(), device.syspath.c_str());
   umockdev_testbed_detach_ioctl(testbed.get(), device.node.c_str(), nullptr);
   const std::lock_guard lock(mutex);

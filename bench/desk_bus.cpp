@@ -50,64 +50,67 @@ Bytes Descriptors(std::uint16_t vendor, std::uint16_t product, std::uint8_t devi
   return emulated::Descriptors(device, {1, 0xA0, 50}, settings);
 }
 
-// The n-th device of an ordinary desk, none of them a printer.
+// The kinds of device on an ordinary desk, none of them a printer.
+struct DeskKind {
+  VirtualIdentity identity;
+  const char* speed;
+  const char* driver;
+  std::uint8_t deviceClass;
+  std::vector<desc::Setting> settings;
+};
+
+const std::vector<DeskKind>& DeskKinds() {
+  static const std::vector<DeskKind> kinds{
+      {{"Tessel Works", "Keyboard K1", ""},
+       "12",
+       "usbhid",
+       0,
+       {{0, 0, 3, 1, 1, {Interrupt(0x81, 8)}}, {1, 0, 3, 0, 0, {Interrupt(0x82, 16)}}}},
+      {{"Tessel Works", "Mouse M2", ""},
+       "12",
+       "usbhid",
+       0,
+       {{0, 0, 3, 1, 2, {Interrupt(0x81, 4)}}}},
+      {{"Brenn", "Flash Drive", "B0000042"},
+       "480",
+       "usb-storage",
+       0,
+       {{0, 0, 8, 6, 0x50, {Bulk(0x81, 512), Bulk(0x02, 512)}}}},
+      {{"", "", ""}, "480", "hub", 9, {{0, 0, 9, 0, 1, {Interrupt(0x81, 1)}}}},
+      {{"Oculent", "Desk Camera", ""},
+       "480",
+       "uvcvideo",
+       0xEF,
+       {{0, 0, 14, 1, 0, {Interrupt(0x83, 16)}},
+        {1, 0, 14, 2, 0, {}},
+        {1, 1, 14, 2, 0, {Isochronous(0x81, 1024)}}}},
+      {{"Sonder", "Headset H3", ""},
+       "12",
+       "snd-usb-audio",
+       0,
+       {{0, 0, 1, 1, 0, {}},
+        {1, 0, 1, 2, 0, {}},
+        {1, 1, 1, 2, 0, {Isochronous(0x01, 96)}},
+        {2, 0, 1, 2, 0, {}},
+        {2, 1, 1, 2, 0, {Isochronous(0x82, 96)}},
+        {3, 0, 3, 0, 0, {Interrupt(0x83, 8)}}}},
+  };
+  return kinds;
+}
+
+// The n-th device of the desk: the kinds in turn, each with its own vendor number.
 DeviceSpec DeskDevice(int n) {
+  const auto kind_number = static_cast<std::size_t>(n) % DeskKinds().size();
+  const DeskKind& kind = DeskKinds()[kind_number];
   DeviceSpec spec;
   spec.address = static_cast<std::uint8_t>(kFirstDeskAddress + n);
   spec.sysname = Format("1-%d", 2 + n);
-  const auto vendor = static_cast<std::uint16_t>(0x2E01 + n);
-  switch (n % 6) {
-    case 0:
-      spec.identity = {"Tessel Works", "Keyboard K1", ""};
-      spec.speed = "12";
-      spec.driver = "usbhid";
-      spec.descriptors = Descriptors(
-          vendor, 0x0001, 0, spec.identity,
-          {{0, 0, 3, 1, 1, {Interrupt(0x81, 8)}}, {1, 0, 3, 0, 0, {Interrupt(0x82, 16)}}});
-      break;
-    case 1:
-      spec.identity = {"Tessel Works", "Mouse M2", ""};
-      spec.speed = "12";
-      spec.driver = "usbhid";
-      spec.descriptors =
-          Descriptors(vendor, 0x0002, 0, spec.identity, {{0, 0, 3, 1, 2, {Interrupt(0x81, 4)}}});
-      break;
-    case 2:
-      spec.identity = {"Brenn", "Flash Drive", "B0000042"};
-      spec.speed = "480";
-      spec.driver = "usb-storage";
-      spec.descriptors = Descriptors(vendor, 0x0003, 0, spec.identity,
-                                     {{0, 0, 8, 6, 0x50, {Bulk(0x81, 512), Bulk(0x02, 512)}}});
-      break;
-    case 3:
-      spec.identity = {"", "", ""};
-      spec.speed = "480";
-      spec.driver = "hub";
-      spec.descriptors =
-          Descriptors(vendor, 0x0004, 9, spec.identity, {{0, 0, 9, 0, 1, {Interrupt(0x81, 1)}}});
-      break;
-    case 4:
-      spec.identity = {"Oculent", "Desk Camera", ""};
-      spec.speed = "480";
-      spec.driver = "uvcvideo";
-      spec.descriptors = Descriptors(vendor, 0x0005, 0xEF, spec.identity,
-                                     {{0, 0, 14, 1, 0, {Interrupt(0x83, 16)}},
-                                      {1, 0, 14, 2, 0, {}},
-                                      {1, 1, 14, 2, 0, {Isochronous(0x81, 1024)}}});
-      break;
-    default:
-      spec.identity = {"Sonder", "Headset H3", ""};
-      spec.speed = "12";
-      spec.driver = "snd-usb-audio";
-      spec.descriptors = Descriptors(vendor, 0x0006, 0, spec.identity,
-                                     {{0, 0, 1, 1, 0, {}},
-                                      {1, 0, 1, 2, 0, {}},
-                                      {1, 1, 1, 2, 0, {Isochronous(0x01, 96)}},
-                                      {2, 0, 1, 2, 0, {}},
-                                      {2, 1, 1, 2, 0, {Isochronous(0x82, 96)}},
-                                      {3, 0, 3, 0, 0, {Interrupt(0x83, 8)}}});
-      break;
-  }
+  spec.identity = kind.identity;
+  spec.speed = kind.speed;
+  spec.driver = kind.driver;
+  spec.descriptors = Descriptors(static_cast<std::uint16_t>(0x2E01 + n),
+                                 static_cast<std::uint16_t>(kind_number + 1), kind.deviceClass,
+                                 kind.identity, kind.settings);
   return spec;
 }
 

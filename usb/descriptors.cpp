@@ -41,6 +41,12 @@ std::array<std::uint8_t, 18> Device(const DeviceFields& f) {
           f.configurations};
 }
 
+std::array<std::uint8_t, 7> EndpointDescriptor(const Endpoint& e) {
+  return {
+      7,         kEndpoint, e.address, e.attributes, Low(e.maxPacketSize), High(e.maxPacketSize),
+      e.interval};
+}
+
 std::vector<std::uint8_t> Configuration(const ConfigurationFields& fields,
                                         std::span<const Setting> settings) {
   std::set<std::uint8_t> interfaces;
@@ -61,8 +67,8 @@ std::vector<std::uint8_t> Configuration(const ConfigurationFields& fields,
                {9, kInterface, s.number, s.alternate, static_cast<std::uint8_t>(s.endpoints.size()),
                 s.interfaceClass, s.subClass, s.protocol, 0});
     for (const Endpoint& e : s.endpoints) {
-      out.insert(out.end(), {7, kEndpoint, e.address, e.attributes, Low(e.maxPacketSize),
-                             High(e.maxPacketSize), e.interval});
+      const std::array<std::uint8_t, 7> endpoint = EndpointDescriptor(e);
+      out.insert(out.end(), endpoint.begin(), endpoint.end());
     }
   }
   const auto total = static_cast<std::uint16_t>(out.size());

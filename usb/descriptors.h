@@ -69,6 +69,9 @@ struct Endpoint {
   std::uint8_t interval = 0;
 };
 
+// The 7 bytes of an endpoint descriptor.
+std::array<std::uint8_t, 7> EndpointDescriptor(const Endpoint& endpoint);
+
 // One alternate setting of one interface, with its endpoints.
 struct Setting {
   std::uint8_t number = 0;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,32 @@ TEST(StringDescriptor, LongTextIsCutToWhatTheLengthByteCanCount) {
 TEST(StringDescriptor, TextThatIsNotUtf8GivesNone) {
   EXPECT_FALSE(String("\xFF\xFE"));
   EXPECT_FALSE(String("ab\xC3"));
+}
+
+TEST(Descriptors, DeviceAndConfigurationAreTheWireLayout) {
+  DeviceFields device;
+  device.vendor = 0x1209;
+  device.product = 0xA1B2;
+  device.bcdDevice = 0x0103;
+  device.manufacturer = kManufacturerIndex;
+  device.productName = kProductIndex;
+  const std::array<std::uint8_t, 18> head{18,   1,    0x00, 0x02, 0,    0, 0, 64, 0x09,
+                                          0x12, 0xB2, 0xA1, 0x03, 0x01, 1, 2, 0,  1};
+  EXPECT_EQ(Device(device), head);
+
+  // Two settings of interface 0 and one of interface 1: two interfaces.
+  const Setting settings[] = {{0, 0, 7, 1, 1, {{0x01, kBulk, 512, 0}}},
+                              {0, 1, 7, 1, 2, {{0x01, kBulk, 512, 0}, {0x82, kBulk, 512, 0}}},
+                              {1, 0, 3, 0, 0, {{0x83, kInterrupt, 8, 10}}}};
+  const Bytes expected{9, 2, 64,   0, 2,    1,    0, 0xA0, 50,  // configuration
+                       9, 4, 0,    0, 1,    7,    1, 1,    0,   // interface 0, setting 0
+                       7, 5, 0x01, 2, 0x00, 0x02, 0,            // bulk OUT 1
+                       9, 4, 0,    1, 2,    7,    1, 2,    0,   // interface 0, setting 1
+                       7, 5, 0x01, 2, 0x00, 0x02, 0,            // bulk OUT 1
+                       7, 5, 0x82, 2, 0x00, 0x02, 0,            // bulk IN 2
+                       9, 4, 1,    0, 1,    3,    0, 0,    0,   // interface 1
+                       7, 5, 0x83, 3, 8,    0,    10};          // interrupt IN 3
+  EXPECT_EQ(Configuration({1, 0xA0, 50}, settings), expected);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "dialogs/window_support.h"
-#include "settings/alert_help.h"
+#include "usb/host.h"
 
 namespace lx4170 {
 namespace {
@@ -54,10 +54,10 @@ std::optional<PrinterLink> LinkAfter(UsbResult result, std::int32_t osError) {
   if (result > kUsbFirstWriteFailed) {
     return std::nullopt;  // nothing was sent
   }
-  if (osError == kAccessDeniedStatus) {
+  if (osError == host_error::kAccess) {
     return PrinterLink::kNoAccess;
   }
-  if (osError == kBusyStatus) {
+  if (osError == host_error::kBusy) {
     return PrinterLink::kBusy;
   }
   if (result == kUsbNoPrinter || osError == host_error::kNoDevice) {

@@ -1,11 +1,10 @@
 #pragma once
 
-// A USB bus emulated with umockdev for the search benchmark: the printer of the model (served by
-// a VirtualPrinter) and a changing number of other devices plugged in and out with
-// hotplug events, so that the real libusb sees a desk with one or twenty devices that
-// are not the printer. The program must run under umockdev-wrapper.
-//
-// The bus of the libusb tests has a fixed three devices; this one is made for counts.
+// The desk of the search benchmark on the emulated usbfs bus (usb/libusb/tests/usbfs_bus.h):
+// the printer of the model (served by a VirtualPrinter) and a changing number of other
+// devices plugged in and out with hotplug events, so that the real libusb sees a desk with
+// one or twenty devices that are not the printer. The program must run under
+// umockdev-wrapper.
 
 #include <memory>
 #include <string>

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "cli/doctor.h"
-#include "cli/escape.h"
 #include "cli/text_ports.h"
 #include "cli/texts.h"
 #include "cli/values.h"
@@ -230,7 +229,7 @@ Checked CheckValue(SettingMode mode, std::string_view value, const Texts& texts,
   const std::vector<std::string> titles = ChoiceTitles(mode, texts.Raster());
   request.index = FindValue(mode, titles, value);
   if (request.index < 0) {
-    return Fail(Msg("CliValueNotInList", {Printable(value), NameOf(mode), Join(titles)}),
+    return Fail(Msg("CliValueNotInList", {EscapeControls(value), NameOf(mode), Join(titles)}),
                 NameOf(mode));
   }
   return Checked{std::move(request), {}, {}};
@@ -273,7 +272,7 @@ Checked CheckProfile(const std::string& file, const Texts& texts, Request reques
     // read that failed and is refused.
     const bool no_errors = key == "errors" && value.is_array() && value.empty();
     if (!Find(kSettings, key) && !no_errors) {
-      unknown.push_back(Printable(key));
+      unknown.push_back(EscapeControls(key));
     }
   }
   if (!unknown.empty()) {
@@ -781,7 +780,7 @@ std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatu
 }
 
 std::string SerialText(const std::optional<std::string>& serial, const Texts& texts) {
-  return serial ? Printable(*serial) : texts.Tr("CliListNoSerial");
+  return serial ? EscapeControls(*serial) : texts.Tr("CliListNoSerial");
 }
 
 std::string AccessText(const Listed& printer, const Texts& texts) {
@@ -979,7 +978,8 @@ int RunCommand(Context& context, const Command& command, const Request& request)
     const StateResult state = LoadStateFile(file);
     if (!state.state) {
       return FailEarly(context, empty, "CliVirtualStateUnusable",
-                       texts.Tr("CliVirtualStateUnusable", {Printable(state.error)}), kExitFailed);
+                       texts.Tr("CliVirtualStateUnusable", {EscapeControls(state.error)}),
+                       kExitFailed);
     }
     context.states.push_back(*state.state);
   }
@@ -1007,7 +1007,7 @@ int RunCommand(Context& context, const Command& command, const Request& request)
                                    [&args](const Listed& p) { return p.serial == *args.serial; });
     if (!found) {
       return FailEarly(context, empty, "CliUnknownSerial",
-                       texts.Tr("CliUnknownSerial", {Printable(*args.serial), connected}),
+                       texts.Tr("CliUnknownSerial", {EscapeControls(*args.serial), connected}),
                        kExitFailed);
     }
     targets.push_back(*args.serial);

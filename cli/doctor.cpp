@@ -4,7 +4,6 @@
 #include <charconv>
 #include <system_error>
 
-#include "cli/escape.h"
 #include "platform/format.h"
 #include "usb/model.h"
 
@@ -57,7 +56,7 @@ std::string HolderList(const std::vector<Holder>& holders, const Texts& texts) {
   std::string text;
   for (const Holder& holder : holders) {
     text += (text.empty() ? "" : ", ");
-    text += texts.Tr("DoctorProcess", {Printable(holder.name), std::to_string(holder.pid)});
+    text += texts.Tr("DoctorProcess", {EscapeControls(holder.name), std::to_string(holder.pid)});
   }
   return text;
 }
@@ -98,7 +97,8 @@ class Doctor {
     const StateResult loaded = probes_.VirtualState(file);
     if (!loaded.state) {
       Add(kCheckVirtual, Verdict::kProblem,
-          Msg("DoctorVirtualStateUnusable", {Printable(loaded.error)}), Msg("DoctorFixStateFile"));
+          Msg("DoctorVirtualStateUnusable", {EscapeControls(loaded.error)}),
+          Msg("DoctorFixStateFile"));
       return;
     }
     const PrinterState& state = *loaded.state;
@@ -112,8 +112,8 @@ class Doctor {
     }
     if (state.identity.manufacturer != model::kManufacturer ||
         state.identity.product != model::kProduct) {
-      problem(Msg("DoctorVirtualOtherModel", {Printable(state.identity.manufacturer),
-                                              Printable(state.identity.product), file}),
+      problem(Msg("DoctorVirtualOtherModel", {EscapeControls(state.identity.manufacturer),
+                                              EscapeControls(state.identity.product), file}),
               Msg("DoctorFixIdentity", {file}));
     }
     switch (state.faults.reply) {
@@ -176,7 +176,7 @@ class Doctor {
     const std::string bus = Format("%03u", device.bus);
     const std::string address = Format("%03u", device.address);
     const std::string serial =
-        device.serial ? Printable(*device.serial) : texts_.Tr("CliListNoSerial");
+        device.serial ? EscapeControls(*device.serial) : texts_.Tr("CliListNoSerial");
     Add(kCheckUsb, Verdict::kOk, Msg("DoctorPrinterFound", {bus, address, serial}));
     const DeviceProbe probe = probes_.Device(device);
     const std::string node = NodePath(device);
@@ -208,7 +208,7 @@ class Doctor {
       if (bound) {
         if (interface.driverName) {
           Add(kCheckDriver, Verdict::kOk,
-              Msg("DoctorDriverBound", {Printable(*interface.driverName)}));
+              Msg("DoctorDriverBound", {EscapeControls(*interface.driverName)}));
         } else {
           Add(kCheckDriver, Verdict::kOk, Msg("DoctorDriverBoundUnnamed"));
         }
@@ -268,7 +268,7 @@ class Doctor {
     std::vector<std::string> names;
     for (const PrintQueue& queue : probes_.PrintQueues()) {
       if (model::IsModelQueue(queue.makeAndModel)) {
-        names.push_back(Printable(queue.name));
+        names.push_back(EscapeControls(queue.name));
       }
     }
     if (names.empty()) {

@@ -12,7 +12,8 @@ std::string VFormat(const char* format, va_list args) __attribute__((format(prin
 
 // `text` with nothing in it that a terminal would act on: C0 controls and DEL become
 // \xHH, C1 controls (U+0080 to U+009F) \u00HH, bytes that are not UTF-8 \xHH, and a
-// backslash \\, so that the escapes cannot be confused with the text.
+// backslash \\, so that the escapes cannot be confused with the text. Text from a device
+// or a state file goes through it before it is printed or logged.
 std::string EscapeControls(std::string_view text);
 
 }  // namespace lx4170

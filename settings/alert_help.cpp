@@ -15,9 +15,9 @@ std::optional<std::string_view> AlertExplanationKey(std::string_view alertKey, s
     return std::nullopt;
   }
   switch (code) {
-    case kAccessDeniedStatus:
+    case host_error::kAccess:
       return kAccessDeniedHelpKey;
-    case kBusyStatus:
+    case host_error::kBusy:
       return kPrinterBusyHelpKey;
     case kUtf16ConverterMissingStatus:
       return kUtf16ConverterMissingHelpKey;

@@ -2,19 +2,18 @@
 
 // A second line for an alert whose exchange failed for a reason the user can mend: no
 // permission for the printer's USB device, another program holding it, or a missing
-// text converter. The window
-// shows it as the alert's informative text, the command-line tool on the next line.
+// text converter (host_error::kAccess, host_error::kBusy and the converter statuses
+// below). The window shows it as the alert's informative text, the command-line tool on
+// the next line.
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
+#include "usb/host.h"
+
 namespace lx4170 {
 
-// The operating-system statuses the alerts show for these failures (those of the
-// libusb backend, which passes libusb's error codes on).
-inline constexpr std::int32_t kAccessDeniedStatus = -3;  // LIBUSB_ERROR_ACCESS
-inline constexpr std::int32_t kBusyStatus = -6;          // LIBUSB_ERROR_BUSY
 // A text converter that the identity compare needs is missing (usb/usb.h).
 inline constexpr std::int32_t kUtf16ConverterMissingStatus = -1001;
 inline constexpr std::int32_t kMacRomanConverterMissingStatus = -1002;

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "platform/log.h"
-#include "platform/text.h"
+#include "usb/descriptors.h"
 
 namespace lx4170 {
 namespace {
@@ -18,25 +18,9 @@ using Clock = VirtualPrinter::Clock;
 constexpr std::uint8_t kConfigurationValue = 1;
 constexpr std::uint8_t kInterfaceNumber = 0;
 constexpr std::uint16_t kMaxPacketSize = 64;  // bulk, full speed
-constexpr std::size_t kMaxStringUnits = 126;  // what a 255-byte string descriptor holds
 constexpr std::size_t kDrainRoom = kMaxPacketSize;
 
-// Standard and printer-class requests on the default pipe.
-constexpr std::uint8_t kDeviceToHost = 0x80;     // standard, device
-constexpr std::uint8_t kInterfaceToHost = 0x81;  // standard, interface
-constexpr std::uint8_t kClassInterfaceToHost = 0xA1;
-constexpr std::uint8_t kGetDescriptor = 6;
-constexpr std::uint8_t kGetConfiguration = 8;
-constexpr std::uint8_t kGetInterface = 10;
-constexpr std::uint8_t kGetDeviceId = 0;
-constexpr std::uint8_t kDeviceDescriptorType = 1;
-constexpr std::uint8_t kConfigurationDescriptorType = 2;
-constexpr std::uint8_t kStringDescriptorType = 3;
-constexpr std::uint8_t kInterfaceDescriptorType = 4;
-constexpr std::uint8_t kEndpointDescriptorType = 5;
-constexpr std::uint8_t kManufacturerIndex = 1;
-constexpr std::uint8_t kProductIndex = 2;
-constexpr std::uint8_t kSerialIndex = 3;
+namespace desc = usb_descriptor;
 
 struct AltSetting {
   std::uint8_t interface_class;
@@ -50,78 +34,45 @@ std::vector<PipeProperties> BulkPair(std::uint8_t out_number, std::uint8_t in_nu
           {kDirectionIn, in_number, kTransferBulk, kMaxPacketSize, 0}};
 }
 
-void PutLe16(Bytes& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
 std::array<std::uint8_t, 18> DeviceDescriptor(UsbDeviceIds ids, const VirtualIdentity& identity) {
   const auto index = [](const std::string& text, std::uint8_t i) {
     return text.empty() ? std::uint8_t{0} : i;
   };
-  return {18,
-          kDeviceDescriptorType,
-          0x00,
-          0x02,  // USB 2.0
-          0,
-          0,
-          0,  // class, subclass, protocol: given by the interfaces
-          64,
-          static_cast<std::uint8_t>(ids.vendor & 0xFF),
-          static_cast<std::uint8_t>(ids.vendor >> 8),
-          static_cast<std::uint8_t>(ids.product & 0xFF),
-          static_cast<std::uint8_t>(ids.product >> 8),
-          0x00,
-          0x01,  // device release 1.00
-          index(identity.manufacturer, kManufacturerIndex),
-          index(identity.product, kProductIndex),
-          index(identity.serial, kSerialIndex),
-          1};
+  desc::DeviceFields fields;
+  fields.vendor = ids.vendor;
+  fields.product = ids.product;
+  fields.manufacturer = index(identity.manufacturer, desc::kManufacturerIndex);
+  fields.productName = index(identity.product, desc::kProductIndex);
+  fields.serial = index(identity.serial, desc::kSerialIndex);
+  return desc::Device(fields);
 }
 
 Bytes ConfigurationDescriptor(const std::vector<AltSetting>& alts) {
-  Bytes out = {9,    kConfigurationDescriptorType, 0, 0, 1, kConfigurationValue, 0,
-               0xC0,  // self-powered
-               1};    // 2 mA from the bus
+  std::vector<desc::Setting> settings;
   for (std::size_t alt = 0; alt < alts.size(); ++alt) {
     const AltSetting& setting = alts[alt];
-    out.insert(out.end(),
-               {9, kInterfaceDescriptorType, kInterfaceNumber, static_cast<std::uint8_t>(alt),
-                static_cast<std::uint8_t>(setting.pipes.size()), setting.interface_class,
-                setting.subclass, setting.protocol, 0});
+    desc::Setting& out = settings.emplace_back();
+    out.number = kInterfaceNumber;
+    out.alternate = static_cast<std::uint8_t>(alt);
+    out.interfaceClass = setting.interface_class;
+    out.subClass = setting.subclass;
+    out.protocol = setting.protocol;
     for (const PipeProperties& pipe : setting.pipes) {
-      out.insert(out.end(), {7, kEndpointDescriptorType,
-                             static_cast<std::uint8_t>(pipe.number | (pipe.direction << 7)),
-                             pipe.transferType});
-      PutLe16(out, pipe.maxPacketSize);
-      out.push_back(pipe.interval);
+      out.endpoints.push_back({static_cast<std::uint8_t>(pipe.number | (pipe.direction << 7)),
+                               pipe.transferType, pipe.maxPacketSize, pipe.interval});
     }
   }
-  out[2] = static_cast<std::uint8_t>(out.size() & 0xFF);
-  out[3] = static_cast<std::uint8_t>(out.size() >> 8);
-  return out;
+  // Self-powered, 2 mA from the bus.
+  return desc::Configuration({kConfigurationValue, 0xC0, 1}, settings);
 }
 
-// A string descriptor holding `text`, cut to what a descriptor can carry; none when
-// the text is empty (the device has no such string) or not UTF-8.
+// A string descriptor holding `text`; none when the text is empty (the device has no
+// such string) or not UTF-8.
 std::optional<Bytes> StringDescriptor(std::string_view text) {
   if (text.empty()) {
     return std::nullopt;
   }
-  const std::optional<std::string> utf16 = Utf8ToUtf16Le(text);
-  if (!utf16) {
-    return std::nullopt;
-  }
-  std::size_t units = std::min(utf16->size() / 2, kMaxStringUnits);
-  if (units < utf16->size() / 2) {
-    const auto high = static_cast<std::uint8_t>((*utf16)[2 * units - 1]);
-    if (high >= 0xD8 && high <= 0xDB) {
-      --units;  // do not split a surrogate pair
-    }
-  }
-  Bytes out = {static_cast<std::uint8_t>(2 + 2 * units), kStringDescriptorType};
-  out.insert(out.end(), utf16->begin(), utf16->begin() + static_cast<std::ptrdiff_t>(2 * units));
-  return out;
+  return desc::String(text);
 }
 
 // The printer interface's settings for a layout of protocols: a unidirectional setting
@@ -181,29 +132,31 @@ class Device {
   HostStatus Control(DeviceRequest& request) const {
     const std::uint8_t type = static_cast<std::uint8_t>(request.wValue >> 8);
     const std::uint8_t index = static_cast<std::uint8_t>(request.wValue & 0xFF);
-    if (request.bmRequestType == kDeviceToHost && request.bRequest == kGetDescriptor) {
-      if (type == kDeviceDescriptorType && index == 0) {
+    if (request.bmRequestType == desc::kDeviceToHost && request.bRequest == desc::kGetDescriptor) {
+      if (type == desc::kDevice && index == 0) {
         return Answer(request, DeviceDescriptor(ids_, Identity()));
       }
-      if (type == kConfigurationDescriptorType && index == 0) {
+      if (type == desc::kConfiguration && index == 0) {
         return Answer(request, ConfigurationDescriptor(alts_));
       }
-      if (type == kStringDescriptorType) {
+      if (type == desc::kString) {
         // Every language ID gets the one language there is.
         if (const std::optional<Bytes> string = String(index)) {
           return Answer(request, *string);
         }
       }
-      return kVirtualPipeError;
+      return host_error::kPipe;
     }
-    if (request.bmRequestType == kDeviceToHost && request.bRequest == kGetConfiguration) {
+    if (request.bmRequestType == desc::kDeviceToHost &&
+        request.bRequest == desc::kGetConfiguration) {
       return Answer(request, std::array{kConfigurationValue});
     }
-    if (request.bmRequestType == kInterfaceToHost && request.bRequest == kGetInterface &&
-        request.wIndex == kInterfaceNumber) {
+    if (request.bmRequestType == desc::kInterfaceToHost &&
+        request.bRequest == desc::kGetInterface && request.wIndex == kInterfaceNumber) {
       return Answer(request, std::array{alt_});
     }
-    if (request.bmRequestType == kClassInterfaceToHost && request.bRequest == kGetDeviceId) {
+    if (request.bmRequestType == desc::kClassInterfaceToHost &&
+        request.bRequest == desc::kGetDeviceId) {
       // wValue: configuration index; wIndex: interface number, then alternate setting.
       const std::optional<std::string> id = DeviceId();
       if (id && request.wValue == kConfigurationValue - 1 &&
@@ -216,7 +169,7 @@ class Device {
         return Answer(request, reply);
       }
     }
-    return kVirtualPipeError;
+    return host_error::kPipe;
   }
 
   std::uint32_t handle() const { return handle_; }
@@ -249,12 +202,12 @@ class Device {
     const VirtualIdentity identity = Identity();
     switch (index) {
       case 0:
-        return Bytes{4, kStringDescriptorType, 0x09, 0x04};  // US English only
-      case kManufacturerIndex:
+        return Bytes(desc::kLanguages.begin(), desc::kLanguages.end());  // US English only
+      case desc::kManufacturerIndex:
         return StringDescriptor(identity.manufacturer);
-      case kProductIndex:
+      case desc::kProductIndex:
         return StringDescriptor(identity.product);
-      case kSerialIndex:
+      case desc::kSerialIndex:
         return StringDescriptor(identity.serial);
       default:
         return std::nullopt;
@@ -345,7 +298,7 @@ class PrinterDevice : public Device {
     if (!result.state) {
       Logf("virtual printer: %s", result.error.c_str());
       state_error_ = std::move(result.error);
-      return kVirtualIoError;
+      return host_error::kIo;
     }
     state_error_.clear();
     printer_.SetState(*result.state);
@@ -406,7 +359,7 @@ class VirtualInterface : public UsbInterface {
   HostStatus GetPipeProperties(std::uint8_t pipe, PipeProperties& properties) override {
     const PipeProperties* found = Pipe(pipe);
     if (found == nullptr) {
-      return kVirtualInvalidParam;
+      return host_error::kInvalidParam;
     }
     properties = *found;
     return kHostSuccess;
@@ -414,10 +367,10 @@ class VirtualInterface : public UsbInterface {
 
   HostStatus USBInterfaceOpen() override {
     if (!device_->Present()) {
-      return kVirtualNoDevice;
+      return host_error::kNoDevice;
     }
     if (device_->claimed_by() != nullptr && device_->claimed_by() != this) {
-      return kVirtualBusy;
+      return host_error::kBusy;
     }
     device_->set_claimed_by(this);
     open_ = true;
@@ -425,7 +378,7 @@ class VirtualInterface : public UsbInterface {
   }
   HostStatus USBInterfaceClose() override {
     if (!open_) {
-      return kVirtualNotFound;
+      return host_error::kNotFound;
     }
     open_ = false;
     if (device_->claimed_by() == this) {
@@ -436,7 +389,7 @@ class VirtualInterface : public UsbInterface {
 
   HostStatus GetAlternateSetting(std::uint8_t& value) override {
     if (!device_->Present()) {
-      return kVirtualNoDevice;
+      return host_error::kNoDevice;
     }
     value = device_->alt();
     return kHostSuccess;
@@ -446,7 +399,7 @@ class VirtualInterface : public UsbInterface {
       return status;
     }
     if (setting >= device_->alts().size()) {
-      return kVirtualNotFound;
+      return host_error::kNotFound;
     }
     device_->set_alt(setting);
     return kHostSuccess;
@@ -454,7 +407,7 @@ class VirtualInterface : public UsbInterface {
 
   HostStatus GetDevice(std::uint32_t& device) override {
     if (!device_->Present()) {
-      return kVirtualNoDevice;
+      return host_error::kNoDevice;
     }
     device = device_->handle();
     return kHostSuccess;
@@ -464,7 +417,7 @@ class VirtualInterface : public UsbInterface {
     if (const HostStatus status = Usable(); status != kHostSuccess) {
       return status;
     }
-    return Pipe(pipe) != nullptr ? kHostSuccess : kVirtualInvalidParam;
+    return Pipe(pipe) != nullptr ? kHostSuccess : host_error::kInvalidParam;
   }
 
   HostStatus WritePipe(std::uint8_t pipe, std::span<const std::uint8_t> bytes) override {
@@ -472,7 +425,7 @@ class VirtualInterface : public UsbInterface {
       return status;
     }
     if (!IsBulk(pipe, kDirectionOut)) {
-      return kVirtualInvalidParam;
+      return host_error::kInvalidParam;
     }
     device_->BulkOut(bytes, Clock::now());
     return kHostSuccess;
@@ -485,7 +438,7 @@ class VirtualInterface : public UsbInterface {
       return status;
     }
     if (!IsBulk(pipe, kDirectionIn)) {
-      return kVirtualInvalidParam;
+      return host_error::kInvalidParam;
     }
     if (device_->Failed()) {
       return host_error::kIo;
@@ -512,7 +465,7 @@ class VirtualInterface : public UsbInterface {
       return status;
     }
     if (!IsBulk(pipe, kDirectionIn)) {
-      return kVirtualInvalidParam;
+      return host_error::kInvalidParam;
     }
     // Only what has been sent by now: a reply still on its way is not waited for.
     for (Bytes bytes = device_->BulkIn(kDrainRoom, Clock::now()); !bytes.empty();
@@ -525,10 +478,10 @@ class VirtualInterface : public UsbInterface {
   HostStatus ControlRequest(std::uint8_t pipe, DeviceRequest& request) override {
     request.wLenDone = 0;
     if (!device_->Present()) {
-      return kVirtualNoDevice;
+      return host_error::kNoDevice;
     }
     if (pipe != 0) {
-      return kVirtualInvalidParam;
+      return host_error::kInvalidParam;
     }
     return device_->Control(request);
   }
@@ -537,9 +490,9 @@ class VirtualInterface : public UsbInterface {
   // Transfers and setting changes need the device present and the interface open.
   HostStatus Usable() const {
     if (!device_->Present()) {
-      return kVirtualNoDevice;
+      return host_error::kNoDevice;
     }
-    return open_ ? kHostSuccess : kVirtualNotFound;
+    return open_ ? kHostSuccess : host_error::kNotFound;
   }
 
   const PipeProperties* Pipe(std::uint8_t pipe) const {
@@ -575,10 +528,10 @@ class VirtualIterator : public UsbInterfaceIterator {
 
   HostStatus CreateInterface(std::unique_ptr<UsbInterface>& out) override {
     if (current_ == nullptr) {
-      return kVirtualInvalidParam;
+      return host_error::kInvalidParam;
     }
     if (!current_->Present()) {
-      return kVirtualNoDevice;
+      return host_error::kNoDevice;
     }
     out = std::make_unique<VirtualInterface>(current_, read_timeout_);
     return kHostSuccess;

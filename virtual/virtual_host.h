@@ -21,15 +21,6 @@ struct UsbDeviceIds {
 // The vendor and product IDs of the virtual LX-4170QDW (its own, not a real printer's).
 inline constexpr UsbDeviceIds kVirtualPrinterUsbIds{0x3F7A, 0x4170};
 
-// Statuses of the virtual host's calls: the values the libusb backend gives for the
-// same failures, so that an alert shows the same number with either backend.
-inline constexpr HostStatus kVirtualIoError = -1;       // the state file cannot be used
-inline constexpr HostStatus kVirtualInvalidParam = -2;  // no such pipe, or out of order
-inline constexpr HostStatus kVirtualNoDevice = -4;      // the device has been unplugged
-inline constexpr HostStatus kVirtualNotFound = -5;      // no such setting; interface not open
-inline constexpr HostStatus kVirtualBusy = -6;          // the interface is open elsewhere
-inline constexpr HostStatus kVirtualPipeError = -9;     // the device stalls the request
-
 // The descriptors of the virtual LX-4170QDW, for backends that serve it elsewhere.
 // A string index is 0 for an identity value that is empty (the device has no string).
 std::array<std::uint8_t, 18> VirtualPrinterDeviceDescriptor(const VirtualIdentity& identity);
@@ -50,6 +41,13 @@ class PrinterDevice;
 // a unidirectional setting has the bulk OUT pipe only. String descriptors are answered
 // for any language ID. A read that receives nothing returns status 0 and no bytes after the
 // read time-out, as a bulk read of the libusb backend does.
+//
+// Its failures carry the statuses the libusb backend gives for the same failures
+// (host_error::), so that an alert shows the same number with either backend: kIo, a
+// state file that cannot be used; kInvalidParam, no such pipe, or a call out of order;
+// kNoDevice, the device has been unplugged; kNotFound, no such setting, or the interface
+// is not open; kBusy, the interface is open elsewhere; kPipe, the device stalls the
+// request.
 //
 // Interface objects keep their device alive; the alternate setting and the claim of
 // an open interface belong to the device, as on a real one.
@@ -74,7 +72,7 @@ class VirtualHost : public UsbHost {
   VirtualHost(const VirtualHost&) = delete;
   VirtualHost& operator=(const VirtualHost&) = delete;
 
-  // Fails with kVirtualIoError when the state file cannot be read; state_error() says
+  // Fails with host_error::kIo when the state file cannot be read; state_error() says
   // why, and the printer keeps the state it had.
   HostStatus MasterPort() override;
   bool MakeMatching() override { return true; }

@@ -24,7 +24,7 @@
 #include "app/status_line.h"
 #include "app/tests/gui_fixture.h"
 #include "resources/strings.h"
-#include "settings/alert_help.h"
+#include "usb/host.h"
 
 namespace lx4170 {
 namespace {
@@ -332,10 +332,10 @@ TEST(StatusLineTest, TheLinkFollowsTheOutcomeOfTheExchange) {
   };
   const Case cases[] = {
       {kUsbSuccess, 0, PrinterLink::kConnected},
-      {kUsbSuccess, kBusyStatus, PrinterLink::kConnected},  // left by an earlier failure
+      {kUsbSuccess, host_error::kBusy, PrinterLink::kConnected},  // left by an earlier failure
       {kUsbNoPrinter, 0, PrinterLink::kAbsent},
-      {kUsbOpenFailed, kAccessDeniedStatus, PrinterLink::kNoAccess},
-      {kUsbOpenFailed, kBusyStatus, PrinterLink::kBusy},
+      {kUsbOpenFailed, host_error::kAccess, PrinterLink::kNoAccess},
+      {kUsbOpenFailed, host_error::kBusy, PrinterLink::kBusy},
       {kUsbFirstWriteFailed, host_error::kNoDevice, PrinterLink::kAbsent},
       {kUsbReadFailed, 0, PrinterLink::kNoAnswer},
       {kUsbCommandWriteFailed, host_error::kTimeout, PrinterLink::kNoAnswer},

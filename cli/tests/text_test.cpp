@@ -1,5 +1,5 @@
-// The tool's text helpers: escaping what a device says, the short forms of values, and
-// one line for an alert raised alike for several settings.
+// The tool's text helpers: the short forms of values, and one line for an alert raised
+// alike for several settings.
 
 #include <gtest/gtest.h>
 
@@ -7,35 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "cli/escape.h"
 #include "cli/text_ports.h"
 #include "cli/values.h"
 #include "settings/command_set.h"
 
 namespace lx4170 {
 namespace {
-
-TEST(Printable, EscapesControlsAndBytesThatAreNotUtf8) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"000000000001", "000000000001"},
-      {"", ""},
-      {"\x1b[31mred", "\\x1B[31mred"},
-      {std::string("a\0b", 3), "a\\x00b"},
-      {"tab\there\r\n", "tab\\x09here\\x0D\\x0A"},
-      {"del\x7f", "del\\x7F"},
-      {"csi\xc2\x9b"
-       "2J",
-       "csi\\u009B2J"},                     // C1 control, UTF-8 encoded
-      {"raw\x9b", "raw\\x9B"},              // a lone byte that is not UTF-8
-      {"\xc0\xaf", "\\xC0\\xAF"},           // overlong
-      {"\xed\xa0\x80", "\\xED\\xA0\\x80"},  // surrogate
-      {"\xe2\x82", "\\xE2\\x82"},           // cut short
-      {"K\xc3\xa4se \xe2\x82\xac \xf0\x9f\x96\xa8", "K\xc3\xa4se \xe2\x82\xac \xf0\x9f\x96\xa8"},
-  };
-  for (const auto& [text, printable] : cases) {
-    EXPECT_EQ(Printable(text), printable) << printable;
-  }
-}
 
 TEST(FindValue, ShortFormsNameExactlyOneEntry) {
   const std::map<SettingMode, std::vector<std::pair<std::string, std::string>>> cases = {

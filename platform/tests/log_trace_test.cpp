@@ -155,6 +155,8 @@ TEST(EscapeControls, WritesWhatATerminalWouldActOnAsEscapes) {
        "31m \xFF",
        "\\x9B31m \\xFF"},                   // bytes that are not UTF-8
       {"\xC3", "\\xC3"},                    // a cut sequence
+      {"\xE2\x82", "\\xE2\\x82"},           // a cut three-byte sequence
+      {"\xC0\xAF", "\\xC0\\xAF"},           // an overlong slash
       {"\xC0\x80", "\\xC0\\x80"},           // an overlong NUL
       {"\xED\xA0\x80", "\\xED\\xA0\\x80"},  // a surrogate
       {"C:\\dir", "C:\\\\dir"},

@@ -292,9 +292,9 @@ std::string OutLine(std::span<const std::uint8_t> bytes) {
   return line;
 }
 
-constexpr HostStatus kStall = kVirtualPipeError;  // -9
-constexpr HostStatus kGone = kVirtualNoDevice;    // -4
-constexpr HostStatus kBusy = kVirtualBusy;        // -6
+constexpr HostStatus kStall = host_error::kPipe;     // -9
+constexpr HostStatus kGone = host_error::kNoDevice;  // -4
+constexpr HostStatus kBusy = host_error::kBusy;      // -6
 
 // ---------------------------------------------------------------------------------------
 // The service, its controls as the window holds them (start-up selections), and the

@@ -38,13 +38,14 @@
 
 #include "platform/fd.h"
 #include "platform/format.h"
-#include "platform/text.h"
+#include "usb/descriptors.h"
 #include "virtual/printer.h"
 #include "virtual/printer_state.h"
 
 namespace lx4170 {
 namespace {
 
+namespace desc = usb_descriptor;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = VirtualPrinter::Clock;
 
@@ -62,61 +63,43 @@ void OnStopSignal(int) {
   stop_requested = 1;
 }
 
-void Put16(Bytes& out, std::uint16_t value) {
-  out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-  out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
 Bytes Endpoint(std::uint8_t address, std::uint16_t maxPacket) {
-  Bytes out{USB_DT_ENDPOINT_SIZE, USB_DT_ENDPOINT, address, USB_ENDPOINT_XFER_BULK};
-  Put16(out, maxPacket);
-  out.push_back(0);
-  return out;
+  const auto bytes = desc::EndpointDescriptor({address, desc::kBulk, maxPacket, 0});
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 // The configuration: interface 0 with setting 0 (protocol 1, bulk OUT) and setting 1
-// (protocol 2, bulk OUT and IN).
+// (protocol 2, bulk OUT and IN); self-powered, 2 mA from the bus.
 Bytes Configuration(std::uint16_t maxPacket) {
-  Bytes out{USB_DT_CONFIG_SIZE, USB_DT_CONFIG, 0, 0, 1, 1, 0, 0xC0, 1};
-  const Bytes outEndpoint = Endpoint(kOutAddress, maxPacket);
-  const Bytes inEndpoint = Endpoint(kInAddress, maxPacket);
-  out.insert(out.end(), {USB_DT_INTERFACE_SIZE, USB_DT_INTERFACE, 0, 0, 1, 7, 1, 1, 0});
-  out.insert(out.end(), outEndpoint.begin(), outEndpoint.end());
-  out.insert(out.end(), {USB_DT_INTERFACE_SIZE, USB_DT_INTERFACE, 0, 1, 2, 7, 1, 2, 0});
-  out.insert(out.end(), outEndpoint.begin(), outEndpoint.end());
-  out.insert(out.end(), inEndpoint.begin(), inEndpoint.end());
-  out[2] = static_cast<std::uint8_t>(out.size() & 0xFF);
-  out[3] = static_cast<std::uint8_t>(out.size() >> 8);
-  return out;
+  const desc::Endpoint out{kOutAddress, desc::kBulk, maxPacket, 0};
+  const desc::Endpoint in{kInAddress, desc::kBulk, maxPacket, 0};
+  const desc::Setting settings[] = {{0, 0, 7, 1, 1, {out}}, {0, 1, 7, 1, 2, {out, in}}};
+  return desc::Configuration({1, 0xC0, 1}, settings);
 }
 
 Bytes DeviceDescriptor() {
-  Bytes out{USB_DT_DEVICE_SIZE, USB_DT_DEVICE, 0x00, 0x02, 0, 0, 0, 64};
-  Put16(out, kVendor);
-  Put16(out, kProduct);
-  Put16(out, 0x0100);
-  out.insert(out.end(), {1, 2, 3, 1});
-  return out;
+  desc::DeviceFields fields;
+  fields.vendor = kVendor;
+  fields.product = kProduct;
+  fields.manufacturer = desc::kManufacturerIndex;
+  fields.productName = desc::kProductIndex;
+  fields.serial = desc::kSerialIndex;
+  const auto bytes = desc::Device(fields);
+  return Bytes(bytes.begin(), bytes.end());
 }
 
 std::optional<Bytes> StringDescriptor(const PrinterState& state, std::uint8_t index) {
   if (index == 0) {
-    return Bytes{4, USB_DT_STRING, 0x09, 0x04};
+    return Bytes(desc::kLanguages.begin(), desc::kLanguages.end());
   }
-  const std::string* text = index == 1   ? &state.identity.manufacturer
-                            : index == 2 ? &state.identity.product
-                            : index == 3 ? &state.identity.serial
-                                         : nullptr;
+  const std::string* text = index == desc::kManufacturerIndex ? &state.identity.manufacturer
+                            : index == desc::kProductIndex    ? &state.identity.product
+                            : index == desc::kSerialIndex     ? &state.identity.serial
+                                                              : nullptr;
   if (text == nullptr || text->empty()) {
     return std::nullopt;
   }
-  const std::optional<std::string> units = Utf8ToUtf16Le(*text);
-  if (!units || units->size() > 252) {
-    return std::nullopt;
-  }
-  Bytes out{static_cast<std::uint8_t>(2 + units->size()), USB_DT_STRING};
-  out.insert(out.end(), units->begin(), units->end());
-  return out;
+  return desc::String(*text);
 }
 
 void Record(const std::string& line) {

@@ -4,62 +4,20 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/text.h"
+#include "usb/descriptors.h"
 
 namespace lx4170::libusb_backend {
 namespace {
 
-constexpr std::size_t kMaxCodeUnits = (255 - 2) / 2;  // the length byte caps a descriptor
-constexpr std::size_t kMaxAttributeBytes = 4096;      // a sysfs attribute is one page
-
-void PutLe16(std::uint8_t* out, std::uint16_t value) {
-  out[0] = static_cast<std::uint8_t>(value & 0xFF);
-  out[1] = static_cast<std::uint8_t>(value >> 8);
-}
+constexpr std::size_t kMaxAttributeBytes = 4096;  // a sysfs attribute is one page
 
 }  // namespace
 
 std::array<std::uint8_t, 18> DeviceDescriptorBytes(const libusb_device_descriptor& d) {
-  std::array<std::uint8_t, 18> bytes{};
-  bytes[0] = 18;
-  bytes[1] = LIBUSB_DT_DEVICE;
-  PutLe16(&bytes[2], d.bcdUSB);
-  bytes[4] = d.bDeviceClass;
-  bytes[5] = d.bDeviceSubClass;
-  bytes[6] = d.bDeviceProtocol;
-  bytes[7] = d.bMaxPacketSize0;
-  PutLe16(&bytes[8], d.idVendor);
-  PutLe16(&bytes[10], d.idProduct);
-  PutLe16(&bytes[12], d.bcdDevice);
-  bytes[14] = d.iManufacturer;
-  bytes[15] = d.iProduct;
-  bytes[16] = d.iSerialNumber;
-  bytes[17] = d.bNumConfigurations;
-  return bytes;
-}
-
-std::optional<std::vector<std::uint8_t>> StringDescriptorFromText(std::string_view utf8) {
-  const std::optional<std::string> utf16 = Utf8ToUtf16Le(utf8);
-  if (!utf16) {
-    return std::nullopt;
-  }
-  std::size_t units = std::min(utf16->size() / 2, kMaxCodeUnits);
-  if (units < utf16->size() / 2) {
-    // Cut before a high surrogate whose low half would not fit.
-    const auto last =
-        static_cast<std::uint16_t>(static_cast<std::uint8_t>((*utf16)[2 * units - 2]) |
-                                   static_cast<std::uint8_t>((*utf16)[2 * units - 1]) << 8);
-    if (last >= 0xD800 && last <= 0xDBFF) {
-      --units;
-    }
-  }
-  std::vector<std::uint8_t> descriptor;
-  descriptor.reserve(2 + 2 * units);
-  descriptor.push_back(static_cast<std::uint8_t>(2 + 2 * units));
-  descriptor.push_back(LIBUSB_DT_STRING);
-  descriptor.insert(descriptor.end(), utf16->begin(),
-                    utf16->begin() + static_cast<std::ptrdiff_t>(2 * units));
-  return descriptor;
+  return usb_descriptor::Device({d.bcdUSB, d.bDeviceClass, d.bDeviceSubClass, d.bDeviceProtocol,
+                                 d.bMaxPacketSize0, d.idVendor, d.idProduct, d.bcdDevice,
+                                 d.iManufacturer, d.iProduct, d.iSerialNumber,
+                                 d.bNumConfigurations});
 }
 
 std::size_t BounceLength(std::size_t room, std::uint16_t maxPacketSize) {

@@ -18,11 +18,6 @@ namespace lx4170::libusb_backend {
 // The 18 bytes of a standard device descriptor, from libusb's parsed copy.
 std::array<std::uint8_t, 18> DeviceDescriptorBytes(const libusb_device_descriptor& descriptor);
 
-// A string descriptor (length, type 3, UTF-16LE code units) holding `utf8`, cut to the
-// 126 code units a descriptor can carry without splitting a surrogate pair. None when
-// the text is not UTF-8.
-std::optional<std::vector<std::uint8_t>> StringDescriptorFromText(std::string_view utf8);
-
 // The bytes a bulk or interrupt IN transfer asks for to give `room` bytes: whole
 // packets, so that a packet longer than the room is never an overflow.
 std::size_t BounceLength(std::size_t room, std::uint16_t maxPacketSize);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "usb/descriptors.h"
 #include "usb/libusb/context.h"
 #include "usb/libusb/descriptors.h"
 #include "usb/libusb/libusb_handles.h"
@@ -19,7 +20,6 @@ namespace {
 using libusb_backend::BounceLength;
 using libusb_backend::DeviceDescriptorBytes;
 using libusb_backend::ReadSysfsAttribute;
-using libusb_backend::StringDescriptorFromText;
 using libusb_backend::SysfsName;
 
 constexpr std::uint8_t kPrinterClass = 7;
@@ -195,9 +195,8 @@ class LibusbInterface : public UsbInterface {
   }
 
   HostStatus GetDevice(std::uint32_t& device) override {
-    // Device addresses start at 1, so the handle is never 0.
-    device = static_cast<std::uint32_t>(libusb_get_bus_number(device_.get())) << 8 |
-             libusb_get_device_address(device_.get());
+    device = DeviceHandle(libusb_get_bus_number(device_.get()),
+                          libusb_get_device_address(device_.get()));
     return 0;
   }
 
@@ -541,7 +540,7 @@ class LibusbInterface : public UsbInterface {
     if (!text) {
       return openStatus;
     }
-    const std::optional<std::vector<std::uint8_t>> string = StringDescriptorFromText(*text);
+    const std::optional<std::vector<std::uint8_t>> string = usb_descriptor::String(*text);
     if (!string) {
       return openStatus;
     }

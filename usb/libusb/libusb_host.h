@@ -64,6 +64,12 @@ struct UsbDeviceListing {
   std::vector<UsbDeviceInfo> devices;
 };
 
+// The handle UsbInterface::GetDevice gives for the interfaces of the device at this bus
+// and address. Device addresses start at 1, so it is never 0.
+constexpr std::uint32_t DeviceHandle(std::uint8_t bus, std::uint8_t address) {
+  return static_cast<std::uint32_t>(bus) << 8 | address;
+}
+
 // Every device with a printer-class interface (class 7) in its active configuration.
 // Opening a device to see whether this user may do so claims nothing.
 UsbDeviceListing ListPrinterDevices();

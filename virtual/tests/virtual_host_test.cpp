@@ -148,10 +148,10 @@ TEST(VirtualHostEnumeration, AnInterfaceCannotBeMadeBeforeNextOrAfterTheEnd) {
   std::unique_ptr<UsbInterfaceIterator> iterator;
   ASSERT_EQ(host.GetMatchingServices(iterator), kHostSuccess);
   std::unique_ptr<UsbInterface> intf;
-  EXPECT_EQ(iterator->CreateInterface(intf), kVirtualInvalidParam);
+  EXPECT_EQ(iterator->CreateInterface(intf), host_error::kInvalidParam);
   while (iterator->Next()) {
   }
-  EXPECT_EQ(iterator->CreateInterface(intf), kVirtualInvalidParam);
+  EXPECT_EQ(iterator->CreateInterface(intf), host_error::kInvalidParam);
   EXPECT_FALSE(intf);
 }
 
@@ -174,7 +174,7 @@ TEST(VirtualHostDescriptors, DeviceDescriptorNamesTheIdsAndTheStrings) {
   auto interfaces = Enumerate(host);
   EXPECT_EQ(Control(*interfaces[2], 0x80, 6, 0x0100, 0, 18)[16], 0)
       << "a printer without a serial number has no serial string";
-  EXPECT_EQ(Control(*interfaces[2], 0x80, 6, 0x0303, 0, 255, kVirtualPipeError), Bytes{});
+  EXPECT_EQ(Control(*interfaces[2], 0x80, 6, 0x0303, 0, 255, host_error::kPipe), Bytes{});
 }
 
 TEST(VirtualHostDescriptors, ConfigurationDescriptorHasBothAlternateSettings) {
@@ -208,7 +208,7 @@ TEST(VirtualHostDescriptors, StringDescriptorsCarryTheIdentityInUtf16Le) {
   EXPECT_EQ(Control(printer, 0x80, 6, 0x0301, 0x0407, 255), StringDescriptor("Varnesk"));
   EXPECT_EQ(Control(printer, 0x80, 6, 0x0302, 0, 255), StringDescriptor("LX-4170QDW"));
   EXPECT_EQ(Control(printer, 0x80, 6, 0x0303, 0, 255), StringDescriptor("SN-9"));
-  EXPECT_EQ(Control(printer, 0x80, 6, 0x0304, 0, 255, kVirtualPipeError), Bytes{});
+  EXPECT_EQ(Control(printer, 0x80, 6, 0x0304, 0, 255, host_error::kPipe), Bytes{});
 
   EXPECT_EQ(Control(*interfaces[1], 0x80, 6, 0x0301, 0, 255), StringDescriptor("Orvald"));
   EXPECT_EQ(Control(*interfaces[1], 0x80, 6, 0x0302, 0, 255), StringDescriptor("TP-20"));
@@ -243,10 +243,10 @@ TEST(VirtualHostDeviceId, AnswersWithTwoLengthBytesMsbFirstThenTheText) {
             Bytes(expected.begin(), expected.begin() + 10));
 
   // A wrong configuration index, interface or setting is stalled.
-  EXPECT_EQ(Control(printer, 0xA1, 0, 1, 0x0000, 256, kVirtualPipeError), Bytes{});
-  EXPECT_EQ(Control(printer, 0xA1, 0, 0, 0x0100, 256, kVirtualPipeError), Bytes{});
-  EXPECT_EQ(Control(printer, 0xA1, 0, 0, 0x0002, 256, kVirtualPipeError), Bytes{});
-  EXPECT_EQ(Control(*interfaces[0], 0xA1, 0, 0, 0x0000, 256, kVirtualPipeError), Bytes{})
+  EXPECT_EQ(Control(printer, 0xA1, 0, 1, 0x0000, 256, host_error::kPipe), Bytes{});
+  EXPECT_EQ(Control(printer, 0xA1, 0, 0, 0x0100, 256, host_error::kPipe), Bytes{});
+  EXPECT_EQ(Control(printer, 0xA1, 0, 0, 0x0002, 256, host_error::kPipe), Bytes{});
+  EXPECT_EQ(Control(*interfaces[0], 0xA1, 0, 0, 0x0000, 256, host_error::kPipe), Bytes{})
       << "a device that is not a printer has no device ID";
 
   const std::string other = "MFG:Orvald;MDL:TP-20;CMD:TPCL;CLS:PRINTER;SERN:OR0020-0042;";
@@ -276,7 +276,7 @@ TEST(VirtualHostInterface, TheAlternateSettingWalkReachesTheBidirectionalSetting
   UsbInterface& printer = *interfaces[2];
   std::uint8_t alt = 99;
 
-  EXPECT_EQ(printer.SetAlternateInterface(1), kVirtualNotFound) << "the interface is not open";
+  EXPECT_EQ(printer.SetAlternateInterface(1), host_error::kNotFound) << "the interface is not open";
   ASSERT_EQ(printer.USBInterfaceOpen(), kHostSuccess);
   EXPECT_EQ(printer.GetAlternateSetting(alt), kHostSuccess);
   EXPECT_EQ(alt, 0);
@@ -285,11 +285,11 @@ TEST(VirtualHostInterface, TheAlternateSettingWalkReachesTheBidirectionalSetting
   EXPECT_EQ(alt, 1);
   EXPECT_EQ(Classes(printer), (ClassTriple{7, 1, 2}));
   EXPECT_EQ(Control(printer, 0x81, 10, 0, 0, 1), B({1})) << "GET_INTERFACE agrees";
-  EXPECT_EQ(printer.SetAlternateInterface(2), kVirtualNotFound);
+  EXPECT_EQ(printer.SetAlternateInterface(2), host_error::kNotFound);
   EXPECT_EQ(printer.SetAlternateInterface(0), kHostSuccess);
   EXPECT_EQ(Classes(printer), (ClassTriple{7, 1, 1}));
   EXPECT_EQ(printer.USBInterfaceClose(), kHostSuccess);
-  EXPECT_EQ(printer.USBInterfaceClose(), kVirtualNotFound) << "closing twice";
+  EXPECT_EQ(printer.USBInterfaceClose(), host_error::kNotFound) << "closing twice";
 }
 
 TEST(VirtualHostInterface, PipesOfBothSettingsAreABulkOutAndABulkIn) {
@@ -306,8 +306,8 @@ TEST(VirtualHostInterface, PipesOfBothSettingsAreABulkOutAndABulkIn) {
     PipeProperties out, in, none;
     ASSERT_EQ(printer.GetPipeProperties(1, out), kHostSuccess);
     ASSERT_EQ(printer.GetPipeProperties(2, in), kHostSuccess);
-    EXPECT_EQ(printer.GetPipeProperties(0, none), kVirtualInvalidParam);
-    EXPECT_EQ(printer.GetPipeProperties(3, none), kVirtualInvalidParam);
+    EXPECT_EQ(printer.GetPipeProperties(0, none), host_error::kInvalidParam);
+    EXPECT_EQ(printer.GetPipeProperties(3, none), host_error::kInvalidParam);
     EXPECT_EQ(out.direction, kDirectionOut);
     EXPECT_EQ(out.number, 1);
     EXPECT_EQ(out.transferType, kTransferBulk);
@@ -318,7 +318,7 @@ TEST(VirtualHostInterface, PipesOfBothSettingsAreABulkOutAndABulkIn) {
     EXPECT_EQ(in.maxPacketSize, 64);
     EXPECT_EQ(printer.GetPipeStatus(1), kHostSuccess);
     EXPECT_EQ(printer.GetPipeStatus(2), kHostSuccess);
-    EXPECT_EQ(printer.GetPipeStatus(3), kVirtualInvalidParam);
+    EXPECT_EQ(printer.GetPipeStatus(3), host_error::kInvalidParam);
   }
 }
 
@@ -352,7 +352,7 @@ TEST(VirtualHostInterface, TheStateGivesTheLayoutOfARealPrinter) {
       EXPECT_EQ(out.direction, kDirectionOut);
     }
     EXPECT_EQ(printer.SetAlternateInterface(static_cast<std::uint8_t>(c.settings.size())),
-              kVirtualNotFound);
+              host_error::kNotFound);
     EXPECT_EQ(Control(printer, 0x80, 6, 0x0200, 0, 255),
               VirtualPrinterConfigurationDescriptor(c.layout));
   }
@@ -363,14 +363,14 @@ TEST(VirtualHostInterface, TransfersNeedTheInterfaceOpenAndTheRightPipe) {
   auto interfaces = Enumerate(host);
   UsbInterface& printer = *interfaces[2];
   const Bytes get = B({0x55, 0x0B, 0x04, 0x0E});
-  EXPECT_EQ(printer.GetPipeStatus(1), kVirtualNotFound);
-  EXPECT_EQ(printer.WritePipe(1, get), kVirtualNotFound);
-  ReadOnce(printer, 32, kVirtualNotFound);
+  EXPECT_EQ(printer.GetPipeStatus(1), host_error::kNotFound);
+  EXPECT_EQ(printer.WritePipe(1, get), host_error::kNotFound);
+  ReadOnce(printer, 32, host_error::kNotFound);
   OpenBidirectional(printer);
-  EXPECT_EQ(printer.WritePipe(2, get), kVirtualInvalidParam) << "pipe 2 is the IN pipe";
+  EXPECT_EQ(printer.WritePipe(2, get), host_error::kInvalidParam) << "pipe 2 is the IN pipe";
   Bytes buffer(32);
   std::uint32_t received = 0;
-  EXPECT_EQ(printer.ReadPipe(1, buffer, received), kVirtualInvalidParam) << "pipe 1 is OUT";
+  EXPECT_EQ(printer.ReadPipe(1, buffer, received), host_error::kInvalidParam) << "pipe 1 is OUT";
   EXPECT_TRUE(host.printer().commands().empty());
 }
 
@@ -459,8 +459,8 @@ TEST(VirtualHostInterface, AnOpenInterfaceIsBusyForAnotherUntilClosedOrDestroyed
   auto first = Enumerate(host);
   auto second = Enumerate(host);
   ASSERT_EQ(first[2]->USBInterfaceOpen(), kHostSuccess);
-  EXPECT_EQ(second[2]->USBInterfaceOpen(), kVirtualBusy);
-  EXPECT_EQ(second[2]->USBInterfaceClose(), kVirtualNotFound);
+  EXPECT_EQ(second[2]->USBInterfaceOpen(), host_error::kBusy);
+  EXPECT_EQ(second[2]->USBInterfaceClose(), host_error::kNotFound);
   EXPECT_EQ(first[2]->GetPipeStatus(1), kHostSuccess) << "a failed open leaves the owner alone";
   EXPECT_EQ(first[2]->USBInterfaceClose(), kHostSuccess);
   EXPECT_EQ(second[2]->USBInterfaceOpen(), kHostSuccess);
@@ -478,12 +478,12 @@ TEST(VirtualHostInterface, UnpluggedWhileHeldEveryDeviceCallFails) {
   host.printer().SetState(state);
   std::uint32_t device = 0;
   std::uint8_t alt = 0;
-  EXPECT_EQ(printer.WritePipe(1, B({0x1B, 0x40})), kVirtualNoDevice);
-  ReadOnce(printer, 32, kVirtualNoDevice);
-  EXPECT_EQ(printer.GetPipeStatus(1), kVirtualNoDevice);
-  EXPECT_EQ(printer.GetDevice(device), kVirtualNoDevice);
-  EXPECT_EQ(printer.GetAlternateSetting(alt), kVirtualNoDevice);
-  Control(printer, 0x80, 6, 0x0100, 0, 18, kVirtualNoDevice);
+  EXPECT_EQ(printer.WritePipe(1, B({0x1B, 0x40})), host_error::kNoDevice);
+  ReadOnce(printer, 32, host_error::kNoDevice);
+  EXPECT_EQ(printer.GetPipeStatus(1), host_error::kNoDevice);
+  EXPECT_EQ(printer.GetDevice(device), host_error::kNoDevice);
+  EXPECT_EQ(printer.GetAlternateSetting(alt), host_error::kNoDevice);
+  Control(printer, 0x80, 6, 0x0100, 0, 18, host_error::kNoDevice);
   EXPECT_TRUE(host.printer().commands().empty());
   EXPECT_EQ(Enumerate(host).size(), 2u);
 }
@@ -571,9 +571,9 @@ TEST(VirtualHostStateFile, ABrokenFileFailsTheSearchAndIsLeftUntouched) {
   std::ofstream(path, std::ios::binary) << broken;
   RecordingLogSink sink;
   const ScopedLogSink scoped(sink);
-  EXPECT_EQ(host.MasterPort(), kVirtualIoError);
+  EXPECT_EQ(host.MasterPort(), host_error::kIo);
   std::unique_ptr<UsbInterfaceIterator> iterator;
-  EXPECT_EQ(host.GetMatchingServices(iterator), kVirtualIoError);
+  EXPECT_EQ(host.GetMatchingServices(iterator), host_error::kIo);
   EXPECT_FALSE(iterator);
   EXPECT_EQ(host.state_error().rfind(path.string() + ": malformed JSON: ", 0), 0u)
       << host.state_error();

@@ -1,17 +1,16 @@
 #pragma once
 
-// An emulated USB bus for running the real libusb against: umockdev provides the
-// sysfs tree and the usbfs device nodes, and an ioctl handler here answers usbfs as
-// the kernel would, with the printer's bulk pipes served by a VirtualPrinter. The
+// The emulated USB bus of the libusb and doctor tests (usbfs_bus.h) with its devices: the
+// standard bus of three, or LX-4170QDW printers with the layouts of real printers. The
 // test binary must run under umockdev-wrapper.
 
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "usb/libusb/tests/usbfs_bus.h"
 #include "virtual/printer.h"
 
 namespace lx4170::emulated {
@@ -33,33 +32,6 @@ enum Device : std::size_t {
   kLayout2 = 1,
   kLayout21 = 2,
   kLayout1 = 3,
-};
-
-inline constexpr std::uint8_t kBus = 1;
-
-// Setup packet of a control request the device received.
-struct Setup {
-  std::uint8_t bmRequestType;
-  std::uint8_t bRequest;
-  std::uint16_t wValue;
-  std::uint16_t wIndex;
-  std::uint16_t wLength;
-};
-
-// What a device has seen and how it stands, copied out of the emulation.
-struct DeviceRecord {
-  std::string driver;  // kernel driver bound to interface 0: "usblp", "usbfs" (claimed) or ""
-  bool claimed = false;
-  std::uint8_t alternate = 0;
-  std::vector<std::string> ioctls;             // names of the usbfs requests, in order
-  std::vector<Setup> controls;                 // control requests
-  std::vector<std::uint32_t> inLengths;        // buffer length of each bulk IN URB
-  std::vector<std::uint8_t> transferSettings;  // the current setting at each bulk URB
-  // Requests that reached interface 0 while this process had not claimed it (usbfs
-  // then claims it implicitly, or refuses with EBUSY while a driver holds it).
-  int unclaimedUse = 0;
-  int discards = 0;               // URBs cancelled by libusb (time-outs)
-  std::vector<std::string> wire;  // the printer's wire log
 };
 
 class EmulatedBus {
@@ -87,9 +59,7 @@ class EmulatedBus {
   std::string DeviceIdOf(Device device) const;
   std::uint8_t AddressOf(Device device) const;
   // The handle LibusbHost gives as the interface's device.
-  std::uint32_t HandleOf(Device device) const {
-    return std::uint32_t{kBus} << 8 | AddressOf(device);
-  }
+  std::uint32_t HandleOf(Device device) const { return bus_.HandleOf(device); }
 
   // Switches for one device.
   void SetAlternate(Device device, std::uint8_t setting);
@@ -99,11 +69,11 @@ class EmulatedBus {
   // The device node in the test bed, to take away this user's access.
   std::string NodePath(Device device) const;
 
-  struct Impl;
-
  private:
   explicit EmulatedBus(BusKind kind);
-  std::unique_ptr<Impl> impl_;
+  BusKind kind_;
+  UsbfsBus bus_;
+  std::string problem_;
 };
 
 // While it lives, the calling thread may not open `device`'s node: its mode is 0, and

@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "usb/descriptors.h"
 #include "usb/libusb/descriptors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const auto descriptor = lx4170::libusb_backend::StringDescriptorFromText(text);
+  const auto descriptor = lx4170::usb_descriptor::String(text);
   if (descriptor) {
     if (descriptor->size() < 2 || descriptor->size() > 255 || descriptor->size() % 2 != 0 ||
         (*descriptor)[0] != descriptor->size() || (*descriptor)[1] != LIBUSB_DT_STRING) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <umockdev.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,34 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/format.h"
 #include "usb/libusb/context.h"
 #include "usb/libusb/hotplug_monitor.h"
+#include "usb/libusb/tests/usbfs_bus.h"
 
 namespace lx4170 {
 namespace {
 
 using namespace std::chrono_literals;
 
-struct GObjectUnref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-struct GFree {
-  void operator()(gpointer memory) const { g_free(memory); }
-};
-using GText = std::unique_ptr<gchar, GFree>;
-
-// Descriptors as sysfs shows them: device descriptor (string indices 1, 2, 3, or none),
-// then one configuration with one interface of `interfaceClass` and a bulk OUT pipe.
-std::vector<std::uint8_t> Descriptors(std::uint8_t interfaceClass, bool strings) {
-  const std::uint8_t m = strings ? 1 : 0;
-  const std::uint8_t p = strings ? 2 : 0;
-  const std::uint8_t s = strings ? 3 : 0;
-  return {18,   1,    0x00, 0x02, 0,  0,    0, 64,   0x09, 0x12, 0x01,
-          0x00, 0x00, 0x01, m,    p,  s,    1, 9,    2,    25,   0,
-          1,    1,    0,    0xC0, 50, 9,    4, 0,    0,    1,    interfaceClass,
-          1,    2,    0,    7,    5,  0x01, 2, 0x00, 0x02, 0};
-}
+namespace desc = usb_descriptor;
 
 struct DeviceSpec {
   std::string sysname;  // also the port path
@@ -56,7 +37,7 @@ struct DeviceSpec {
 constexpr std::uint8_t kPrinterClass = 7;
 constexpr std::uint8_t kHidClass = 3;
 
-// The test bed, made before libusb's context so that libusb sees only its devices.
+// The emulated bus, made before libusb's context so that libusb sees only its devices.
 class Bed {
  public:
   static Bed& Get() {
@@ -64,62 +45,39 @@ class Bed {
     return bed;
   }
 
-  bool mocked() const { return mocked_; }
+  bool mocked() const { return bus_.Problem().empty(); }
 
-  // Adds the device; with `announce` the kernel's "add" uevent follows.
-  std::string Plug(const DeviceSpec& spec, bool announce = true) {
-    const std::string busnum = "1";
-    const std::string devnum = std::to_string(spec.address);
-    const std::string dev = "189:" + std::to_string(spec.address - 1);
-    const std::string node = Format("/dev/bus/usb/001/%03u", spec.address);
-    std::vector<const gchar*> attributes{
-        "busnum", busnum.c_str(), "devnum",    devnum.c_str(),        "speed",
-        "480",    "dev",          dev.c_str(), "bConfigurationValue", "1"};
-    const std::pair<const char*, const std::optional<std::string>*> strings[] = {
-        {"manufacturer", &spec.manufacturer}, {"product", &spec.product}, {"serial", &spec.serial}};
-    for (const auto& [name, value] : strings) {
-      if (*value) {
-        attributes.push_back(name);
-        attributes.push_back((*value)->c_str());
-      }
-    }
-    attributes.push_back(nullptr);
-    const std::vector<const gchar*> properties{"DEVNAME", node.c_str(), "DEVTYPE", "usb_device",
-                                               nullptr};
-    GText path(umockdev_testbed_add_devicev(testbed_.get(), "usb", spec.sysname.c_str(), nullptr,
-                                            const_cast<gchar**>(attributes.data()),
-                                            const_cast<gchar**>(properties.data())));
-    std::vector<std::uint8_t> descriptors =
-        Descriptors(spec.interfaceClass, spec.manufacturer || spec.product || spec.serial);
-    umockdev_testbed_set_attribute_binary(testbed_.get(), path.get(), "descriptors",
-                                          descriptors.data(),
-                                          static_cast<gssize>(descriptors.size()));
-    // libusb opens the node only to talk to the device; a plain file stands for it.
-    const std::string file = root_ + node;
-    const GText directory(g_path_get_dirname(file.c_str()));
-    g_mkdir_with_parents(directory.get(), 0755);
-    g_file_set_contents(file.c_str(), "", 0, nullptr);
-    if (announce) {
-      umockdev_testbed_uevent(testbed_.get(), path.get(), "add");
-    }
-    return path.get();
+  // Adds the device: one interface of its class with a bulk OUT pipe, no kernel driver;
+  // its strings at indices 1, 2 and 3, or none. With `announce` the kernel's "add"
+  // uevent follows.
+  std::size_t Plug(const DeviceSpec& spec, bool announce = true) {
+    const bool strings = spec.manufacturer || spec.product || spec.serial;
+    desc::DeviceFields device;
+    device.vendor = 0x1209;
+    device.product = 0x0001;
+    device.manufacturer = strings ? desc::kManufacturerIndex : 0;
+    device.productName = strings ? desc::kProductIndex : 0;
+    device.serial = strings ? desc::kSerialIndex : 0;
+    const desc::Setting setting{0, 0, spec.interfaceClass, 1, 2, {{0x01, desc::kBulk, 512, 0}}};
+    emulated::DeviceSpec emulated;
+    emulated.sysname = spec.sysname;
+    emulated.address = spec.address;
+    emulated.speed = "480";
+    emulated.descriptors = emulated::Descriptors(device, {}, std::span(&setting, 1));
+    emulated.identity = {spec.manufacturer.value_or(""), spec.product.value_or(""),
+                         spec.serial.value_or("")};
+    const std::size_t added = bus_.Add(std::move(emulated));
+    bus_.Plug(added, announce);
+    return added;
   }
 
   // The kernel's "remove" uevent, then the device is gone from sysfs.
-  void Unplug(const std::string& path) {
-    umockdev_testbed_uevent(testbed_.get(), path.c_str(), "remove");
-    umockdev_testbed_remove_device(testbed_.get(), path.c_str());
-  }
+  void Unplug(std::size_t device) { bus_.Unplug(device); }
 
  private:
-  Bed() : testbed_(umockdev_testbed_new()), mocked_(umockdev_in_mock_environment()) {
-    const GText root(umockdev_testbed_get_root_dir(testbed_.get()));
-    root_ = root.get();
-  }
+  Bed() = default;
 
-  std::unique_ptr<UMockdevTestbed, GObjectUnref> testbed_;
-  bool mocked_;
-  std::string root_;
+  emulated::UsbfsBus bus_;
 };
 
 // On the bus for the whole run, before the first monitor starts.
@@ -235,9 +193,9 @@ TEST_F(Hotplug, PlugAndUnplugWakeTheDescriptorsAndAreHandedOutByDispatch) {
   const DeviceSpec other{"1-6", NextAddress(), kPrinterClass, "Quillon", "QP-20", "Q0000078"};
   const DeviceSpec printer{"1-7",     NextAddress(), kPrinterClass,
                            "Varnesk", "LX-4170QDW",  "B0000002"};
-  const std::string keypadPath = bed.Plug(keypad);
-  const std::string otherPath = bed.Plug(other);
-  const std::string printerPath = bed.Plug(printer);
+  const std::size_t keypadDevice = bed.Plug(keypad);
+  const std::size_t otherDevice = bed.Plug(other);
+  const std::size_t printerDevice = bed.Plug(printer);
 
   ASSERT_TRUE(WaitForEvent(*monitor)) << "no arrival within 10 s";
   EXPECT_TRUE(recorder.events.empty()) << "nothing before Dispatch";
@@ -245,9 +203,9 @@ TEST_F(Hotplug, PlugAndUnplugWakeTheDescriptorsAndAreHandedOutByDispatch) {
   EXPECT_EQ(recorder.events, std::vector{Arrived(Printer(printer))});
 
   recorder.events.clear();
-  bed.Unplug(keypadPath);
-  bed.Unplug(otherPath);
-  bed.Unplug(printerPath);
+  bed.Unplug(keypadDevice);
+  bed.Unplug(otherDevice);
+  bed.Unplug(printerDevice);
   ASSERT_TRUE(WaitForEvent(*monitor)) << "no leaving within 10 s";
   monitor->Dispatch();
   // Told with the serial number read at arrival: sysfs no longer has it.
@@ -261,17 +219,17 @@ TEST_F(Hotplug, EventsNotedWhileTheListenerRunsWaitForTheNextDispatch) {
   const DeviceSpec first{"1-8", NextAddress(), kPrinterClass, "Varnesk", "LX-4170QDW", "C0000003"};
   const DeviceSpec second{"1-9",     NextAddress(), kPrinterClass,
                           "Varnesk", "LX-4170QDW",  std::nullopt};
-  std::string secondPath;
+  std::size_t secondDevice = 0;
   bool pumped = false;
   // An exchange run by the listener handles libusb's events while it waits; the second
   // printer is noted there.
   recorder.during = [&](const HotplugEvent& event) {
     if (event.printer.address == first.address) {
-      secondPath = bed.Plug(second);
+      secondDevice = bed.Plug(second);
       pumped = WaitForEvent(*monitor);
     }
   };
-  const std::string firstPath = bed.Plug(first);
+  const std::size_t firstDevice = bed.Plug(first);
   ASSERT_TRUE(WaitForEvent(*monitor));
   monitor->Dispatch();
   ASSERT_TRUE(pumped);
@@ -282,8 +240,8 @@ TEST_F(Hotplug, EventsNotedWhileTheListenerRunsWaitForTheNextDispatch) {
 
   recorder.during = nullptr;
   recorder.events.clear();
-  bed.Unplug(firstPath);
-  bed.Unplug(secondPath);
+  bed.Unplug(firstDevice);
+  bed.Unplug(secondDevice);
   while (recorder.events.size() < 2 && WaitForEvent(*monitor)) {
     monitor->Dispatch();
   }
@@ -300,12 +258,12 @@ TEST_F(Hotplug, AMonitorThatIsGoneHearsNothing) {
   const auto monitor = Started(recorder);
   const DeviceSpec printer{"1-10",    NextAddress(), kPrinterClass,
                            "Varnesk", "LX-4170QDW",  "D0000004"};
-  const std::string path = Bed::Get().Plug(printer);
+  const std::size_t device = Bed::Get().Plug(printer);
   ASSERT_TRUE(WaitForEvent(*monitor));
   monitor->Dispatch();
   EXPECT_EQ(recorder.events, std::vector{Arrived(Printer(printer))});
   EXPECT_TRUE(gone.events.empty());
-  Bed::Get().Unplug(path);
+  Bed::Get().Unplug(device);
   ASSERT_TRUE(WaitForEvent(*monitor));
   monitor->Dispatch();
 }

@@ -285,8 +285,7 @@ bool ModeAllowsWriting(const struct stat& st) {
 
 // Waits for an exclusive lock on `fd`, but not for ever: a program that holds it
 // without end must not freeze this one.
-bool LockExclusive(int fd) {
-  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+bool LockExclusive(int fd, std::chrono::steady_clock::time_point deadline) {
   auto pause = std::chrono::milliseconds(1);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK && errno != EINTR) {
@@ -493,7 +492,10 @@ std::string Replace(const fs::path& resolved, const struct stat& loaded, std::st
 // file must hold a state (else it is replaced whatever it holds).
 StateResult Transact(const fs::path& resolved, const Problems& problem, bool need_state,
                      const std::function<bool(PrinterState&)>& change) {
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+  // One wait for all attempts: a writer whose file was replaced while it waited tries
+  // again with the new one, and several busy writers must not starve it out early.
+  const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+  do {
     Fd fd(-1);
     struct stat st {};
     if (std::string error = OpenChecked(resolved, problem, fd, st); !error.empty()) {
@@ -512,7 +514,7 @@ StateResult Transact(const fs::path& resolved, const Problems& problem, bool nee
       }
       continue;  // made meanwhile by another process: change that one
     }
-    if (!LockExclusive(fd.get())) {
+    if (!LockExclusive(fd.get(), deadline)) {
       return {std::nullopt,
               errno == EWOULDBLOCK
                   ? problem(std::string(kCannotWrite) + ": another program has held its lock for " +
@@ -540,7 +542,7 @@ StateResult Transact(const fs::path& resolved, const Problems& problem, bool nee
       return {std::nullopt, std::move(error)};
     }
     return {state, ""};
-  }
+  } while (std::chrono::steady_clock::now() < deadline);
   return {std::nullopt, problem(std::string(kCannotWrite) + ": it keeps being replaced")};
 }
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The application object: runs the event loop, tells its delegate when launching has

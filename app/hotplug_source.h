@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Where the window learns of printers of the model arriving and leaving, on the Qt

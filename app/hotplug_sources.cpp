@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "app/hotplug_sources.h"
 
 #include <QDir>

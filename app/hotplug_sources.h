@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The two sources of printers arriving and leaving: libusb's hotplug monitor for

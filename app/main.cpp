@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>

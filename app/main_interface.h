@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The main interface file, loaded: the main window with its controls and menu bar, the

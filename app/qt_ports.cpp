@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "app/qt_ports.h"
 
 #include <QApplication>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The settings service's ports on Qt widgets, and the pause that keeps the windows

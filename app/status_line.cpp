@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "app/status_line.h"
 
 #include <QLabel>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The part every benchmark program shares: runs the registered Google Benchmarks with

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // How much of the processor a read takes while it waits for a printer that answers
 // after 500 ms: the process's CPU time (all threads, CLOCK_PROCESS_CPUTIME_ID) over the
 // wall time of the whole exchange, CUsbCom::GetSetting through the transport with its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "bench/desk_bus.h"
 
 #include <chrono>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The desk of the search benchmark on the emulated usbfs bus (usb/libusb/tests/usbfs_bus.h):

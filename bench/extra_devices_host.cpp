@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "bench/extra_devices_host.h"
 
 #include <algorithm>

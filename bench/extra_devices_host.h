@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // A host-layer decorator that puts extra USB interfaces, none of them the printer of the model,

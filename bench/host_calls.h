@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The baseline of the read benchmark: one setting read made straight on the host

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "bench/host_recorder.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The search for the printer (CUsb::UsbOpen, then UsbClose) through the real libusb
 // on an emulated bus, with 20 other USB devices attached against one. Two desks: one
 // of ordinary devices (keyboards, mice, storage, hubs, cameras, headsets), one of

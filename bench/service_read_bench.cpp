@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // One setting read through the whole settings service (CUsbCom::GetSetting at start-up,
 // isStartup 1) against the same read made straight on the host layer, both over the
 // same virtual printer with the transport's real pause.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "bench/service_rig.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The settings service as the command-line tool sets it up: choice lists in memory

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // From the start of the window's process until the five values read from the printer
 // are on screen, against the start of an empty Qt window until it is on screen; both
 // offscreen (QT_QPA_PLATFORM=offscreen), the window against a virtual printer.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "cli/ctl.h"
 
 #include <unistd.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // lx4170ctl doctor: what stands between this user and the printer, one verdict a line,

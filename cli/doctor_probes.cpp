@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "cli/doctor_probes.h"
 
 #include <cups/cups.h>

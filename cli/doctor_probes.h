@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // What lx4170ctl doctor looks at on the system, each probe returning a plain value:

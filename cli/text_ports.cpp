@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "cli/text_ports.h"
 
 #include <algorithm>

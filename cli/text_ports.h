@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Text implementations of the settings service's ports for the command-line tool.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The tool's own texts, looked up in the strings table like the service's, with their

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "cli/values.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # lx4170_layer_headers(TARGET FOLDER)
 # The headers of TARGET are included as "FOLDER/name.h", and only by what links TARGET:
 # its include path is a folder of its own in the build tree that holds nothing but a

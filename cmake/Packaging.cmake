@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # The Debian package, made with `cpack -G DEB` in a build directory (scripts/package
 # does it all). Its dependencies on shared libraries come from dpkg-shlibdeps; the
 # postinst puts the udev rule into effect at once.

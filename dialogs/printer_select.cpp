@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "dialogs/printer_select.h"
 
 #include <QComboBox>

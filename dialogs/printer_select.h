@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The printer selection dialog of start-up: lists the installed printers of the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "dialogs/progress.h"
 
 #include <QCloseEvent>

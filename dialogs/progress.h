@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The progress panel shown while a command talks to the printer: a window title, one

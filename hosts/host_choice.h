@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Which backend of the USB host layer a program talks to: the virtual printers named

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/log.h"
 
 #include <syslog.h>

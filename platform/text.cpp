@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/text.h"
 
 #include <iconv.h>

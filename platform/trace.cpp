@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "platform/trace.h"
 
 #include <cstdio>

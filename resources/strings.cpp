@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "resources/strings.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The localized strings table: Qt Linguist id-based catalogues embedded in the program,

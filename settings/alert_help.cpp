@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "settings/alert_help.h"
 
 namespace lx4170 {

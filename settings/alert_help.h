@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // A second line for an alert whose exchange failed for a reason the user can mend: no

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "settings/command_set.h"
 
 #include "platform/format.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The printer's command set: what each setting is called, the bytes that read, write

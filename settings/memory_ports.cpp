@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "settings/memory_ports.h"
 
 #include <algorithm>

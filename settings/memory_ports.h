@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Ports of the settings service held in memory: a choice list filled like the window's

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "settings/usb_com.h"
 
 #include <algorithm>

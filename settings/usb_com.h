@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The settings service: turns a setting into printer commands and the printer's replies

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // USB descriptors and the standard requests of the default pipe, as bytes on the wire:

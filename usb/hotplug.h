@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // A printer of the model arriving or leaving, as the hotplug sources report it: the

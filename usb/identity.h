@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Internal to the transport: the parsers of the data a printer sends about itself, and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "virtual/printer.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "virtual/printer_state.h"
 
 #include <fcntl.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "virtual/virtual_host.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "app/tests/gui_fixture.h"
 
 #include <algorithm>

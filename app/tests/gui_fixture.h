@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The whole window program wired to a virtual printer whose state lives in a temporary

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The window's libusb hotplug source on the Qt event loop, with the real libusb and
 // printers plugged in and out of a umockdev test bed (its uevents reach libusb as
 // udevd's do): the descriptors libusb watches wake the source through socket

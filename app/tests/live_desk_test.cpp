@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The window on a live desk, offscreen, against virtual printers whose state files the
 // window watches: the status line, printers plugged in and out, several printers, and
 // a slow start-up. Conditions that depend on the event loop are waited for with a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The window program end to end against a virtual printer, offscreen: start-up, every
 // button, the panel, alerts answered by the test, titles, keyboard and layout.
 

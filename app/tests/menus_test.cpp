@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Retitling of the standard menu items over a menu bar that also holds items only other
 // desktops have, and items deeper than two levels.
 

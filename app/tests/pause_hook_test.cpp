@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The transport's pause in the window: the event loop gets its turn, so that timers run
 // and windows are drawn while an exchange keeps the user-interface thread busy.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The printer choice at start-up against a real CUPS scheduler that the test runs
 // privately: its own configuration folder, a Unix socket in it, CUPS_SERVER pointing
 // there, and queues made with lpadmin from a small PPD whose NickName is the queue's

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real lx4170-settings started as from a terminal, offscreen, against a virtual
 # printer: standard error carries only the line naming the virtual printer unless the
 # trace is asked for (--verbose, LX4170_TRACE=1); a printer plugged in after the start

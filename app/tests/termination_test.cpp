@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The ways the program ends, with the real application object: each runs the
 // will-terminate step and ends the event loop, and the process ends with run()'s status
 // (death tests run it in a child process).

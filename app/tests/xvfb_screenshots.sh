@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The real lx4170-settings under a real X server (Xvfb, no window manager) against a
 # virtual printer, driven with the pointer: screenshots of the main window on each tab,
 # in English and German, at 100 % and 200 %, of its status line (printer unplugged,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "bench/vm/bare_libusb.h"
 
 #include <algorithm>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The baseline of the benchmark in the VM: one setting read made with libusb alone, the

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # The benchmark in the VM (a case of the system tier's harness, added to its image by
 # bench/vm/run): one setting read through the service against the same transfers with
 # libusb alone, first with no host driver on the printer interface, then with usblp

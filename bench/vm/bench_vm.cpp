@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Runs inside the system-test VM, on the host side of the kernel's USB printer gadget:
 // one setting read through the whole settings service (CUsbCom::GetSetting at
 // start-up, over LibusbHost, with the transport's real pause) against the same USB

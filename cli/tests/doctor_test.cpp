@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The parts of the doctor that need no USB device: finding the programs that hold a
 // device node open, and the lines it prints.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // lx4170ctl doctor, and the tool's messages for a refused exchange, with the real
 // libusb against the emulated bus of the transport tests: a printer that this user may
 // open, one whose device node refuses access, and one that another program holds.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // lx4170ctl end to end under concurrency and with unusable state files: several real
 // processes of the built tool on one virtual printer at once, and special files as
 // the state file.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // lx4170ctl end to end: the real binary, run against a virtual printer whose state file
 // and wire log live in a temporary folder. No test runs the tool without a virtual
 // printer, so no real USB device is ever touched.

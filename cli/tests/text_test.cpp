@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The tool's text helpers: the short forms of values, and one line for an alert raised
 // alike for several settings.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The progress panel and the printer-type filter of the selection dialog, offscreen.
 
 #include "dialogs/progress.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "dialogs/tests/qt_test_support.h"
 
 #include <QAbstractButton>

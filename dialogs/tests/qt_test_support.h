@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // What the GUI tests share: a QApplication on the offscreen platform made by the test

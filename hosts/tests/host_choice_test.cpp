@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "hosts/host_choice.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian package: cpack makes it from the build tree; lintian reports no error and
 # no warning on it; its control data names its dependencies and maintainer scripts; its
 # copyright and changelog are Debian's; dpkg installs it into an empty root (--root),

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # The files a complete install puts in place, relative to the root, for the prefix
 # /usr: expected_files UDEV_RULES_DIR WINDOW(yes|no) LINTIAN_OVERRIDES(yes|no)
 expected_files() {

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # `cmake --install` of the build tree into a temporary root (DESTDIR, prefix /usr)
 # puts every file in its place, and the installed desktop entry and metainfo pass
 # their validators.

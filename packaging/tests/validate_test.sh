@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The desktop entry and the AppStream metainfo pass their validators, and the man pages
 # render without warnings.
 #   validate_test.sh DESKTOP_FILE METAINFO_FILE MAN_PAGE...

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // A test body run in a forked child, for what the test process itself must not do:

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Files for tests: a temporary folder removed with everything in it, and whole-file

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "settings/command_set.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The settings service against the virtual LX-4170QDW, through the host layer and the
 // real transport, with recording controls, progress, strings and alerts.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The printer side of the system test: our virtual printer behind the kernel's USB
 // printer gadget. Runs inside the test VM.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A printer with the layout of a real one, on the kernel's gadgetfs, served by our
 // virtual printer. Runs inside the test VM.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // lx4170-hotplug-watch [SECONDS]: runs the libusb backend's hotplug monitor on a poll(2)
 // loop, as the window's event loop would, and prints one line per event:
 //

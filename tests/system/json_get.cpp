@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Prints one value of a JSON document, for the checks of the system-test cases
 // (the VM has no JSON tool of its own).
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Holds a USB interface the way another program would (a print job, a second
 // settings tool), for the system test's busy case. Runs inside the test VM.
 //

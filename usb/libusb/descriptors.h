@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Device data that the libusb backend makes or cuts itself, apart from libusb.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "usb/libusb/device_probe.h"
 
 #include <libusb.h>

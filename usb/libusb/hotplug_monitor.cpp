@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "usb/libusb/hotplug_monitor.h"
 
 #include <libusb.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Owning handles of libusb's objects, each released the way libusb wants.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "usb/libusb/libusb_host.h"
 
 #include <libusb.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The USB descriptors as bytes on the wire.
 
 #include "usb/descriptors.h"

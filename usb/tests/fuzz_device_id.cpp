@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Feeds arbitrary bytes, as received for an IEEE 1284 device ID, to the ID parser and
 // looks up the identity keys in it. The first byte chooses a key of its own from the
 // bytes that follow, so the key search meets arbitrary keys too.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Feeds arbitrary bytes, as received for a string descriptor, to its parser.
 
 #include <cstddef>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "usb/hotplug.h"
 
 #include <gtest/gtest.h>

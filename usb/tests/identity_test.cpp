@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The identity of a candidate and its matching against the targets, over a scripted host.
 
 #include <gmock/gmock.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "usb/tests/scripted_host.h"
 
 #include <algorithm>

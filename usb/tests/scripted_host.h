@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // A scripted USB host for the transport's tests: each device's answers, the status of

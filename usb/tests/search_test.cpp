@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The search and open of the printer over a scripted host.
 
 #include <gmock/gmock.h>

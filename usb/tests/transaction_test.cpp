@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The transport object's own transactions, over a scripted host.
 
 #include <gmock/gmock.h>

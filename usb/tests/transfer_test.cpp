@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Writes, reads and close on an open connection, over a scripted host.
 
 #include <gmock/gmock.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The transport end to end over the virtual printer's host: search past the other
 // devices, open, opening commands, command, reply, close, as the wire log shows.
 

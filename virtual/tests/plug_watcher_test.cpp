@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "virtual/plug_watcher.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // Feeds arbitrary host bytes to the virtual printer, cut into transfers at the
 // positions the input chooses, and arbitrary text to the state parser.
 #include <cstddef>

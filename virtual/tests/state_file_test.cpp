@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The virtual printer's files under bad input and concurrency: special and hostile
 // state files, changes of several writers at once, saves that fail, the wire log.
 

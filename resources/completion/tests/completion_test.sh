@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The bash completion of lx4170ctl parses, and completes commands, options, settings,
 # values and serial numbers (the last through the built lx4170ctl against two virtual
 # printers).

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks the udev rule.
 #
 #   udev_rule_test.sh syntax RULE...

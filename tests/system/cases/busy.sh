@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # The printer interface held by another process: the command fails as busy, the
 # printer receives nothing, and the next try after the other process let go works.
 printer_state '{"settings": {"power": 1}}'

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # A system without glibc's MACINTOSH converter (a trimmed image): every command fails
 # and names the missing converter instead of saying that no printer is connected, and
 # the printer receives nothing. The gadget server started before it went away.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # The printer enumerates through the real USB stack: usblp binds its interface and
 # reads the whole IEEE 1284 device ID, and lx4170ctl lists it.
 printer_state '{}'

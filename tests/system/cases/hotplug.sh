@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # The libusb backend's hotplug monitor sees the printer arrive when the gadget is bound
 # to the UDC and leave when it is unbound, through udevd as on a desktop (each delay is
 # reported); a monitor started while the printer is plugged in reports it at once.

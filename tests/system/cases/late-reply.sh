@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # A printer that answers after 1.5 s, within the read's budget: the value is read.
 printer_state '{"settings": {"length": 6}, "faults": {"reply": "late", "late_ms": 1500}}'
 printer_up high usblp

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # A printer that answers the first get 5.6 s late, after the read's budget, and the next
 # one at once after it (as a printer answers in order): the late power answer is never
 # taken for the length, which shows the printer's own value; a new run reads all five.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # A printer that never answers: the read gives up after its budget with the read's
 # code, and the interface is given back.
 printer_state '{"faults": {"reply": "none"}}'

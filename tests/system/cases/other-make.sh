@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # A printer of another make on the bus: every command fails as "no printer", and that
 # printer receives nothing at all, not even the opening commands or a status request.
 printer_state '{"identity": {"manufacturer": "Quillan", "product": "QX-20", "serial": "Q00017"}}'

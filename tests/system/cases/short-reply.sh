@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # A printer that answers 16 of the 32 bytes: the read runs out of budget with bytes
 # missing and fails with code 0; nothing past the reply is used.
 printer_state '{"settings": {"power": 1}, "faults": {"reply": "short"}}'

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # A reply that comes after the read gave up stays queued on the IN pipe (the gadget,
 # like a printer, keeps it). The next exchanges must not take it for their own reply:
 # each setting read afterwards must show its own value.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # A test print goes out after the status request; with the cover open it is refused
 # and the printer receives no test-print command.
 printer_state '{"settings": {"full_cut": 7}}'

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # The printer unplugged in the middle of an exchange (the gadget unbound from the UDC
 # while the host waits for the reply), then plugged back in.
 printer_state '{"faults": {"reply": "late", "late_ms": 3000}}'

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # The gadgetfs printer with a real printer's layout (setting 0 of protocol 1 with bulk
 # OUT only, setting 1 of protocol 2 with bulk OUT and IN; a device ID without maker or
 # model) at one speed: the five read, a set of each and the five read again without a

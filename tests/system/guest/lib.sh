@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # Shell functions for the system-test cases (busybox sh, inside the VM).
 #
 # A case sets up the USB stack and the gadget, runs lx4170ctl on the host side of the

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+
 # The settings case, run at one speed with usblp bound first or without a host driver:
 # the five settings read, one set of each with its read-back, and the five read again.
 #

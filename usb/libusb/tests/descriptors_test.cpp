@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "usb/libusb/descriptors.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "usb/libusb/tests/emulated_bus.h"
 
 #include <linux/capability.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The emulated USB bus of the libusb and doctor tests (usbfs_bus.h) with its devices: the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // A sysfs string attribute of any content becomes a well-formed string descriptor or
 // none; the descriptor never claims more bytes than it holds.
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The hotplug monitor on the real libusb, with devices plugged in and out of a umockdev
 // test bed: umockdev's uevents reach libusb's udev monitor as udevd's do. The binary
 // runs under umockdev-wrapper.

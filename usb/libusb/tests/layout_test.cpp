@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The transport over the libusb backend against printers with the alternate-setting
 // layouts of real printers, on an emulated bus that resets an interface to setting 0 on
 // release and driver unbind and claims an interface implicitly when a request reaches

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The libusb backend, running the real libusb against devices emulated on usbfs.
 
 #include <libusb.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 // The transport over the libusb backend, end to end against the emulated bus: the
 // search past a keypad and a printer of another make, the alternate-setting walk,
 // usblp detached and given back, the opening commands, the command and its reply.

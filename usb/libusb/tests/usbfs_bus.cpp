@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "usb/libusb/tests/usbfs_bus.h"
 
 #include <sys/ioctl.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // An emulated USB bus for running the real libusb against: umockdev provides the sysfs

@@ -36,6 +36,7 @@
 #include "usb/libusb/libusb_host.h"
 #include "usb/model.h"
 #include "virtual/printer_state.h"
+#include "virtual/virtual_host.h"
 
 namespace lx4170 {
 namespace {
@@ -948,6 +949,15 @@ Json RunOnPrinter(const Context& context, const Command& command, const Request&
   }
   for (const std::string& line : AlertLines(session.alerts(), &context.strings)) {
     PrintError(prefix + line);
+  }
+  // A virtual printer that could not store a change fails like a printer with an I/O
+  // error; this says why.
+  if (const auto* printers = dynamic_cast<const VirtualHost*>(&host);
+      printers != nullptr && !printers->store_error().empty()) {
+    outcome.errors.push_back(
+        {"CliVirtualStateUnusable",
+         context.texts.Tr("CliVirtualStateUnusable", {EscapeControls(printers->store_error())}),
+         std::nullopt});
   }
   for (const ToolError& error : outcome.errors) {
     PrintError(prefix + error.message);

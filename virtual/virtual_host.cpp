@@ -258,7 +258,10 @@ class PrinterDevice : public Device {
           StateResult result = state_file_->Update(change);
           if (!result.state) {
             Logf("virtual printer: %s", result.error.c_str());
+            store_error_ = result.error;
             state_error_ = std::move(result.error);
+          } else {
+            store_error_.clear();
           }
           return result.state;
         });
@@ -290,6 +293,7 @@ class PrinterDevice : public Device {
 
   VirtualPrinter& printer() { return printer_; }
   const std::string& state_error() const { return state_error_; }
+  const std::string& store_error() const { return store_error_; }
 
  private:
   HostStatus ReloadState() {
@@ -312,6 +316,7 @@ class PrinterDevice : public Device {
   std::unique_ptr<FileWireLog> file_log_;
   VirtualPrinter printer_;
   std::string state_error_;
+  std::string store_error_;  // of the last change, kept by later reloads
 };
 
 }  // namespace virtual_host
@@ -651,6 +656,15 @@ const std::vector<std::vector<std::uint8_t>>& VirtualHost::other_printer_receive
 
 const std::vector<std::vector<std::uint8_t>>& VirtualHost::non_printer_received() const {
   return non_printer_->received();
+}
+
+const std::string& VirtualHost::store_error() const {
+  for (const auto& printer : more_printers_) {
+    if (printer_->store_error().empty() && !printer->store_error().empty()) {
+      return printer->store_error();
+    }
+  }
+  return printer_->store_error();
 }
 
 const std::string& VirtualHost::state_error() const {

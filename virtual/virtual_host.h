@@ -88,6 +88,9 @@ class VirtualHost : public UsbHost {
   // What went wrong with a state file at the last read or write (the first printer's
   // that failed); empty when it went well.
   const std::string& state_error() const;
+  // Why the last change a printer took could not be stored (the first printer's that
+  // failed), until one is stored again; empty when it was.
+  const std::string& store_error() const;
 
  private:
   HostStatus Reload();

@@ -1072,13 +1072,33 @@ TEST_F(Lx4170ctl, AValueReadBackThatIsNotTheOneAskedForFailsTheCommand) {
   const Json json = Json::parse(r.out);
   ASSERT_FALSE(json["errors"].empty()) << r.out;
   for (const Json& error : json["errors"]) {
-    EXPECT_EQ(error["setting"], "power") << error;
+    if (error["key"] != "CliVirtualStateUnusable") {
+      EXPECT_EQ(error["setting"], "power") << error;
+    }
   }
   if (json["errors"][0]["key"] == "CliReadBackDiffers") {
     EXPECT_EQ(json["errors"][0]["message"], "power: ON was asked for, but the printer holds OFF");
     EXPECT_TRUE(Contains(r.err, "lx4170ctl: power: ON was asked for, but the printer holds OFF\n"))
         << r.err;
   }
+}
+
+// A change the virtual printer cannot store fails the exchange, and the tool says why.
+TEST_F(Lx4170ctl, AChangeTheStateFileCannotTakeIsNamedWithItsCause) {
+  WriteFile(state_, "{}");
+  fs::permissions(state_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Result r = Ctl({"--json", "set", "power", "ON"});
+  EXPECT_EQ(r.exit, 1) << r.err;
+  EXPECT_EQ(ReadFile(state_), "{}");
+  const std::string cause = "cannot use the virtual printer: " + state_.string() +
+                            ": cannot write the state file: its mode (0444) forbids writing it";
+  EXPECT_TRUE(Contains(r.err, "lx4170ctl: " + cause + "\n")) << r.err;
+  const Json json = Json::parse(r.out);
+  EXPECT_EQ(json["errors"].back(), (Json{{"key", "CliVirtualStateUnusable"},
+                                         {"code", 0},
+                                         {"message", cause},
+                                         {"setting", nullptr}}))
+      << r.out;
 }
 
 TEST_F(Lx4170ctl, ControlCharactersFromTheDeviceOrTheStateFileAreEscaped) {

@@ -102,6 +102,28 @@ bool GuiTest::Logged(std::string_view line) const {
   return LogIndex(line) >= 0;
 }
 
+std::unique_ptr<UsbInterface> GuiTest::HoldPrinter() {
+  std::unique_ptr<UsbInterfaceIterator> iterator;
+  if (host->GetMatchingServices(iterator) != kHostSuccess) {
+    return nullptr;
+  }
+  std::unique_ptr<UsbInterface> held;
+  while (iterator->Next()) {
+    std::unique_ptr<UsbInterface> candidate;
+    std::uint8_t cls = 0;
+    std::uint8_t subclass = 0;
+    if (iterator->CreateInterface(candidate) == kHostSuccess &&
+        candidate->GetInterfaceClass(cls) == kHostSuccess && cls == 7 &&
+        candidate->GetInterfaceSubClass(subclass) == kHostSuccess && subclass == 1) {
+      held = std::move(candidate);
+    }
+  }
+  if (!held || held->USBInterfaceOpen() != kHostSuccess) {
+    return nullptr;
+  }
+  return held;
+}
+
 int GuiTest::LogIndex(std::string_view line, int from) const {
   for (std::size_t i = static_cast<std::size_t>(std::max(from, 0)); i < log.lines.size(); ++i) {
     if (log.lines[i] == line) {

@@ -64,6 +64,9 @@ class GuiTest : public ::testing::Test {
   bool Logged(std::string_view line) const;
   // Position of the first log line equal to `line` at or after `from`, or -1.
   int LogIndex(std::string_view line, int from = 0) const;
+  // Opens the last printer interface on the bus (the model's), as another program that
+  // holds it would; empty when there is none or it cannot be opened.
+  std::unique_ptr<UsbInterface> HoldPrinter();
 
   VirtualPrinterFiles files;
   std::unique_ptr<VirtualHost> host;

@@ -211,19 +211,8 @@ TEST_F(LiveDeskTest, APrinterHeldByAnotherProgramIsSaidSo) {
   files.Save(State(true));
   Start();
   // Another program holds the printer's interface: opening it again is refused as busy.
-  std::unique_ptr<UsbInterfaceIterator> iterator;
-  ASSERT_EQ(host->GetMatchingServices(iterator), kHostSuccess);
-  std::unique_ptr<UsbInterface> held;
-  while (iterator->Next()) {
-    std::unique_ptr<UsbInterface> candidate;
-    std::uint8_t cls = 0;
-    ASSERT_EQ(iterator->CreateInterface(candidate), kHostSuccess);
-    if (candidate->GetInterfaceClass(cls) == kHostSuccess && cls == 7) {
-      held = std::move(candidate);  // the last printer is ours
-    }
-  }
+  const std::unique_ptr<UsbInterface> held = HoldPrinter();
   ASSERT_TRUE(held);
-  ASSERT_EQ(held->USBInterfaceOpen(), kHostSuccess);
   AlertAnswerer alerts;
   c().ui->powerApplyButton->click();
   EXPECT_EQ(Str(StatusLine()), Text("StatusBusy"));

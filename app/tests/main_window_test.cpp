@@ -450,21 +450,8 @@ TEST_F(MainWindowTest, CurrentValuesWithoutAPrinterShowUnknownAndOneAlertAfterTh
 TEST_F(MainWindowTest, AnAlertOfAPrinterHeldByAnotherProgramSaysHowToFindOut) {
   Start();
   // Another program holds the printer's interface: opening it again is refused as busy.
-  std::unique_ptr<UsbInterfaceIterator> iterator;
-  ASSERT_EQ(host->GetMatchingServices(iterator), kHostSuccess);
-  std::unique_ptr<UsbInterface> held;
-  while (iterator->Next()) {
-    std::unique_ptr<UsbInterface> candidate;
-    std::uint8_t cls = 0;
-    std::uint8_t subclass = 0;
-    ASSERT_EQ(iterator->CreateInterface(candidate), kHostSuccess);
-    if (candidate->GetInterfaceClass(cls) == kHostSuccess && cls == 7 &&
-        candidate->GetInterfaceSubClass(subclass) == kHostSuccess && subclass == 1) {
-      held = std::move(candidate);  // the last printer is ours
-    }
-  }
+  const std::unique_ptr<UsbInterface> held = HoldPrinter();
   ASSERT_TRUE(held);
-  ASSERT_EQ(held->USBInterfaceOpen(), kHostSuccess);
 
   AlertAnswerer alerts;
   std::vector<std::string> informative;

@@ -2,8 +2,8 @@
 
 #pragma once
 
-// Files for tests: a temporary folder removed with everything in it, and whole-file
-// reads and writes.
+// Files for tests: a temporary folder removed with everything in it, whole-file reads
+// and writes, and a text's lines.
 
 #include <stdlib.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace lx4170 {
 
@@ -44,6 +45,16 @@ inline std::string ReadFile(const std::filesystem::path& path) {
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
+}
+
+// The lines of `text`, without their line ends.
+inline std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 }  // namespace lx4170

@@ -412,15 +412,6 @@ TEST(StateFileSave, ASaveThatFailsFailsTheExchangeWithTheIoError) {
   std::cout << skipped;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 TEST(FileWireLogFile, IsNeverWrittenThroughALinkNorIntoASpecialFile) {
   const std::string notes = "my notes\n";
   const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases = {

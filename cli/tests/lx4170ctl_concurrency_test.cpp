@@ -19,9 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "cli/tests/tool_process.h"
 #include "platform/tests/files.h"
-
-extern char** environ;
 
 namespace lx4170 {
 namespace {
@@ -42,35 +41,13 @@ struct Finished {
   std::string err;
 };
 
-// The environment of the tests' own process without locale and virtual-printer
-// variables, with LANG=C.UTF-8.
-std::vector<std::string> Environment() {
-  std::vector<std::string> environment = {"LANG=C.UTF-8"};
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (!entry.starts_with("LANG") && !entry.starts_with("LC_") && !entry.starts_with("LX4170_")) {
-      environment.push_back(entry);
-    }
-  }
-  return environment;
-}
-
 Started Start(const std::vector<std::string>& args, const fs::path& dir, int number) {
   Started started{-1, dir / ("out-" + std::to_string(number)),
                   dir / ("err-" + std::to_string(number))};
-  std::vector<std::string> argv_text{LX4170CTL_PATH};
-  argv_text.insert(argv_text.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : argv_text) {
-    argv.push_back(arg.data());
-  }
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = Environment();
-  std::vector<char*> envp;
-  for (std::string& entry : environment) {
-    envp.push_back(entry.data());
-  }
-  envp.push_back(nullptr);
+  std::vector<std::string> argv_text = ToolArguments(args);
+  const std::vector<char*> argv = CStrings(argv_text);
+  std::vector<std::string> environment = ToolEnvironment();
+  const std::vector<char*> envp = CStrings(environment);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);

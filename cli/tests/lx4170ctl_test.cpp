@@ -28,9 +28,8 @@
 #include <thread>
 #include <vector>
 
+#include "cli/tests/tool_process.h"
 #include "platform/tests/files.h"
-
-extern char** environ;
 
 namespace lx4170 {
 namespace {
@@ -118,37 +117,10 @@ class Lx4170ctl : public ::testing::Test {
   Result Run(const std::vector<std::string>& args,
              const std::map<std::string, std::string>& env = {}, bool stderr_tty = false,
              const Io& io = {}) {
-    std::map<std::string, std::string> variables;
-    for (char** e = environ; *e != nullptr; ++e) {
-      const std::string entry = *e;
-      const std::size_t equals = entry.find('=');
-      const std::string name = entry.substr(0, equals);
-      if (equals == std::string::npos || name.starts_with("LANG") || name.starts_with("LC_") ||
-          name.starts_with("LX4170_")) {
-        continue;
-      }
-      variables[name] = entry.substr(equals + 1);
-    }
-    variables["LANG"] = "C.UTF-8";
-    for (const auto& [name, value] : env) {
-      variables[name] = value;
-    }
-    std::vector<std::string> environment;
-    for (const auto& [name, value] : variables) {
-      environment.push_back(name + "=" + value);
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : environment) {
-      envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<std::string> argv_text{LX4170CTL_PATH};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : argv_text) {
-      argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<std::string> environment = ToolEnvironment(env);
+    const std::vector<char*> envp = CStrings(environment);
+    std::vector<std::string> argv_text = ToolArguments(args);
+    const std::vector<char*> argv = CStrings(argv_text);
 
     int out[2];
     int err[2];
@@ -1213,16 +1185,8 @@ class PrivateCups {
       environment.emplace_back(*e);
     }
     environment.insert(environment.end(), extra_env.begin(), extra_env.end());
-    std::vector<char*> envp;
-    for (std::string& entry : environment) {
-      envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-      argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
+    const std::vector<char*> envp = CStrings(environment);
+    const std::vector<char*> argv = CStrings(args);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);

@@ -125,6 +125,7 @@ struct Arguments {
   std::vector<std::string> positional;  // the command and its operands
   std::vector<std::string> virtualFiles;
   std::optional<std::string> serial;
+  std::optional<std::string> port;
   std::optional<std::string> language;
   bool all = false;
   bool check = false;
@@ -162,7 +163,7 @@ Arguments ParseArguments(std::span<char*> argv) {
     if (equals != std::string_view::npos) {
       value = std::string(arg.substr(equals + 1));
     }
-    if (name == "--virtual" || name == "--lang" || name == "--serial") {
+    if (name == "--virtual" || name == "--lang" || name == "--serial" || name == "--port") {
       if (!value && i + 1 < argv.size()) {
         value = argv[++i];
       }
@@ -173,7 +174,9 @@ Arguments ParseArguments(std::span<char*> argv) {
       if (name == "--virtual") {
         args.virtualFiles.push_back(std::move(*value));
       } else {
-        (name == "--lang" ? args.language : args.serial) = std::move(value);
+        (name == "--lang"   ? args.language
+         : name == "--port" ? args.port
+                            : args.serial) = std::move(value);
       }
       continue;
     }
@@ -310,7 +313,7 @@ struct ToolError {
 class Session {
  public:
   Session(UsbHost& host, const StringsTable& strings, const Texts& texts, bool progress,
-          const std::optional<std::string>& serial)
+          const std::optional<std::string>& serial, const std::optional<std::string>& location)
       : texts_(texts),
         lists_(MakeLists(texts)),
         progress_(stderr, progress),
@@ -318,6 +321,7 @@ class Session {
         com_(host, lists_[0], lists_[1], lists_[2], lists_[3], lists_[4], fields_[0], fields_[1],
              fields_[2], fields_[3], fields_[4], progress_, strings, alerts_) {
     com_.SetDeviceInf(model::kManufacturer, model::kProduct, serial.value_or(""));
+    com_.SetLocation(location);
   }
 
   CUsbCom& com() { return com_; }
@@ -725,16 +729,12 @@ Json EmptyDoctor(const Request& /*request*/) {
 struct Listed {
   unsigned bus = 0;
   unsigned address = 0;
+  std::string location;  // where the search finds it (its USB port path, or state file)
   std::optional<std::string> serial;
   std::string access;  // "ok", "no permission", "busy", or "cannot open"
   HostStatus openStatus = 0;
-  std::string file;  // a virtual printer's state file
+  std::string file;  // a virtual printer's state file, as given
 };
-
-bool IsModel(const std::optional<std::string>& manufacturer,
-             const std::optional<std::string>& product) {
-  return manufacturer == model::kManufacturer && product == model::kProduct;
-}
 
 // Whether another program holds one of the device's printer interfaces.
 bool Held(const DeviceProbe& probe) {
@@ -744,42 +744,86 @@ bool Held(const DeviceProbe& probe) {
       });
 }
 
-// The printers of the model in bus order: the virtual printers that are connected (bus
-// 0, numbered from 1 in the order of their files), or the printers on USB. `access`
-// probes each USB printer's interfaces (a claim for a moment), as list shows it.
+// The printers of the model as every exchange identifies them, in the host's order: the
+// virtual printers that are connected (bus 0, numbered from 1 in the order of their
+// files), or the printers on USB. `access` probes each USB printer's interfaces (a
+// claim for a moment), as list shows it.
 std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatus& status) {
+  const std::unique_ptr<UsbHost> host = MakeHost(context.host);
+  CUsb usb(*host);
+  PrinterSearch search = usb.FindPrinters(model::kManufacturer, model::kProduct, std::nullopt);
+  status = search.status;
   std::vector<Listed> printers;
-  status = 0;
-  if (context.host.isVirtual()) {
-    for (std::size_t i = 0; i < context.states.size(); ++i) {
-      const PrinterState& state = context.states[i];
-      if (state.faults.connected && IsModel(state.identity.manufacturer, state.identity.product)) {
-        // An empty serial number is none: the printer then has no serial string.
-        const std::string& serial = state.identity.serial;
-        printers.push_back({0, static_cast<unsigned>(i + 1),
-                            serial.empty() ? std::nullopt : std::optional<std::string>(serial),
-                            "ok", 0, context.host.stateFiles[i].string()});
-      }
+  const UsbDeviceListing listing =
+      context.host.isVirtual() ? UsbDeviceListing{} : ListPrinterDevices();
+  for (FoundPrinter& found : search.printers) {
+    Listed printer{0, 0, found.location, std::nullopt, "ok", 0, ""};
+    // An empty serial number is none: it matches every printer.
+    if (found.serial && !found.serial->empty()) {
+      printer.serial = std::move(found.serial);
     }
-    return printers;
-  }
-  const UsbDeviceListing listing = ListPrinterDevices();
-  status = listing.status;
-  for (const UsbDeviceInfo& device : listing.devices) {
-    if (!IsModel(device.manufacturer, device.product)) {
+    if (context.host.isVirtual()) {
+      for (std::size_t i = 0; i < context.host.stateFiles.size(); ++i) {
+        if (StateFile(context.host.stateFiles[i]).resolved().string() == found.location) {
+          printer.address = static_cast<unsigned>(i + 1);
+          printer.file = context.host.stateFiles[i].string();
+        }
+      }
+      printers.push_back(std::move(printer));
       continue;
     }
-    Listed printer{device.bus, device.address, device.serial, "ok", device.openStatus, ""};
-    if (device.openStatus == host_error::kAccess) {
-      printer.access = "no permission";
-    } else if (device.openStatus != 0) {
-      printer.access = "cannot open";
-    } else if (access && Held(ProbePrinterDevice(device, kSysUsbDevicesDir))) {
-      printer.access = "busy";
+    const auto device = std::find_if(
+        listing.devices.begin(), listing.devices.end(),
+        [&found](const UsbDeviceInfo& info) { return info.portPath == found.location; });
+    if (device != listing.devices.end()) {
+      printer.bus = device->bus;
+      printer.address = device->address;
+      printer.openStatus = device->openStatus;
+      if (device->openStatus == host_error::kAccess) {
+        printer.access = "no permission";
+      } else if (device->openStatus != 0) {
+        printer.access = "cannot open";
+      } else if (access && Held(ProbePrinterDevice(*device, kSysUsbDevicesDir))) {
+        printer.access = "busy";
+      }
     }
     printers.push_back(std::move(printer));
   }
   return printers;
+}
+
+// How messages name a printer's location: a virtual printer by its state file as given.
+std::string PortText(const Listed& printer) {
+  return EscapeControls(printer.file.empty() ? printer.location : printer.file);
+}
+
+// Whether another connected printer has the same serial number, or the printer has none:
+// then only its location tells it apart.
+bool SerialAmbiguous(const Listed& printer, const std::vector<Listed>& printers) {
+  return !printer.serial ||
+         std::count_if(printers.begin(), printers.end(), [&printer](const Listed& other) {
+           return other.serial == printer.serial;
+         }) > 1;
+}
+
+// The ports of printers that share a serial number, one entry per serial: "1-2, 1-3".
+std::vector<std::pair<std::string, std::string>> SharedSerials(
+    const std::vector<Listed>& printers) {
+  std::vector<std::pair<std::string, std::string>> shared;
+  for (const Listed& printer : printers) {
+    if (!printer.serial || !SerialAmbiguous(printer, printers)) {
+      continue;
+    }
+    const std::string serial = EscapeControls(*printer.serial);
+    const auto known = std::find_if(shared.begin(), shared.end(),
+                                    [&serial](const auto& entry) { return entry.first == serial; });
+    if (known == shared.end()) {
+      shared.emplace_back(serial, PortText(printer));
+    } else {
+      known->second += ", " + PortText(printer);
+    }
+  }
+  return shared;
 }
 
 std::string SerialText(const std::optional<std::string>& serial, const Texts& texts) {
@@ -819,7 +863,8 @@ int RunList(const Context& context) {
     errors.push_back(ErrorJson("CliListFailed", status, message, std::nullopt));
   }
   for (const Listed& printer : printers) {
-    list.push_back({{"bus", printer.bus},
+    list.push_back({{"port", printer.file.empty() ? printer.location : printer.file},
+                    {"bus", printer.bus},
                     {"address", printer.address},
                     {"serial", printer.serial ? Json(*printer.serial) : Json(nullptr)},
                     {"access", printer.access}});
@@ -831,9 +876,14 @@ int RunList(const Context& context) {
                                             AccessText(printer, texts)}));
     } else {
       PrintLine(texts.Tr("CliListEntry",
-                         {Format("%03u", printer.bus), Format("%03u", printer.address),
-                          SerialText(printer.serial, texts), AccessText(printer, texts)}));
+                         {EscapeControls(printer.location), Format("%03u", printer.bus),
+                          Format("%03u", printer.address), SerialText(printer.serial, texts),
+                          AccessText(printer, texts)}));
     }
+  }
+  // Printers that share a serial number can only be told apart by where they are.
+  for (const auto& [serial, ports] : SharedSerials(printers)) {
+    PrintError(texts.Tr("CliSharedSerial", {serial, ports}));
   }
   if (context.args.json) {
     PrintJson({{"printers", list}, {"errors", errors}});
@@ -933,15 +983,24 @@ int FailEarly(const Context& context, const Json& object, const std::string& key
   return status;
 }
 
-// The command on one printer (`serial`, or the first one found when none is given):
-// its lines and alerts printed, behind `prefix` with --all; returns its object.
+// The printer an exchange goes to: the serial number the identity compare wants and the
+// location the search is restricted to; none of either, the first printer of the model.
+struct Target {
+  std::optional<std::string> serial;
+  std::optional<std::string> location;
+  std::string label;  // how --all names it in front of its lines
+};
+
+// The command on one printer: its lines and alerts printed, behind the target's label
+// with --all; returns its object.
 Json RunOnPrinter(const Context& context, const Command& command, const Request& request,
-                  UsbHost& host, const std::optional<std::string>& serial, bool& failed) {
+                  UsbHost& host, const Target& target, bool& failed) {
   Session session(host, context.strings, context.texts,
-                  !context.args.verbose && isatty(STDERR_FILENO) == 1, serial);
+                  !context.args.verbose && isatty(STDERR_FILENO) == 1, target.serial,
+                  target.location);
   Outcome outcome = command.run(session, request);
   session.ClearProgress();
-  const std::string prefix = context.args.all ? SerialText(serial, context.texts) + ": " : "";
+  const std::string prefix = context.args.all ? target.label + ": " : "";
   if (!context.args.json) {
     for (const std::string& line : outcome.lines) {
       PrintLine(prefix + line);
@@ -974,6 +1033,58 @@ Json RunOnPrinter(const Context& context, const Command& command, const Request&
   return std::move(outcome.object);
 }
 
+// Which of the connected printers a command goes to, or why it goes to none.
+struct Chosen {
+  std::vector<const Listed*> printers;  // empty: whatever the search finds first
+  std::optional<Message> refusal;
+  bool usage = false;  // the refusal is the command line's fault (exit 2)
+};
+
+// `port` is a location as the search compares it; `portShown` as the user wrote it.
+Chosen ChoosePrinters(const std::vector<Listed>& printers, const std::optional<std::string>& port,
+                      const std::string& portShown, const std::optional<std::string>& serial,
+                      bool all, const Texts& texts) {
+  std::vector<std::string> serials;
+  std::vector<std::string> ports;
+  bool ambiguous = false;
+  for (const Listed& printer : printers) {
+    serials.push_back(SerialText(printer.serial, texts));
+    ports.push_back(PortText(printer));
+    ambiguous |= SerialAmbiguous(printer, printers);
+  }
+  const std::string connected = serials.empty() ? texts.Tr("CliListNoSerial") : Join(serials);
+  const std::string connectedPorts = ports.empty() ? texts.Tr("CliListNoSerial") : Join(ports);
+  Chosen chosen;
+  for (const Listed& printer : printers) {
+    if ((!port || printer.location == *port) && (!serial || printer.serial == *serial)) {
+      chosen.printers.push_back(&printer);
+    }
+  }
+  if (port && chosen.printers.empty()) {
+    chosen.refusal = serial
+                         ? Msg("CliNoPrinterAtPortWithSerial",
+                               {EscapeControls(portShown), EscapeControls(*serial), connectedPorts})
+                         : Msg("CliNoPrinterAtPort", {EscapeControls(portShown), connectedPorts});
+  } else if (serial && chosen.printers.empty()) {
+    chosen.refusal = Msg("CliUnknownSerial", {EscapeControls(*serial), connected});
+  } else if (serial && !port && chosen.printers.size() > 1) {
+    std::vector<std::string> same;
+    for (const Listed* printer : chosen.printers) {
+      same.push_back(PortText(*printer));
+    }
+    chosen.refusal = Msg("CliSerialNotUnique",
+                         {std::to_string(same.size()), EscapeControls(*serial), Join(same)});
+    chosen.usage = true;
+  } else if (!all && !port && !serial && printers.size() > 1) {
+    chosen.refusal =
+        ambiguous
+            ? Msg("CliSeveralPrintersByPort", {std::to_string(printers.size()), connectedPorts})
+            : Msg("CliSeveralPrinters", {std::to_string(printers.size()), connected});
+    chosen.usage = true;
+  }
+  return chosen;
+}
+
 int RunCommand(Context& context, const Command& command, const Request& request) {
   const Arguments& args = context.args;
   const Texts& texts = context.texts;
@@ -1000,47 +1111,45 @@ int RunCommand(Context& context, const Command& command, const Request& request)
   }
 
   HostStatus status = 0;
-  const std::vector<Listed> printers = ModelPrinters(context, false, status);
-  std::vector<std::string> serials;
-  for (const Listed& printer : printers) {
-    serials.push_back(SerialText(printer.serial, texts));
+  std::vector<Listed> printers = ModelPrinters(context, false, status);
+  std::optional<std::string> port;
+  if (args.port) {
+    // A virtual printer's location is its resolved state file, however it is named.
+    port = context.host.isVirtual() ? StateFile(*args.port).resolved().string() : *args.port;
   }
-  const std::string connected = serials.empty() ? texts.Tr("CliListNoSerial") : Join(serials);
-  std::vector<std::optional<std::string>> targets;
-  if (args.all) {
-    for (const Listed& printer : printers) {
-      targets.push_back(printer.serial.value_or(""));
-    }
-    if (targets.empty()) {
-      targets.emplace_back(std::nullopt);
-    }
-  } else if (args.serial) {
-    const bool found = std::any_of(printers.begin(), printers.end(),
-                                   [&args](const Listed& p) { return p.serial == *args.serial; });
-    if (!found) {
-      return FailEarly(context, empty, "CliUnknownSerial",
-                       texts.Tr("CliUnknownSerial", {EscapeControls(*args.serial), connected}),
-                       kExitFailed);
-    }
-    targets.push_back(*args.serial);
-  } else if (printers.size() > 1) {
-    return FailEarly(context, empty, "CliSeveralPrinters",
-                     texts.Tr("CliSeveralPrinters", {std::to_string(printers.size()), connected}),
-                     kExitUsage);
-  } else {
-    targets.emplace_back(std::nullopt);
+  std::vector<Target> targets;
+  const Chosen chosen =
+      ChoosePrinters(printers, port, args.port.value_or(""), args.serial, args.all, texts);
+  if (chosen.refusal) {
+    return FailEarly(context, empty, chosen.refusal->key, texts.Tr(*chosen.refusal),
+                     chosen.usage ? kExitUsage : kExitFailed);
+  }
+  for (const Listed* printer : chosen.printers) {
+    const std::string label = SerialAmbiguous(*printer, printers) || !printer->serial
+                                  ? PortText(*printer)
+                                  : EscapeControls(*printer->serial);
+    // Under --all the location alone chooses: each printer once, whatever its serial.
+    targets.push_back({args.all ? std::nullopt : args.serial, printer->location, label});
+  }
+  if (targets.empty()) {
+    targets.push_back({args.serial, port, ""});
   }
 
   std::unique_ptr<UsbHost> host = MakeHost(context.host);
   bool anyFailed = false;
   Json results = Json::array();
   Json single;
-  for (const std::optional<std::string>& serial : targets) {
+  for (std::size_t i = 0; i < targets.size(); ++i) {
     bool failed = false;
-    Json object = RunOnPrinter(context, command, request, *host, serial, failed);
+    Json object = RunOnPrinter(context, command, request, *host, targets[i], failed);
     anyFailed |= failed;
     if (args.all) {
-      Json entry = {{"serial", serial && !serial->empty() ? Json(*serial) : Json(nullptr)}};
+      const Listed* printer = i < chosen.printers.size() ? chosen.printers[i] : nullptr;
+      Json entry = {{"port", printer != nullptr
+                                 ? Json(printer->file.empty() ? printer->location : printer->file)
+                                 : Json(nullptr)},
+                    {"serial", printer != nullptr && printer->serial ? Json(*printer->serial)
+                                                                     : Json(nullptr)}};
       entry.update(object);
       results.push_back(std::move(entry));
     } else {
@@ -1082,8 +1191,8 @@ int Run(const Arguments& args, const StringsTable& strings, const Texts& texts) 
   if (args.check && command->name != "apply") {
     return usage_error(Msg("CliOptionNotForCommand", {"--check", word}));
   }
-  if (args.all && args.serial) {
-    return usage_error(Msg("CliOptionsConflict", {"--all", "--serial"}));
+  if (args.all && (args.serial || args.port)) {
+    return usage_error(Msg("CliOptionsConflict", {"--all", args.serial ? "--serial" : "--port"}));
   }
   const std::vector<std::string> operands(args.positional.begin() + 1, args.positional.end());
   Checked checked = command->check(operands, texts);

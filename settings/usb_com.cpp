@@ -92,6 +92,10 @@ CUsbCom::~CUsbCom() {
   cusbLib.reset();
 }
 
+void CUsbCom::SetLocation(std::optional<std::string_view> location) {
+  cusbLib->SetLocation(location);
+}
+
 void CUsbCom::SetDeviceInf(std::optional<std::string_view> manufacturer,
                            std::optional<std::string_view> product,
                            std::optional<std::string_view> serial) {

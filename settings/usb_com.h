@@ -49,6 +49,9 @@ class CUsbCom {
   void SetDeviceInf(std::optional<std::string_view> manufacturer,
                     std::optional<std::string_view> product,
                     std::optional<std::string_view> serial);
+  // Every later exchange goes only to the device at `location` (where the host layer
+  // says a device is); none: to the first that matches the target identity.
+  void SetLocation(std::optional<std::string_view> location);
 
   // One exchange: open, write `command`, read the 32-byte reply, close.
   UsbResult GetSettings(std::span<const std::uint8_t> command,

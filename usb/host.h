@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 
 namespace lx4170 {
 
@@ -80,6 +81,14 @@ class UsbInterface {
 
   // A handle of the USB device the interface belongs to (never 0 on success).
   virtual HostStatus GetDevice(std::uint32_t& device) = 0;
+
+  // Where the device is, the same for as long as it stays there: its USB port path as
+  // sysfs names it ("1-2.3"), or a virtual printer's state file. Needs no request to
+  // the device. A backend that cannot tell answers kNotSupported and an empty text.
+  virtual HostStatus GetLocation(std::string& location) {
+    location.clear();
+    return host_error::kNotSupported;
+  }
 
   // Pipe references run from 1 to the number of endpoints of the current setting.
   virtual HostStatus GetNumEndpoints(std::uint8_t& count) = 0;

@@ -111,9 +111,23 @@ bool IsPrinterInterface(UsbInterface& intf, HostStatus& openStatus) {
   return true;
 }
 
-// Takes candidates until one is a printer interface whose identity matches the targets;
-// that one ends up in the context. Returns the open status.
-HostStatus Search(UsbInterfaceIterator& iterator, USBIOContext& context, HostStatus openStatus) {
+// Whether the candidate is the device at the context's location, when one is set.
+bool AtLocation(UsbInterface& candidate, const USBIOContext& context) {
+  if (!context.location) {
+    return true;
+  }
+  std::string location;
+  const HostStatus status = candidate.GetLocation(location);
+  Tracef("open  GetLocation = 0x%X = %d, %s\n", Hex(status), status, location.c_str());
+  return status == kHostSuccess && location == *context.location;
+}
+
+// Takes candidates in the host's order and offers each printer interface at the
+// context's location whose identity matches the targets to `take`, which keeps it in
+// the context (ending the search) or lets it go. Returns the open status.
+template <typename Take>
+HostStatus Search(UsbInterfaceIterator& iterator, USBIOContext& context, HostStatus openStatus,
+                  Take take) {
   while (iterator.Next()) {
     std::unique_ptr<UsbInterface> candidate;
     openStatus = iterator.CreateInterface(candidate);
@@ -122,19 +136,44 @@ HostStatus Search(UsbInterfaceIterator& iterator, USBIOContext& context, HostSta
       continue;
     }
     Trace("open QueryInterface");
-    if (candidate && IsPrinterInterface(*candidate, openStatus)) {
+    if (candidate && AtLocation(*candidate, context) &&
+        IsPrinterInterface(*candidate, openStatus)) {
       const FoundIdentity found = ReadIdentity(*candidate);
-      if (MatchesTargets(context, found)) {
-        openStatus = candidate->GetDevice(context.device);
-        Trace("open GetDevice\n");
-        context.intf = std::move(candidate);
-        Trace("open USBInterfaceOpen\n");
+      if (MatchesTargets(context, found) && take(candidate, found, openStatus)) {
         return openStatus;
       }
     }
     Trace("not open USBInterfaceOpen\n");
   }
   return openStatus;
+}
+
+// The search through the host; returns the open status of the last call that sets it.
+// `hostStatus` gets the status of the master port or the iterator, which the candidates
+// do not change.
+template <typename Take>
+HostStatus SearchHost(UsbHost& host, USBIOContext& context, Take take, HostStatus& hostStatus) {
+  HostStatus openStatus = host.MasterPort();
+  Tracef("open IOMasterPort = 0x%X = %d\n", Hex(openStatus), openStatus);
+  if (openStatus == kHostSuccess) {
+    if (!host.MakeMatching()) {
+      Trace("USBMatchi Error");
+    } else {
+      std::unique_ptr<UsbInterfaceIterator> iterator;
+      openStatus = host.GetMatchingServices(iterator);
+      Tracef("open  IOServiceGetMatchingServices = 0x%X = %d\n", Hex(openStatus), openStatus);
+      if (openStatus == kHostSuccess && iterator) {
+        hostStatus = kHostSuccess;
+        return Search(*iterator, context, openStatus, take);
+      }
+    }
+  }
+  hostStatus = openStatus;
+  return openStatus;
+}
+
+std::optional<std::string> FoundText(const FoundValue& value) {
+  return value.present ? value.text : std::nullopt;
 }
 
 // Reads and drops the bytes of a reply the device still owes, until they have all come
@@ -251,20 +290,19 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
     return kUsbOpenFailed;
   }
 
-  HostStatus openStatus = host_.MasterPort();
-  Tracef("open IOMasterPort = 0x%X = %d\n", Hex(openStatus), openStatus);
-  if (openStatus == kHostSuccess) {
-    if (!host_.MakeMatching()) {
-      Trace("USBMatchi Error");
-    } else {
-      std::unique_ptr<UsbInterfaceIterator> iterator;
-      openStatus = host_.GetMatchingServices(iterator);
-      Tracef("open  IOServiceGetMatchingServices = 0x%X = %d\n", Hex(openStatus), openStatus);
-      if (openStatus == kHostSuccess && iterator) {
-        openStatus = Search(*iterator, context, openStatus);
-      }
-    }
-  }
+  context.location = View(mLocation);
+  HostStatus hostStatus = kHostSuccess;
+  const HostStatus openStatus = SearchHost(
+      host_, context,
+      [&context](std::unique_ptr<UsbInterface>& candidate, const FoundIdentity&,
+                 HostStatus& status) {
+        status = candidate->GetDevice(context.device);
+        Trace("open GetDevice\n");
+        context.intf = std::move(candidate);
+        Trace("open USBInterfaceOpen\n");
+        return true;
+      },
+      hostStatus);
   Tracef("open_pipes open = 0x%X = %d\n", Hex(openStatus), openStatus);
 
   if (openStatus != kHostSuccess) {
@@ -364,6 +402,44 @@ UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
 UsbResult CUsb::UsbClose(USBIOContext& context) {
   close(context);
   return kUsbSuccess;
+}
+
+void CUsb::SetLocation(std::optional<std::string_view> location) {
+  mLocation = location ? std::optional<std::string>(*location) : std::nullopt;
+}
+
+PrinterSearch CUsb::FindPrinters(std::optional<std::string_view> manufacturer,
+                                 std::optional<std::string_view> product,
+                                 std::optional<std::string_view> serial) {
+  USBIOContext context;
+  context.manufacturer = manufacturer;
+  context.product = product;
+  context.serial = serial;
+  context.location = View(mLocation);
+  PrinterSearch search;
+  if (const std::string_view missing = missingConverter_(); !missing.empty()) {
+    search.status = missing == "MACINTOSH" ? kMacRomanConverterMissing : kUtf16ConverterMissing;
+    return search;
+  }
+  SearchHost(
+      host_, context,
+      [&search](std::unique_ptr<UsbInterface>& candidate, const FoundIdentity& found, HostStatus&) {
+        FoundPrinter printer;
+        candidate->GetDevice(printer.device);
+        candidate->GetLocation(printer.location);
+        const bool known = std::any_of(
+            search.printers.begin(), search.printers.end(),
+            [&printer](const FoundPrinter& other) { return other.device == printer.device; });
+        if (!known) {
+          printer.manufacturer = FoundText(found.manufacturer);
+          printer.product = FoundText(found.product);
+          printer.serial = FoundText(found.serial);
+          search.printers.push_back(std::move(printer));
+        }
+        return false;
+      },
+      search.status);
+  return search;
 }
 
 void CUsb::SetDeviceInf(std::optional<std::string_view> manufacturer,

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text.h"
 #include "usb/host.h"
@@ -44,7 +45,25 @@ struct USBIOContext {
   std::optional<std::string_view> manufacturer;  // targets, borrowed for the exchange
   std::optional<std::string_view> product;
   std::optional<std::string_view> serial;
+  // The one place the search looks, when set: only the device there is a candidate.
+  std::optional<std::string_view> location;
   std::uint32_t osError = 0;  // host status of the last failure, or 0
+};
+
+// A printer interface whose identity satisfies the targets, as the search identifies
+// it: from its string descriptors and, for what they do not give, its device ID. A
+// value is absent when the device gave none, or none that converts to text.
+struct FoundPrinter {
+  std::string location;      // GetLocation; empty when the backend cannot tell
+  std::uint32_t device = 0;  // GetDevice
+  std::optional<std::string> manufacturer;
+  std::optional<std::string> product;
+  std::optional<std::string> serial;
+};
+
+struct PrinterSearch {
+  HostStatus status = kHostSuccess;  // of the host's master port or iterator
+  std::vector<FoundPrinter> printers;
 };
 
 // A reply that a printer still owes: a read gave up with these bytes missing. A printer
@@ -78,6 +97,17 @@ class CUsb {
   void SetDeviceInf(std::optional<std::string_view> manufacturer,
                     std::optional<std::string_view> product,
                     std::optional<std::string_view> serial);
+  // Every later open considers only the device at `location` (GetLocation's text);
+  // none: every device.
+  void SetLocation(std::optional<std::string_view> location);
+  const std::optional<std::string>& location() const { return mLocation; }
+
+  // Every printer interface whose identity satisfies the targets, in the host's order,
+  // each device once, found as the open finds its candidates (the same tests, the same
+  // trace) but opening none of them. Honours the location set with SetLocation.
+  PrinterSearch FindPrinters(std::optional<std::string_view> manufacturer,
+                             std::optional<std::string_view> product,
+                             std::optional<std::string_view> serial);
 
   // Direct transactions; each opens and closes its own connection.
   UsbResult GetSettings(std::span<const std::uint8_t> command, std::span<std::uint8_t> reply);
@@ -104,6 +134,7 @@ class CUsb {
   std::optional<std::string> mManufacturer;
   std::optional<std::string> mProduct;
   std::optional<std::string> mSerial;
+  std::optional<std::string> mLocation;
   UsbResult mLastError = 0;
   std::uint32_t mLastOSError = 0;
   std::optional<OwedReply> mOwed;

@@ -20,7 +20,8 @@ VirtualPlugWatcher::VirtualPlugWatcher(std::filesystem::path stateFile)
     : stateFile_(std::move(stateFile)) {}
 
 void VirtualPlugWatcher::Check(HotplugListener& listener) {
-  PrinterState state;
+  // A missing file is a printer with the defaults it will be created with.
+  PrinterState state = StateFileDefaults(StateFile(stateFile_).resolved());
   std::error_code ec;
   if (std::filesystem::symlink_status(stateFile_, ec).type() !=
       std::filesystem::file_type::not_found) {

@@ -380,8 +380,8 @@ std::string ReadChecked(int fd, const Problems& problem, std::string& text) {
   return problem(std::string(kCannotRead) + ": it is larger than 1 MiB");
 }
 
-StateResult Parse(std::string_view text, const Problems& problem) {
-  StateResult result = StateFromJson(text);
+StateResult Parse(std::string_view text, const Problems& problem, const fs::path& resolved) {
+  StateResult result = StateFromJson(text, StateFileDefaults(resolved));
   if (!result.state) {
     result.error = problem(result.error);
   }
@@ -504,7 +504,7 @@ StateResult Transact(const fs::path& resolved, const Problems& problem, bool nee
       return {std::nullopt, std::move(error)};
     }
     if (!fd.valid()) {
-      PrinterState state;
+      PrinterState state = StateFileDefaults(resolved);
       change(state);
       bool exists = false;
       if (std::string error = CreateAbsent(resolved, StateToJson(state), problem, exists);
@@ -532,11 +532,11 @@ StateResult Transact(const fs::path& resolved, const Problems& problem, bool nee
     if (std::string error = ReadChecked(fd.get(), problem, text); !error.empty()) {
       return {std::nullopt, std::move(error)};
     }
-    StateResult loaded = Parse(text, problem);
+    StateResult loaded = Parse(text, problem, resolved);
     if (!loaded.state && need_state) {
       return loaded;
     }
-    PrinterState state = loaded.state.value_or(PrinterState{});
+    PrinterState state = loaded.state.value_or(StateFileDefaults(resolved));
     if (!change(state)) {
       return {state, ""};
     }
@@ -589,7 +589,7 @@ std::string StateToJson(const PrinterState& state) {
   return json.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
-StateResult StateFromJson(std::string_view text) {
+StateResult StateFromJson(std::string_view text, PrinterState defaults) {
   // The parser takes a NUL for the end of the text; what follows it is no state.
   if (const std::size_t nul = text.find('\0'); nul != text.npos) {
     return {std::nullopt, "malformed JSON: a NUL byte at offset " + std::to_string(nul)};
@@ -609,7 +609,7 @@ StateResult StateFromJson(std::string_view text) {
     return {std::nullopt, "the state must be a JSON object"};
   }
 
-  PrinterState state;
+  PrinterState state = std::move(defaults);
   Reader reader;
   reader.KnownKeys(root, "", {"identity", "settings", "status", "faults", "usb"});
 
@@ -646,6 +646,18 @@ StateResult StateFromJson(std::string_view text) {
   return {state, ""};
 }
 
+PrinterState StateFileDefaults(const fs::path& resolved) {
+  // FNV-1a over the path: the same file always gives the same number.
+  std::uint64_t hash = 0xcbf29ce484222325U;
+  for (const char c : resolved.string()) {
+    hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3U;
+  }
+  constexpr std::uint64_t kSerialRange = 1'000'000'000'000U;  // 12 digits
+  PrinterState state;
+  state.identity.serial = Format("%012llu", static_cast<unsigned long long>(hash % kSerialRange));
+  return state;
+}
+
 StateFile::StateFile(fs::path path) : path_(std::move(path)), resolved_(Resolve(path_)) {}
 
 StateResult StateFile::Load() const {
@@ -657,7 +669,7 @@ StateResult StateFile::Load() const {
       return {std::nullopt, std::move(error)};
     }
     if (!fd.valid()) {
-      const PrinterState defaults;
+      const PrinterState defaults = StateFileDefaults(resolved_);
       bool exists = false;
       if (std::string error = CreateAbsent(resolved_, StateToJson(defaults), problem, exists);
           !error.empty()) {
@@ -673,7 +685,7 @@ StateResult StateFile::Load() const {
     if (std::string error = ReadChecked(fd.get(), problem, text); !error.empty()) {
       return {std::nullopt, std::move(error)};
     }
-    return Parse(text, problem);
+    return Parse(text, problem, resolved_);
   }
   return {std::nullopt, problem(std::string(kCannotRead) + ": it keeps being replaced")};
 }

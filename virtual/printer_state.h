@@ -79,10 +79,11 @@ struct StateResult {
   std::string error;
 };
 
-// JSON form of the state file. Every key is optional; an unknown key or a value of
-// the wrong type or range is an error naming it.
+// JSON form of the state file. Every key is optional and a missing one takes its value
+// from `defaults`; an unknown key or a value of the wrong type or range is an error
+// naming it.
 std::string StateToJson(const PrinterState& state);
-StateResult StateFromJson(std::string_view json);
+StateResult StateFromJson(std::string_view json, PrinterState defaults = {});
 
 // The largest file that is taken as a state file.
 inline constexpr std::size_t kMaxStateFileSize = 1024 * 1024;
@@ -118,6 +119,12 @@ class StateFile {
   std::filesystem::path path_;
   std::filesystem::path resolved_;
 };
+
+// The state a state file's printer has where the file does not say otherwise: the
+// printer's defaults, but a serial number of twelve digits of its own, derived from the
+// file's resolved path, so that printers made from several new files are told apart
+// and each keeps its number. Written into the file when it is created.
+PrinterState StateFileDefaults(const std::filesystem::path& resolved);
 
 // Reads the state file at `path` (see StateFile::Load).
 StateResult LoadStateFile(const std::filesystem::path& path);

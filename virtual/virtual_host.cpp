@@ -119,6 +119,8 @@ class Device {
   Device& operator=(const Device&) = delete;
 
   virtual bool Present() const { return true; }
+  // Where the device is plugged: a port of its own on bus 0.
+  virtual std::string Location() const { return "0-" + std::to_string(handle_); }
   virtual VirtualIdentity Identity() const = 0;
   // The IEEE 1284 device ID text; none for a device that is not a printer.
   virtual std::optional<std::string> DeviceId() const { return std::nullopt; }
@@ -268,6 +270,10 @@ class PrinterDevice : public Device {
   }
 
   bool Present() const override { return printer_.state().faults.connected; }
+  // A state file's printer is where its file is.
+  std::string Location() const override {
+    return state_file_ ? state_file_->resolved().string() : Device::Location();
+  }
   VirtualIdentity Identity() const override { return printer_.state().identity; }
   std::optional<std::string> DeviceId() const override { return printer_.DeviceId(); }
 
@@ -417,6 +423,11 @@ class VirtualInterface : public UsbInterface {
       return host_error::kNoDevice;
     }
     device = device_->handle();
+    return kHostSuccess;
+  }
+
+  HostStatus GetLocation(std::string& location) override {
+    location = device_->Location();
     return kHostSuccess;
   }
 

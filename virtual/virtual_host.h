@@ -51,6 +51,10 @@ class PrinterDevice;
 // is not open; kBusy, the interface is open elsewhere; kPipe, the device stalls the
 // request.
 //
+// Each device's location (GetLocation) is a port of its own on bus 0 ("0-1", "0-2",
+// "0-3" for a printer without a state file), a state file's printer the resolved path of
+// its file (StateFile::resolved()).
+//
 // Interface objects keep their device alive; the alternate setting and the claim of
 // an open interface belong to the device, as on a real one.
 class VirtualHost : public UsbHost {

@@ -495,10 +495,11 @@ TEST_F(Lx4170ctl, StatusShowsCoverAndTape) {
 }
 
 TEST_F(Lx4170ctl, ListShowsTheVirtualPrinter) {
+  WriteState({{"identity", {{"serial", "L0001"}}}});
   Result r = Ctl({"list"});
   EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.out, "virtual printer in " + state_.string() +
-                       ": serial number 000000000001, you may open it\n");
+  EXPECT_EQ(r.out,
+            "virtual printer in " + state_.string() + ": serial number L0001, you may open it\n");
   WriteState({{"faults", {{"connected", false}}}});
   r = Ctl({"list"});
   EXPECT_EQ(r.exit, 0) << r.err;
@@ -736,6 +737,91 @@ TEST_F(Lx4170ctl, SerialChoosesEachPrinterAndAnUnknownOneNamesThoseConnected) {
   }
 }
 
+// Printers whose serial numbers repeat or are missing: each is reached exactly once by
+// --all, chosen by --port, and the refusals name their ports.
+TEST_F(Lx4170ctl, PrintersThatShareASerialOrHaveNoneAreToldApartByPort) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> serials;
+  };
+  const Case cases[] = {
+      {"two share one", {"S1", "S1"}},
+      {"three share one", {"S1", "S1", "S1"}},
+      {"one has none", {"S1", "", "S2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<fs::path> files;
+    std::string ports;
+    for (std::size_t i = 0; i < c.serials.size(); ++i) {
+      files.push_back(Printer(std::string(1, static_cast<char>('a' + i)), c.serials[i]));
+      ports += (i == 0 ? "" : ", ") + files.back().string();
+    }
+    const auto clear = [&files] {
+      for (const fs::path& file : files) {
+        fs::remove(file.string() + ".wire");
+      }
+    };
+    clear();
+    Result r = CtlOn(files, {"set", "power", "ON"});
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_TRUE(Contains(r.err, "(ports " + ports +
+                                    "); nothing was sent: choose one with "
+                                    "--port PORT, or use --all for every one"))
+        << r.err;
+    r = CtlOn(files, {"--serial", "S1", "set", "power", "ON"});
+    const bool shared = c.serials[1] == "S1";
+    if (shared) {
+      EXPECT_EQ(r.exit, 2) << "a serial number that names several printers chooses none";
+      EXPECT_TRUE(Contains(r.err, "printers have the serial number S1 (ports " + files[0].string() +
+                                      ", " + files[1].string()))
+          << r.err;
+    } else {
+      EXPECT_EQ(r.exit, 0) << r.err;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(fs::exists(files[i].string() + ".wire"), !shared && i == 0) << files[i];
+    }
+    clear();
+
+    r = CtlOn(files, {"--all", "--json", "set", "power", "ON"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    const Json json = Json::parse(r.out);
+    ASSERT_EQ(json["printers"].size(), files.size()) << r.out;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+      EXPECT_EQ(json["printers"][i]["port"], files[i].string());
+      const std::vector<std::string> commands = CommandsOf(files[i]);
+      EXPECT_EQ(std::count(commands.begin(), commands.end(), "out 1B 69 55 70 00 01"), 1)
+          << "each printer set exactly once: " << files[i];
+    }
+
+    for (std::size_t chosen = 0; chosen < files.size(); ++chosen) {
+      clear();
+      r = CtlOn(files, {"--port", files[chosen].string(), "get", "power"});
+      EXPECT_EQ(r.exit, 0) << r.err;
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        EXPECT_EQ(fs::exists(files[i].string() + ".wire"), i == chosen) << chosen << " " << i;
+      }
+    }
+    const Result list = CtlOn(files, {"list"});
+    EXPECT_EQ(Contains(list.err, "share the serial number S1"), c.serials[1] == "S1") << list.err;
+    for (const fs::path& file : files) {
+      fs::remove(file);
+    }
+  }
+  // --port with --serial: both must match.
+  const fs::path a = Printer("a", "S1");
+  const fs::path b = Printer("b", "S1");
+  Result r = CtlOn({a, b}, {"--port", b.string(), "--serial", "S2", "get", "power"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(Contains(
+      r.err, "no connected printer of the model at " + b.string() + " has the serial number S2"))
+      << r.err;
+  r = CtlOn({a, b}, {"--port", "nowhere.json", "get", "power"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_TRUE(Contains(r.err, "no connected printer of the model is at nowhere.json")) << r.err;
+}
+
 TEST_F(Lx4170ctl, AllRunsOnEveryConnectedPrinterAndGoesOnPastOneThatFails) {
   // B answers too late for the read budget; C is not connected, so not on the bus.
   const fs::path a = Printer("a", "A0001", {{"settings", {{"power", 1}}}});
@@ -747,15 +833,19 @@ TEST_F(Lx4170ctl, AllRunsOnEveryConnectedPrinterAndGoesOnPastOneThatFails) {
   const Json json = Json::parse(r.out);
   EXPECT_EQ(json["errors"], Json::array());
   ASSERT_EQ(json["printers"].size(), 3u) << r.out;
-  EXPECT_EQ(json["printers"][0],
-            Json::parse(R"({"serial": "A0001", "power": "ON", "errors": []})"));
+  EXPECT_EQ(
+      json["printers"][0],
+      (Json{
+          {"port", a.string()}, {"serial", "A0001"}, {"power", "ON"}, {"errors", Json::array()}}));
   EXPECT_EQ(json["printers"][1]["serial"], "B0002");
   EXPECT_TRUE(json["printers"][1]["power"].is_null());
   ASSERT_EQ(json["printers"][1]["errors"].size(), 1u);
   EXPECT_EQ(json["printers"][1]["errors"][0]["key"], "GettingGetCommandError");
   EXPECT_EQ(json["printers"][1]["errors"][0]["setting"], "power");
-  EXPECT_EQ(json["printers"][2],
-            Json::parse(R"({"serial": "D0004", "power": "OFF", "errors": []})"));
+  EXPECT_EQ(
+      json["printers"][2],
+      (Json{
+          {"port", d.string()}, {"serial", "D0004"}, {"power", "OFF"}, {"errors", Json::array()}}));
   // Each printer had its own exchange, the one that is not connected none.
   for (const fs::path& file : {a, b, d}) {
     EXPECT_EQ(CommandsOf(file), std::vector<std::string>{"out 1B 69 55 70 01"}) << file;
@@ -792,12 +882,14 @@ TEST_F(Lx4170ctl, ApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
   EXPECT_EQ(r.exit, 0) << r.err;
   const Json settings = Json::parse(R"({"power": "ON", "length": "+1.0%", "half-cut": "-0.5mm"})");
   EXPECT_EQ(Json::parse(r.out), (Json{{"printers",
-                                       {{{"serial", "A0001"},
+                                       {{{"port", a.string()},
+                                         {"serial", "A0001"},
                                          {"changed", {"length", "half-cut"}},
                                          {"unchanged", {"power"}},
                                          {"settings", settings},
                                          {"errors", Json::array()}},
-                                        {{"serial", "B0002"},
+                                        {{"port", b.string()},
+                                         {"serial", "B0002"},
                                          {"changed", {"power", "length"}},
                                          {"unchanged", {"half-cut"}},
                                          {"settings", settings},
@@ -907,9 +999,10 @@ TEST_F(Lx4170ctl, EveryCommandPrintsOneJsonObjectWithItsErrors) {
        1,
        R"({"printed": false, "setting": "length", "value": "+1.0%"})"},
       {{"list"},
-       Json::object(),
+       {{"identity", {{"serial", "L0001"}}}},
        0,
-       R"({"printers": [{"bus": 0, "address": 1, "serial": "000000000001", "access": "ok"}],
+       R"({"printers": [{"port": "STATE", "bus": 0, "address": 1, "serial": "L0001",
+                         "access": "ok"}],
            "errors": []})"},
       {{"apply", "PROFILE"},
        Json::object(),
@@ -931,7 +1024,11 @@ TEST_F(Lx4170ctl, EveryCommandPrintsOneJsonObjectWithItsErrors) {
     const Result r = Ctl(c.args);
     EXPECT_EQ(r.exit, c.exit) << r.err;
     Json json = Json::parse(r.out);
-    const Json expected = Json::parse(c.expected);
+    std::string text = c.expected;
+    if (const std::size_t at = text.find("STATE"); at != std::string::npos) {
+      text.replace(at, 5, state_.string());
+    }
+    const Json expected = Json::parse(text);
     if (!expected.contains("errors")) {
       ASSERT_FALSE(json["errors"].empty());
       for (const Json& error : json["errors"]) {

@@ -356,15 +356,18 @@ Options:
                        missing); given again, one more printer; the variable
                        LX4170_VIRTUAL_PRINTER does the same (files separated by ':')
   --serial SERIAL      use the printer with this serial number
-  --all                run the command on every connected printer of the model
+  --port PORT          use the printer at this place: its USB port path as list
+                       shows it (e.g. 1-2.3), or a virtual printer's state file
+  --all                run the command on every connected printer of the model,
+                       each once, by its port
   --json               print one JSON object on standard output
   --lang LANG          language of the messages (%3); by default LANG/LC_MESSAGES
   --verbose            write the USB transport trace to standard error
   --help               show this help and exit
   --version            show the version and exit
 
-With several printers connected, a command other than list and doctor needs --serial
-or --all.
+With several printers connected, a command other than list and doctor needs --serial,
+--port or --all; where serial numbers repeat or are missing, --port or --all.
 
 Exit status: 0 success; 1 the printer could not be reached or reported a failure
 (each message on standard error); 2 the command line is wrong.</source>
@@ -386,15 +389,19 @@ Optionen:
                            mehr; die Variable LX4170_VIRTUAL_PRINTER bewirkt dasselbe
                            (Dateien durch ':' getrennt)
   --serial NUMMER      den Drucker mit dieser Seriennummer verwenden
-  --all                den Befehl auf jedem angeschlossenen Drucker des Modells ausführen
+  --port PORT          den Drucker an dieser Stelle verwenden: sein USB-Portpfad, wie
+                       list ihn zeigt (z. B. 1-2.3), oder die Zustandsdatei eines
+                       virtuellen Druckers
+  --all                den Befehl auf jedem angeschlossenen Drucker des Modells ausführen,
+                       auf jedem einmal, nach seinem Port
   --json               ein JSON-Objekt auf der Standardausgabe ausgeben
   --lang SPRACHE       Sprache der Meldungen (%3); sonst nach LANG/LC_MESSAGES
   --verbose            das Protokoll des USB-Transports auf die Standardfehlerausgabe schreiben
   --help               diese Hilfe anzeigen und beenden
   --version            die Version anzeigen und beenden
 
-Sind mehrere Drucker angeschlossen, braucht ein Befehl außer list und doctor --serial
-oder --all.
+Sind mehrere Drucker angeschlossen, braucht ein Befehl außer list und doctor --serial,
+--port oder --all; wo Seriennummern sich wiederholen oder fehlen, --port oder --all.
 
 Rückgabewert: 0 Erfolg; 1 der Drucker war nicht erreichbar oder meldete einen Fehler
 (jede Meldung auf der Standardfehlerausgabe); 2 die Befehlszeile ist falsch.</translation>
@@ -476,8 +483,8 @@ Rückgabewert: 0 Erfolg; 1 der Drucker war nicht erreichbar oder meldete einen F
         <translation>Band: eingelegt</translation>
     </message>
     <message id="CliListEntry">
-        <source>bus %1 address %2: serial number %3, %4</source>
-        <translation>Bus %1 Adresse %2: Seriennummer %3, %4</translation>
+        <source>port %1 (bus %2 address %3): serial number %4, %5</source>
+        <translation>Port %1 (Bus %2 Adresse %3): Seriennummer %4, %5</translation>
     </message>
     <message id="CliListNoSerial">
         <source>none</source>
@@ -865,6 +872,26 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
     <message id="CliArgumentsApply">
         <source>[--check] FILE</source>
         <translation>[--check] DATEI</translation>
+    </message>
+    <message id="CliSharedSerial">
+        <source>warning: the printers at %2 share the serial number %1; choose one of them with --port PORT</source>
+        <translation>Warnung: die Drucker an %2 haben dieselbe Seriennummer %1; wählen Sie einen davon mit --port PORT</translation>
+    </message>
+    <message id="CliSeveralPrintersByPort">
+        <source>%1 printers of the model are connected, not all with a serial number of their own (ports %2); nothing was sent: choose one with --port PORT, or use --all for every one</source>
+        <translation>%1 Drucker des Modells sind angeschlossen, nicht alle mit eigener Seriennummer (Ports %2); nichts wurde gesendet: wählen Sie einen mit --port PORT, oder verwenden Sie --all für jeden</translation>
+    </message>
+    <message id="CliSerialNotUnique">
+        <source>%1 connected printers have the serial number %2 (ports %3); nothing was sent: choose one with --port PORT</source>
+        <translation>%1 angeschlossene Drucker haben die Seriennummer %2 (Ports %3); nichts wurde gesendet: wählen Sie einen mit --port PORT</translation>
+    </message>
+    <message id="CliNoPrinterAtPort">
+        <source>no connected printer of the model is at %1; the ports connected: %2</source>
+        <translation>an %1 ist kein Drucker des Modells angeschlossen; angeschlossen sind: %2</translation>
+    </message>
+    <message id="CliNoPrinterAtPortWithSerial">
+        <source>no connected printer of the model at %1 has the serial number %2; the ports connected: %3</source>
+        <translation>kein angeschlossener Drucker des Modells an %1 hat die Seriennummer %2; angeschlossen sind: %3</translation>
     </message>
 </context>
 </TS>

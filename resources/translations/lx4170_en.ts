@@ -356,15 +356,18 @@ Options:
                        missing); given again, one more printer; the variable
                        LX4170_VIRTUAL_PRINTER does the same (files separated by ':')
   --serial SERIAL      use the printer with this serial number
-  --all                run the command on every connected printer of the model
+  --port PORT          use the printer at this place: its USB port path as list
+                       shows it (e.g. 1-2.3), or a virtual printer's state file
+  --all                run the command on every connected printer of the model,
+                       each once, by its port
   --json               print one JSON object on standard output
   --lang LANG          language of the messages (%3); by default LANG/LC_MESSAGES
   --verbose            write the USB transport trace to standard error
   --help               show this help and exit
   --version            show the version and exit
 
-With several printers connected, a command other than list and doctor needs --serial
-or --all.
+With several printers connected, a command other than list and doctor needs --serial,
+--port or --all; where serial numbers repeat or are missing, --port or --all.
 
 Exit status: 0 success; 1 the printer could not be reached or reported a failure
 (each message on standard error); 2 the command line is wrong.</source>
@@ -384,15 +387,18 @@ Options:
                        missing); given again, one more printer; the variable
                        LX4170_VIRTUAL_PRINTER does the same (files separated by ':')
   --serial SERIAL      use the printer with this serial number
-  --all                run the command on every connected printer of the model
+  --port PORT          use the printer at this place: its USB port path as list
+                       shows it (e.g. 1-2.3), or a virtual printer's state file
+  --all                run the command on every connected printer of the model,
+                       each once, by its port
   --json               print one JSON object on standard output
   --lang LANG          language of the messages (%3); by default LANG/LC_MESSAGES
   --verbose            write the USB transport trace to standard error
   --help               show this help and exit
   --version            show the version and exit
 
-With several printers connected, a command other than list and doctor needs --serial
-or --all.
+With several printers connected, a command other than list and doctor needs --serial,
+--port or --all; where serial numbers repeat or are missing, --port or --all.
 
 Exit status: 0 success; 1 the printer could not be reached or reported a failure
 (each message on standard error); 2 the command line is wrong.</translation>
@@ -474,8 +480,8 @@ Exit status: 0 success; 1 the printer could not be reached or reported a failure
         <translation>tape: loaded</translation>
     </message>
     <message id="CliListEntry">
-        <source>bus %1 address %2: serial number %3, %4</source>
-        <translation>bus %1 address %2: serial number %3, %4</translation>
+        <source>port %1 (bus %2 address %3): serial number %4, %5</source>
+        <translation>port %1 (bus %2 address %3): serial number %4, %5</translation>
     </message>
     <message id="CliListNoSerial">
         <source>none</source>
@@ -862,6 +868,26 @@ printer's; with --check only show what would change</translation>
     <message id="CliArgumentsApply">
         <source>[--check] FILE</source>
         <translation>[--check] FILE</translation>
+    </message>
+    <message id="CliSharedSerial">
+        <source>warning: the printers at %2 share the serial number %1; choose one of them with --port PORT</source>
+        <translation>warning: the printers at %2 share the serial number %1; choose one of them with --port PORT</translation>
+    </message>
+    <message id="CliSeveralPrintersByPort">
+        <source>%1 printers of the model are connected, not all with a serial number of their own (ports %2); nothing was sent: choose one with --port PORT, or use --all for every one</source>
+        <translation>%1 printers of the model are connected, not all with a serial number of their own (ports %2); nothing was sent: choose one with --port PORT, or use --all for every one</translation>
+    </message>
+    <message id="CliSerialNotUnique">
+        <source>%1 connected printers have the serial number %2 (ports %3); nothing was sent: choose one with --port PORT</source>
+        <translation>%1 connected printers have the serial number %2 (ports %3); nothing was sent: choose one with --port PORT</translation>
+    </message>
+    <message id="CliNoPrinterAtPort">
+        <source>no connected printer of the model is at %1; the ports connected: %2</source>
+        <translation>no connected printer of the model is at %1; the ports connected: %2</translation>
+    </message>
+    <message id="CliNoPrinterAtPortWithSerial">
+        <source>no connected printer of the model at %1 has the serial number %2; the ports connected: %3</source>
+        <translation>no connected printer of the model at %1 has the serial number %2; the ports connected: %3</translation>
     </message>
 </context>
 </TS>

@@ -202,6 +202,11 @@ class LibusbInterface : public UsbInterface {
     return 0;
   }
 
+  HostStatus GetLocation(std::string& location) override {
+    location = DeviceSysfsName(device_.get());
+    return location.empty() ? LIBUSB_ERROR_NOT_FOUND : 0;
+  }
+
   HostStatus GetNumEndpoints(std::uint8_t& count) override {
     count = 0;
     const libusb_interface_descriptor* setting = nullptr;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/tests/files.h"
+#include "virtual/printer_state.h"
 
 namespace lx4170 {
 namespace {
@@ -20,9 +21,12 @@ struct Recorder : HotplugListener {
 
 class VirtualPlug : public testing::Test {
  protected:
-  HotplugEvent Event(HotplugChange change, std::optional<std::string> serial = "000000000001",
+  HotplugEvent Event(HotplugChange change, std::optional<std::string> serial = std::nullopt,
                      HotplugMatch match = HotplugMatch::kModel) const {
-    return {change, {0, 0, file_.string(), std::move(serial), match}};
+    return {change, {0, 0, file_.string(), serial ? std::move(serial) : DefaultSerial(), match}};
+  }
+  std::string DefaultSerial() const {
+    return StateFileDefaults(StateFile(file_).resolved()).identity.serial;
   }
   // What the next check reports.
   std::vector<HotplugEvent> CheckAfter(const std::string& json) {
@@ -80,9 +84,10 @@ TEST_F(VirtualPlug, TheIdentityDecidesWhatArrives) {
   };
   const Case cases[] = {
       {R"({"serial": "S2"})", {Event(HotplugChange::kArrived, "S2")}},
-      {R"({"serial": ""})", {Event(HotplugChange::kArrived, std::nullopt)}},
+      {R"({"serial": ""})",
+       {HotplugEvent{HotplugChange::kArrived, {0, 0, file_.string(), std::nullopt}}}},
       {R"({"manufacturer": ""})",
-       {Event(HotplugChange::kArrived, "000000000001", HotplugMatch::kUnnamed)}},
+       {Event(HotplugChange::kArrived, std::nullopt, HotplugMatch::kUnnamed)}},
       {R"({"product": "QP-20"})", {}},
   };
   for (const Case& c : cases) {

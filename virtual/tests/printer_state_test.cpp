@@ -186,13 +186,30 @@ TEST(StateFile, SaveAndLoadRoundTrip) {
   EXPECT_EQ(*result.state, NonDefaultState());
 }
 
-TEST(StateFile, AMissingFileIsCreatedWithTheDefaults) {
+TEST(StateFile, AMissingFileIsCreatedWithTheDefaultsAndASerialNumberOfItsOwn) {
   const TempDir dir("lx4170-state");
   const fs::path path = dir.path() / "printer.json";
   const StateResult result = LoadStateFile(path);
   ASSERT_TRUE(result.state) << result.error;
-  EXPECT_EQ(*result.state, PrinterState{});
-  EXPECT_EQ(ReadFile(path), StateToJson(PrinterState{}));
+  PrinterState expected;
+  expected.identity.serial = result.state->identity.serial;
+  EXPECT_EQ(*result.state, expected);
+  EXPECT_EQ(ReadFile(path), StateToJson(expected));
+  EXPECT_EQ(result.state->identity.serial.size(), 12u);
+  EXPECT_EQ(result.state->identity.serial.find_first_not_of("0123456789"), std::string::npos);
+
+  // Printers made from several new files are told apart; a file without the key keeps
+  // the number its path gives, the one it is created with.
+  const fs::path other = dir.path() / "other.json";
+  WriteFile(other, "{}");
+  const StateResult second = LoadStateFile(other);
+  ASSERT_TRUE(second.state) << second.error;
+  EXPECT_NE(second.state->identity.serial, result.state->identity.serial);
+  fs::remove(other);
+  EXPECT_EQ(LoadStateFile(other).state->identity.serial, second.state->identity.serial);
+  // An empty serial number stays empty: a printer without one.
+  WriteFile(other, R"({"identity": {"serial": ""}})");
+  EXPECT_EQ(LoadStateFile(other).state->identity.serial, "");
 }
 
 TEST(StateFile, AMissingFileInAMissingDirectoryIsAnErrorNamingTheFile) {

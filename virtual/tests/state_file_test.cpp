@@ -277,11 +277,14 @@ TEST(StateFileUpdate, KeepsTheModeAndCreatesAMissingFile) {
   const fs::path path = dir.path() / "p.json";
   const StateResult created = StateFile(path).Update(SetPower(1));
   ASSERT_TRUE(created.state) << created.error;
-  EXPECT_EQ(ReadFile(path), StateToJson(WithPower(1)));
+  PrinterState expected = StateFileDefaults(StateFile(path).resolved());
+  expected.settings.power = 1;
+  EXPECT_EQ(ReadFile(path), StateToJson(expected));
   ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
   ASSERT_TRUE(StateFile(path).Update(SetPower(0)).state);
   EXPECT_EQ(fs::status(path).permissions(), fs::perms(0604));
-  EXPECT_EQ(ReadFile(path), StateToJson(WithPower(0)));
+  expected.settings.power = 0;
+  EXPECT_EQ(ReadFile(path), StateToJson(expected));
 }
 
 // One exchange that sets the power and asks for it: the status of the read.

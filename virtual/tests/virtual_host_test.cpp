@@ -495,7 +495,7 @@ TEST(VirtualHostStateFile, AMissingStateFileIsCreatedWithTheDefaults) {
   const fs::path path = dir.path() / "printer.json";
   VirtualHost host(path, kNoWait);
   EXPECT_EQ(host.state_error(), "");
-  EXPECT_EQ(ReadFile(path), StateToJson(PrinterState{}));
+  EXPECT_EQ(ReadFile(path), StateToJson(StateFileDefaults(StateFile(path).resolved())));
   EXPECT_EQ(Enumerate(host).size(), 3u);
 }
 

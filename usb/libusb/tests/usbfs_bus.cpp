@@ -198,12 +198,14 @@ bool UsbfsBus::Impl::Plug(DeviceState& device, bool announce) {
   std::vector<const gchar*> attributes{
       "busnum",           busnum.c_str(),        "devnum", devnum.c_str(), "speed",
       spec.speed.c_str(), "bConfigurationValue", "1",      "dev",          dev.c_str()};
-  const std::pair<const char*, const std::string*> strings[] = {
-      {"manufacturer", &spec.identity.manufacturer},
-      {"product", &spec.identity.product},
-      {"serial", &spec.identity.serial}};
-  for (const auto& [name, value] : strings) {
-    if (!value->empty()) {
+  // The kernel shows the strings the device descriptor names (iManufacturer, iProduct,
+  // iSerialNumber at bytes 14 to 16).
+  const std::tuple<const char*, const std::string*, std::size_t> strings[] = {
+      {"manufacturer", &spec.identity.manufacturer, 14},
+      {"product", &spec.identity.product, 15},
+      {"serial", &spec.identity.serial, 16}};
+  for (const auto& [name, value, index] : strings) {
+    if (!value->empty() && spec.descriptors.size() > index && spec.descriptors[index] != 0) {
       attributes.push_back(name);
       attributes.push_back(value->c_str());
     }

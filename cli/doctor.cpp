@@ -39,10 +39,13 @@ std::optional<std::uint16_t> HexId(std::string_view text) {
   return value;
 }
 
-// By the strings the device reports, as the transport matches it, or by the vendor and
-// product numbers when the build knows them.
-bool IsModelDevice(const UsbDeviceInfo& device) {
-  if (device.manufacturer == model::kManufacturer && device.product == model::kProduct) {
+// Identified as every exchange identifies it (found at its location), or by the vendor
+// and product numbers when the build knows them: a device this user may not open may
+// tell nothing else.
+bool IsModelDevice(const UsbDeviceInfo& device, const PrinterSearch& found) {
+  if (std::any_of(found.printers.begin(), found.printers.end(), [&device](const FoundPrinter& p) {
+        return !device.portPath.empty() && p.location == device.portPath;
+      })) {
     return true;
   }
   const auto vendor = HexId(LX4170_USB_VENDOR_ID);
@@ -70,9 +73,16 @@ class Doctor {
 
   std::vector<Finding> Run() {
     if (system_.host.isVirtual()) {
+      PrinterSearch found;
       for (const fs::path& file : system_.host.stateFiles) {
         CheckVirtual(file.string());
+        const StateResult loaded = probes_.VirtualState(file);
+        if (loaded.state && loaded.state->faults.connected) {
+          found.printers.push_back({file.string(), 0, loaded.state->identity.manufacturer,
+                                    loaded.state->identity.product, loaded.state->identity.serial});
+        }
       }
+      CheckSerials(found);
       Add(kCheckUsb, Verdict::kNote, Msg("DoctorUsbSkipped"));
     } else {
       Add(kCheckVirtual, Verdict::kOk, Msg("DoctorNoVirtual"));
@@ -155,12 +165,14 @@ class Doctor {
       CheckRule(rule, false);
       return;
     }
+    const PrinterSearch found = probes_.ModelPrinters();
     std::vector<const UsbDeviceInfo*> printers;
     for (const UsbDeviceInfo& device : listing.devices) {
-      if (IsModelDevice(device)) {
+      if (IsModelDevice(device, found)) {
         printers.push_back(&device);
       }
     }
+    CheckSerials(found);
     if (printers.empty()) {
       Add(kCheckUsb, Verdict::kProblem, Msg("DoctorNoPrinter"), Msg("DoctorFixConnect"));
       CheckRule(rule, false);
@@ -171,6 +183,34 @@ class Doctor {
       allOpen &= CheckDevice(*device, rule);
     }
     CheckRule(rule, allOpen);
+  }
+
+  // Printers that share a serial number are told apart only by their ports.
+  void CheckSerials(const PrinterSearch& found) {
+    std::vector<std::pair<std::string, std::string>> shared;  // serial, ports
+    for (const FoundPrinter& printer : found.printers) {
+      if (!printer.serial || printer.serial->empty()) {
+        continue;
+      }
+      const auto twins = std::count_if(
+          found.printers.begin(), found.printers.end(),
+          [&printer](const FoundPrinter& other) { return other.serial == printer.serial; });
+      if (twins < 2) {
+        continue;
+      }
+      const std::string serial = EscapeControls(*printer.serial);
+      const auto known = std::find_if(shared.begin(), shared.end(), [&serial](const auto& entry) {
+        return entry.first == serial;
+      });
+      if (known == shared.end()) {
+        shared.emplace_back(serial, EscapeControls(printer.location));
+      } else {
+        known->second += ", " + EscapeControls(printer.location);
+      }
+    }
+    for (const auto& [serial, ports] : shared) {
+      Add(kCheckUsb, Verdict::kNote, Msg("DoctorSharedSerial", {serial, ports}));
+    }
   }
 
   // Returns whether this user may open the device.

@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "platform/format.h"
+#include "usb/model.h"
 
 #ifndef LX4170_UDEV_RULES_DIR
 #define LX4170_UDEV_RULES_DIR "/lib/udev/rules.d"
@@ -92,6 +93,12 @@ DoctorSystem DefaultDoctorSystem() {
 
 UsbDeviceListing SystemProbes::UsbPrinters() const {
   return ListPrinterDevices();
+}
+
+PrinterSearch SystemProbes::ModelPrinters() const {
+  LibusbHost host;
+  CUsb usb(host);
+  return usb.FindPrinters(model::kManufacturer, model::kProduct, std::nullopt);
 }
 
 DeviceProbe SystemProbes::Device(const UsbDeviceInfo& device) const {

@@ -18,6 +18,7 @@
 #include "hosts/host_choice.h"
 #include "usb/libusb/device_probe.h"
 #include "usb/libusb/libusb_host.h"
+#include "usb/usb.h"
 #include "virtual/printer_state.h"
 
 namespace lx4170 {
@@ -64,6 +65,8 @@ class DoctorProbes {
   virtual ~DoctorProbes() = default;
   // The printer-class devices on USB.
   virtual UsbDeviceListing UsbPrinters() const = 0;
+  // The printers of the model on USB as every exchange identifies them (CUsb::FindPrinters).
+  virtual PrinterSearch ModelPrinters() const = 0;
   // Whether the device opens and who holds its printer interfaces.
   virtual DeviceProbe Device(const UsbDeviceInfo& device) const = 0;
   // Owner, group and mode of a node; none when it cannot be read.
@@ -83,6 +86,7 @@ class SystemProbes final : public DoctorProbes {
  public:
   explicit SystemProbes(const DoctorSystem& system) : system_(system) {}
   UsbDeviceListing UsbPrinters() const override;
+  PrinterSearch ModelPrinters() const override;
   DeviceProbe Device(const UsbDeviceInfo& device) const override;
   std::optional<NodeOwner> Node(const std::filesystem::path& node) const override;
   std::optional<std::filesystem::path> InstalledRule() const override;

@@ -155,6 +155,16 @@ class FakeProbes final : public DoctorProbes {
   std::optional<fs::path> rule = fs::path("/lib/udev/rules.d/70-lx4170-settings.rules");
 
   UsbDeviceListing UsbPrinters() const override { return listing; }
+  // Stands in for the identity the exchanges read: the devices' strings.
+  PrinterSearch ModelPrinters() const override {
+    PrinterSearch search;
+    for (const UsbDeviceInfo& info : listing.devices) {
+      if (info.manufacturer == model::kManufacturer && info.product == model::kProduct) {
+        search.printers.push_back({info.portPath, 0, info.manufacturer, info.product, info.serial});
+      }
+    }
+    return search;
+  }
   DeviceProbe Device(const UsbDeviceInfo& /*device*/) const override { return device; }
   std::optional<NodeOwner> Node(const fs::path& /*node*/) const override {
     return NodeOwner{"root", "lp", "0664"};
@@ -188,6 +198,7 @@ TEST_F(DoctorTest, EachCheckJudgesWhatItsProbeFindsAndNamesItsFix) {
   UsbDeviceInfo printer;
   printer.bus = 1;
   printer.address = 4;
+  printer.portPath = "1-3";
   printer.manufacturer = "Varnesk";
   printer.product = "LX-4170QDW";
   printer.serial = "S\x1b[1m";

@@ -805,6 +805,9 @@ TEST_F(Lx4170ctl, PrintersThatShareASerialOrHaveNoneAreToldApartByPort) {
     }
     const Result list = CtlOn(files, {"list"});
     EXPECT_EQ(Contains(list.err, "share the serial number S1"), c.serials[1] == "S1") << list.err;
+    const Result doctor = CtlOn(files, {"doctor"});
+    EXPECT_EQ(Contains(doctor.out, "share the serial number S1"), c.serials[1] == "S1")
+        << doctor.out;
     for (const fs::path& file : files) {
       fs::remove(file);
     }

@@ -893,5 +893,9 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
         <source>no connected printer of the model at %1 has the serial number %2; the ports connected: %3</source>
         <translation>kein angeschlossener Drucker des Modells an %1 hat die Seriennummer %2; angeschlossen sind: %3</translation>
     </message>
+    <message id="DoctorSharedSerial">
+        <source>the printers at %2 share the serial number %1: commands choose one of them with --port PORT, and --all reaches each once</source>
+        <translation>die Drucker an %2 haben dieselbe Seriennummer %1: Befehle wählen einen davon mit --port PORT, und --all erreicht jeden einmal</translation>
+    </message>
 </context>
 </TS>

@@ -889,5 +889,9 @@ printer's; with --check only show what would change</translation>
         <source>no connected printer of the model at %1 has the serial number %2; the ports connected: %3</source>
         <translation>no connected printer of the model at %1 has the serial number %2; the ports connected: %3</translation>
     </message>
+    <message id="DoctorSharedSerial">
+        <source>the printers at %2 share the serial number %1: commands choose one of them with --port PORT, and --all reaches each once</source>
+        <translation>the printers at %2 share the serial number %1: commands choose one of them with --port PORT, and --all reaches each once</translation>
+    </message>
 </context>
 </TS>

@@ -78,8 +78,10 @@ class Doctor {
         CheckVirtual(file.string());
         const StateResult loaded = probes_.VirtualState(file);
         if (loaded.state && loaded.state->faults.connected) {
-          found.printers.push_back({file.string(), 0, loaded.state->identity.manufacturer,
-                                    loaded.state->identity.product, loaded.state->identity.serial});
+          FoundPrinter printer;
+          printer.location = file.string();
+          printer.serial = loaded.state->identity.serial;
+          found.printers.push_back(std::move(printer));
         }
       }
       CheckSerials(found);

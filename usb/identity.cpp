@@ -23,6 +23,7 @@ constexpr std::size_t kDeviceDescriptorSize = 18;
 constexpr std::size_t kStringBufferSize = 256;
 constexpr std::size_t kDeviceIdBufferSize = 256;
 // Byte positions of the string indices in the device descriptor.
+constexpr std::size_t kReleaseIndex = 12;  // bcdDevice, little-endian
 constexpr std::size_t kManufacturerIndex = 14;
 constexpr std::size_t kProductIndex = 15;
 constexpr std::size_t kSerialIndex = 16;
@@ -163,6 +164,10 @@ HostStatus FillIdentity(UsbInterface& intf, FoundIdentity& found) {
   const auto index = [&](std::size_t at) -> std::uint8_t {
     return at < received.size() ? received[at] : 0;
   };
+  if (received.size() >= kReleaseIndex + 2) {
+    found.release = static_cast<std::uint16_t>(received[kReleaseIndex + 1] << 8 |
+                                                received[kReleaseIndex]);
+  }
   found.product = usb_create_string(intf, index(kProductIndex));
   found.manufacturer = usb_create_string(intf, index(kManufacturerIndex));
   found.serial = usb_create_string(intf, index(kSerialIndex));
@@ -218,6 +223,7 @@ HostStatus FillIdentity(UsbInterface& intf, FoundIdentity& found) {
   if (!id) {
     return kHostSuccess;
   }
+  found.deviceId = id;
   FillFromId(found.manufacturer, *id, "MFG:", "MANUFACTURER:");
   FillFromId(found.product, *id, "MDL:", "MODEL:");
   FillFromId(found.serial, *id, "SERN:");

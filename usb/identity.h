@@ -57,6 +57,10 @@ struct FoundIdentity {
   FoundValue manufacturer;
   FoundValue product;
   FoundValue serial;
+  // What else the identity's requests brought: the device's release number (bcdDevice
+  // of its device descriptor) and its device ID text, when they were read.
+  std::optional<std::uint16_t> release;
+  std::optional<std::string> deviceId;
 };
 
 // Reads the identity of a printer-class candidate from its string descriptors and, for

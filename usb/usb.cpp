@@ -434,6 +434,8 @@ PrinterSearch CUsb::FindPrinters(std::optional<std::string_view> manufacturer,
           printer.manufacturer = FoundText(found.manufacturer);
           printer.product = FoundText(found.product);
           printer.serial = FoundText(found.serial);
+          printer.release = found.release;
+          printer.deviceId = found.deviceId;
           search.printers.push_back(std::move(printer));
         }
         return false;

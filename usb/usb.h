@@ -59,6 +59,8 @@ struct FoundPrinter {
   std::optional<std::string> manufacturer;
   std::optional<std::string> product;
   std::optional<std::string> serial;
+  std::optional<std::uint16_t> release;  // bcdDevice, e.g. 0x0123 for release 1.23
+  std::optional<std::string> deviceId;   // the IEEE 1284 device ID text
 };
 
 struct PrinterSearch {

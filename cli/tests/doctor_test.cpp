@@ -160,7 +160,10 @@ class FakeProbes final : public DoctorProbes {
     PrinterSearch search;
     for (const UsbDeviceInfo& info : listing.devices) {
       if (info.manufacturer == model::kManufacturer && info.product == model::kProduct) {
-        search.printers.push_back({info.portPath, 0, info.manufacturer, info.product, info.serial});
+        FoundPrinter printer;
+        printer.location = info.portPath;
+        printer.serial = info.serial;
+        search.printers.push_back(std::move(printer));
       }
     }
     return search;

@@ -23,16 +23,21 @@ inline constexpr std::uint8_t kInterface = 4;
 inline constexpr std::uint8_t kEndpoint = 5;
 
 // bmRequestType of the requests the printer answers: standard to the device or to an
-// interface, and class to an interface, each device to host.
+// interface, and class to an interface, each device to host; and class to an interface,
+// host to device.
 inline constexpr std::uint8_t kDeviceToHost = 0x80;
 inline constexpr std::uint8_t kInterfaceToHost = 0x81;
 inline constexpr std::uint8_t kClassInterfaceToHost = 0xA1;
+inline constexpr std::uint8_t kClassHostToInterface = 0x21;
 // bRequest.
 inline constexpr std::uint8_t kGetDescriptor = 6;
 inline constexpr std::uint8_t kGetConfiguration = 8;
 inline constexpr std::uint8_t kGetInterface = 10;
 inline constexpr std::uint8_t kSetInterface = 11;
 inline constexpr std::uint8_t kGetDeviceId = 0;  // printer class
+// Printer class: the printer flushes its buffers (wValue 0, wIndex the interface number,
+// no data).
+inline constexpr std::uint8_t kSoftReset = 2;
 
 // Endpoint attributes (transfer types).
 inline constexpr std::uint8_t kIsochronous = 1;

@@ -165,8 +165,8 @@ HostStatus FillIdentity(UsbInterface& intf, FoundIdentity& found) {
     return at < received.size() ? received[at] : 0;
   };
   if (received.size() >= kReleaseIndex + 2) {
-    found.release = static_cast<std::uint16_t>(received[kReleaseIndex + 1] << 8 |
-                                                received[kReleaseIndex]);
+    found.release =
+        static_cast<std::uint16_t>(received[kReleaseIndex + 1] << 8 | received[kReleaseIndex]);
   }
   found.product = usb_create_string(intf, index(kProductIndex));
   found.manufacturer = usb_create_string(intf, index(kManufacturerIndex));

@@ -9,6 +9,7 @@
 #include "platform/format.h"
 #include "platform/tick.h"
 #include "platform/trace.h"
+#include "usb/descriptors.h"
 #include "usb/identity.h"
 #include "usb/transport_commands.h"
 
@@ -23,11 +24,6 @@ constexpr std::uint8_t kProtocolBidirectional = 2;
 // even on a device that accepts every setting it is asked for.
 constexpr int kMaxAlternateSettings = 256;
 constexpr std::uint32_t kReadCycle = 100;
-// A reply still owed is awaited at the next open for half as many read cycles as a read
-// with the budget makes (about two seconds on USB, beyond the four of the read): a reply
-// later than that is taken as never sent, so that a printer that drops a reply delays
-// only the next exchange.
-constexpr int kOwedReplyCycles = 20;
 constexpr int kStepPause = 200;
 constexpr int kFirstPause = 100;
 
@@ -176,35 +172,44 @@ std::optional<std::string> FoundText(const FoundValue& value) {
   return value.present ? value.text : std::nullopt;
 }
 
-// Reads and drops the bytes of a reply the device still owes, until they have all come
-// or the cycles they are awaited are used up. Either way nothing is owed afterwards.
-void DiscardOwedReply(USBIOContext& context, std::optional<OwedReply>& owed) {
-  if (!owed) {
-    return;
-  }
-  const OwedReply reply = *owed;
-  owed.reset();
-  if (reply.device != context.device) {
-    return;
-  }
-  std::uint32_t missing = reply.bytes;
-  HostStatus status = kHostSuccess;
-  std::vector<std::uint8_t> buffer(missing);
-  for (int cycle = 0; missing > 0 && cycle < kOwedReplyCycles; ++cycle) {
-    std::uint32_t received = 0;
-    status = context.intf->ReadPipe(context.inPipe, std::span(buffer).first(missing), received);
-    if (status != kHostSuccess) {
-      break;
+// Bytes a device owes are asked away with the printer class's SOFT_RESET: a printer
+// that takes it has flushed its buffers and owes nothing. One that refuses it keeps its
+// replies and may send them at any time; they stay owed, counted exactly. Then what is
+// already queued on the IN pipe is dropped (a reply that came after an earlier exchange,
+// of this process or another, stopped waiting); queued bytes are the oldest, so they pay
+// off what is owed first.
+void Resynchronize(USBIOContext& context, std::uint32_t& owed) {
+  UsbInterface& intf = *context.intf;
+  if (owed > 0) {
+    std::uint8_t number = 0;
+    HostStatus status = intf.GetInterfaceNumber(number);
+    if (status == kHostSuccess) {
+      DeviceRequest request;
+      request.bmRequestType = usb_descriptor::kClassHostToInterface;
+      request.bRequest = usb_descriptor::kSoftReset;
+      request.wIndex = number;
+      status = intf.ControlRequest(0, request);
     }
-    missing -= std::min(received, missing);
+    Tracef("open_pipes SOFT_RESET = 0x%X = %d, owed %u\n", Hex(status), status, owed);
+    if (status == kHostSuccess) {
+      owed = 0;
+    }
   }
-  Tracef("open_pipes late reply = 0x%X = %d, discarded %u of %u\n", Hex(status), status,
-         reply.bytes - missing, reply.bytes);
+  std::uint32_t discarded = 0;
+  const HostStatus drained = intf.DrainPipe(context.inPipe, discarded);
+  if (drained != kHostSuccess || discarded != 0) {
+    Tracef("open_pipes DrainPipe = 0x%X = %d, discarded %u\n", Hex(drained), drained, discarded);
+  }
+  if (owed > 0) {
+    owed -= std::min(owed, discarded);
+    Tracef("open_pipes owed %u\n", owed);
+  }
 }
 
-// Opens the accepted interface and finds its bulk pipes, drops replies meant for earlier
-// commands, then sends the opening commands.
-UsbResult OpenPipes(CUsb& usb, USBIOContext& context, std::optional<OwedReply>& owed) {
+// Opens the accepted interface and finds its bulk pipes, deals with replies meant for
+// earlier commands, then sends the opening commands.
+UsbResult OpenPipes(CUsb& usb, USBIOContext& context,
+                    std::map<std::uint32_t, std::uint32_t>& owed) {
   UsbInterface& intf = *context.intf;
   HostStatus status = intf.USBInterfaceOpen();
   Tracef("open_pipes USBInterfaceOpen = 0x%X = %d\n", Hex(status), status);
@@ -245,15 +250,17 @@ UsbResult OpenPipes(CUsb& usb, USBIOContext& context, std::optional<OwedReply>& 
     context.intf.reset();
     return kUsbOpenFailed;
   }
-  // A reply that arrived after an earlier exchange gave up waiting is still queued on
-  // the IN pipe, or still on its way; left there, it would be read as the answer to this
-  // exchange's command.
+  // A reply that came after an earlier exchange gave up waiting is queued on the IN
+  // pipe, or still on its way; taken for the answer to this exchange's command, it
+  // would show another setting's value.
   if (context.inPipe != 0) {
-    DiscardOwedReply(context, owed);
-    std::uint32_t discarded = 0;
-    const HostStatus drained = intf.DrainPipe(context.inPipe, discarded);
-    if (drained != kHostSuccess || discarded != 0) {
-      Tracef("open_pipes DrainPipe = 0x%X = %d, discarded %u\n", Hex(drained), drained, discarded);
+    const auto entry = owed.find(context.device);
+    std::uint32_t bytes = entry != owed.end() ? entry->second : 0;
+    Resynchronize(context, bytes);
+    if (bytes == 0 && entry != owed.end()) {
+      owed.erase(entry);
+    } else if (bytes != 0) {
+      entry->second = bytes;
     }
   }
   usb.UsbWrite(context, kOpeningCommand1);
@@ -351,7 +358,11 @@ UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
                         std::uint32_t& length, std::uint32_t budget) {
   const auto wanted = static_cast<std::uint32_t>(std::min<std::size_t>(length, buffer.size()));
   Tracef("ReceiveStart %d\n", static_cast<int>(wanted));
-  std::uint32_t remaining = wanted;
+  // The printer answers in order: bytes it owes from earlier reads come before this reply.
+  const auto entry = mOwed.find(context.device);
+  const std::uint32_t owed = wanted > 0 && entry != mOwed.end() ? entry->second : 0;
+  std::vector<std::uint8_t> incoming(std::size_t{owed} + wanted);
+  std::uint32_t remaining = owed + wanted;
   std::uint64_t elapsed = 0;
   HostStatus status = kHostSuccess;
   while (remaining > 0 && context.intf) {
@@ -361,8 +372,9 @@ UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
       break;
     }
     std::uint32_t received = 0;
-    status = context.intf->ReadPipe(context.inPipe, buffer.subspan(wanted - remaining, remaining),
-                                    received);
+    status = context.intf->ReadPipe(
+        context.inPipe, std::span(incoming).subspan(incoming.size() - remaining, remaining),
+        received);
     if (status != kHostSuccess) {
       Tracef("ReadPipe failed err = 0x%X = %d\n", Hex(status), status);
       break;
@@ -375,25 +387,35 @@ UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
       break;
     }
   }
-  length = wanted - remaining;
+  const std::uint32_t arrived = owed + wanted - remaining;
+  const std::uint32_t dropped = std::min(arrived, owed);
+  if (owed > 0) {
+    Tracef("ReceiveOwed %u, discarded %u\n", owed, dropped);
+  }
+  // Unless the read succeeds, which of these bytes answer this command cannot be told.
+  length = arrived - dropped;
+  std::copy_n(incoming.begin() + dropped, length, buffer.begin());
   std::string text = Format("ReceiveData %d\n", static_cast<int>(length));
   for (const std::uint8_t byte : buffer.first(length)) {
     text += Format("[%d]", static_cast<int>(static_cast<std::int8_t>(byte)));
   }
   text += '\n';
   Trace(text);
+  // What is missing may still come, ahead of the replies to later commands.
+  if (remaining == 0) {
+    if (owed > 0) {
+      mOwed.erase(entry);
+    }
+  } else if (wanted > 0) {
+    mOwed[context.device] = remaining;
+    Tracef("ReceiveOwed now %u\n", remaining);
+  }
   if (status != kHostSuccess) {
     context.osError = Hex(status);
     return kUsbReadFailed;
   }
   if (remaining == 0) {
     return kUsbSuccess;
-  }
-  // The printer may still send the rest.
-  if (mOwed && mOwed->device == context.device) {
-    mOwed->bytes += remaining;
-  } else {
-    mOwed = OwedReply{.device = context.device, .bytes = remaining};
   }
   context.osError = 0;
   return kUsbReadFailed;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -68,16 +69,9 @@ struct PrinterSearch {
   std::vector<FoundPrinter> printers;
 };
 
-// A reply that a printer still owes: a read gave up with these bytes missing. A printer
-// may still send them, and they must not be read as the answer to a later command.
-struct OwedReply {
-  std::uint32_t device = 0;  // the device whose read gave up
-  std::uint32_t bytes = 0;   // bytes still missing
-};
-
 // The transport object: search and open, transfers, and complete transactions with
 // their pauses. It keeps a target identity of its own, the last failure, and the reply
-// a printer still owes it.
+// bytes each printer still owes it.
 class CUsb {
  public:
   // `missingConverter` stands in for the system's converters only in tests.
@@ -92,6 +86,8 @@ class CUsb {
                     std::optional<std::string_view> serial);
   UsbResult UsbWrite(USBIOContext& context, std::span<const std::uint8_t> bytes);
   // `length`: in, the bytes wanted (buffer.size() at most); out, the bytes received.
+  // Bytes the device still owes from earlier reads come first and are dropped; a read
+  // that does not receive them and the whole reply fails.
   UsbResult UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer, std::uint32_t& length,
                     std::uint32_t budget);
   UsbResult UsbClose(USBIOContext& context);
@@ -139,7 +135,9 @@ class CUsb {
   std::optional<std::string> mLocation;
   UsbResult mLastError = 0;
   std::uint32_t mLastOSError = 0;
-  std::optional<OwedReply> mOwed;
+  // Reply bytes that reads of a device (by its handle, from GetDevice) gave up on: the
+  // printer may send them at any later moment, ahead of the replies to later commands.
+  std::map<std::uint32_t, std::uint32_t> mOwed;
 };
 
 }  // namespace lx4170

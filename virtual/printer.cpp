@@ -290,7 +290,12 @@ void VirtualPrinter::Execute(std::size_t index, std::span<const std::uint8_t> by
 
 void VirtualPrinter::Answer(std::vector<std::uint8_t> reply, Clock::time_point now) {
   Clock::time_point ready = now;
-  switch (state_.faults.reply) {
+  ReplyFault fault = state_.faults.reply;
+  if (state_.faults.reply_once) {
+    fault = reply_fault_used_ ? ReplyFault::kNormal : fault;
+    reply_fault_used_ = true;
+  }
+  switch (fault) {
     case ReplyFault::kNormal:
       break;
     case ReplyFault::kNone:
@@ -303,6 +308,18 @@ void VirtualPrinter::Answer(std::vector<std::uint8_t> reply, Clock::time_point n
       break;
   }
   replies_.push_back(Reply{std::move(reply), 0, ready});
+}
+
+bool VirtualPrinter::SoftReset() {
+  const bool flush = state_.faults.soft_reset == SoftResetFault::kFlush;
+  if (wire_log_ != nullptr) {
+    wire_log_->Line(flush ? "reset" : "reset refused");
+  }
+  if (flush) {
+    replies_.clear();
+    pending_.clear();
+  }
+  return flush;
 }
 
 std::optional<VirtualPrinter::Clock::time_point> VirtualPrinter::NextReplyTime() const {

@@ -72,6 +72,11 @@ class VirtualPrinter {
   // When the next queued reply becomes readable; none when no reply is queued.
   std::optional<Clock::time_point> NextReplyTime() const;
 
+  // The printer class's SOFT_RESET: with `faults.soft_reset` "flush" the printer drops
+  // every reply it holds or has queued and the command bytes not yet parsed, and
+  // returns true; with "refuse" it keeps them and returns false (the request stalls).
+  bool SoftReset();
+
   // Called after each change of the stored settings (the state file is written back).
   void OnSettingsChanged(std::function<void(const PrinterState&)> callback);
 
@@ -122,6 +127,7 @@ class VirtualPrinter {
   std::function<void(const PrinterState&)> on_settings_changed_;
   Store store_;
   bool store_failed_ = false;
+  bool reply_fault_used_ = false;      // a `reply_once` fault has hit its reply
   std::vector<std::uint8_t> pending_;  // received bytes not yet making a whole command
   std::deque<Reply> replies_;
   std::vector<std::vector<std::uint8_t>> commands_;

@@ -43,13 +43,20 @@ constexpr std::array<std::pair<ReplyFault, std::string_view>, 4> kReplyNames{{
     {ReplyFault::kShort, "short"},
 }};
 
-std::string_view ReplyName(ReplyFault fault) {
-  for (const auto& [value, name] : kReplyNames) {
-    if (value == fault) {
+constexpr std::array<std::pair<SoftResetFault, std::string_view>, 2> kSoftResetNames{{
+    {SoftResetFault::kFlush, "flush"},
+    {SoftResetFault::kRefuse, "refuse"},
+}};
+
+template <typename Enum, std::size_t N>
+std::string_view EnumName(const std::array<std::pair<Enum, std::string_view>, N>& names,
+                          Enum value) {
+  for (const auto& [known, name] : names) {
+    if (known == value) {
       return name;
     }
   }
-  return "normal";
+  return names[0].second;
 }
 
 // Reads the sections of a state; keeps the first problem found and ignores what
@@ -123,20 +130,27 @@ class Reader {
     }
   }
 
-  void Reply(const Json* section, std::string_view name, std::string_view key, ReplyFault& out) {
+  // One of the names in `names`.
+  template <typename Enum, std::size_t N>
+  void Choice(const Json* section, std::string_view name, std::string_view key,
+              const std::array<std::pair<Enum, std::string_view>, N>& names, Enum& out) {
     const Json* value = Value(section, key);
     if (value == nullptr) {
       return;
     }
     if (value->is_string()) {
-      for (const auto& [fault, text] : kReplyNames) {
+      for (const auto& [known, text] : names) {
         if (value->get_ref<const std::string&>() == text) {
-          out = fault;
+          out = known;
           return;
         }
       }
     }
-    Fail("\"" + Name(name, key) + "\" must be one of \"normal\", \"none\", \"late\", \"short\"");
+    std::string allowed;
+    for (const auto& [known, text] : names) {
+      allowed += (allowed.empty() ? "\"" : ", \"") + std::string(text) + "\"";
+    }
+    Fail("\"" + Name(name, key) + "\" must be one of " + allowed);
   }
 
   void Protocols(const Json* section, std::string_view name, std::string_view key,
@@ -579,9 +593,11 @@ std::string StateToJson(const PrinterState& state) {
                       {"half_cut", state.settings.half_cut}};
   json["status"] = {{"cover_open", state.status.cover_open}, {"no_tape", state.status.no_tape}};
   json["faults"] = {{"connected", state.faults.connected},
-                    {"reply", ReplyName(state.faults.reply)},
+                    {"reply", EnumName(kReplyNames, state.faults.reply)},
                     {"late_ms", state.faults.late_ms},
-                    {"ignore_set", state.faults.ignore_set}};
+                    {"reply_once", state.faults.reply_once},
+                    {"ignore_set", state.faults.ignore_set},
+                    {"soft_reset", EnumName(kSoftResetNames, state.faults.soft_reset)}};
   if (state.usb.alternate_settings) {
     json["usb"] = {{"alternate_settings", *state.usb.alternate_settings}};
   }
@@ -630,12 +646,14 @@ StateResult StateFromJson(std::string_view text, PrinterState defaults) {
   reader.Bool(status, "status", "cover_open", state.status.cover_open);
   reader.Bool(status, "status", "no_tape", state.status.no_tape);
 
-  const Json* faults =
-      reader.Section(root, "faults", {"connected", "reply", "late_ms", "ignore_set"});
+  const Json* faults = reader.Section(
+      root, "faults", {"connected", "reply", "late_ms", "reply_once", "ignore_set", "soft_reset"});
   reader.Bool(faults, "faults", "connected", state.faults.connected);
-  reader.Reply(faults, "faults", "reply", state.faults.reply);
+  reader.Choice(faults, "faults", "reply", kReplyNames, state.faults.reply);
   reader.Milliseconds(faults, "faults", "late_ms", state.faults.late_ms);
+  reader.Bool(faults, "faults", "reply_once", state.faults.reply_once);
   reader.Bool(faults, "faults", "ignore_set", state.faults.ignore_set);
+  reader.Choice(faults, "faults", "soft_reset", kSoftResetNames, state.faults.soft_reset);
 
   const Json* usb = reader.Section(root, "usb", {"alternate_settings"});
   reader.Protocols(usb, "usb", "alternate_settings", state.usb.alternate_settings);

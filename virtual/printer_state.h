@@ -45,11 +45,19 @@ enum class ReplyFault {
   kShort,   // "short": answers 16 of the 32 bytes
 };
 
+// What the printer does with the printer class's SOFT_RESET request.
+enum class SoftResetFault {
+  kFlush,   // "flush": takes it and drops every reply it holds or has queued
+  kRefuse,  // "refuse": stalls it and keeps its replies
+};
+
 struct VirtualFaults {
   bool connected = true;
   ReplyFault reply = ReplyFault::kNormal;
   int late_ms = 0;
+  bool reply_once = false;  // `reply` hits the printer's first reply only, later ones are normal
   bool ignore_set = false;  // set commands are answered with the old value
+  SoftResetFault soft_reset = SoftResetFault::kFlush;
   bool operator==(const VirtualFaults&) const = default;
 };
 

@@ -132,6 +132,8 @@ class Device {
   virtual std::optional<Clock::time_point> NextIn() const { return std::nullopt; }
   // The device is in an I/O error: its reads fail.
   virtual bool Failed() const { return false; }
+  // The printer class's SOFT_RESET; false when the device stalls it.
+  virtual bool SoftReset() { return false; }
 
   HostStatus Control(DeviceRequest& request) const {
     const std::uint8_t type = static_cast<std::uint8_t>(request.wValue >> 8);
@@ -285,6 +287,7 @@ class PrinterDevice : public Device {
   }
   std::optional<Clock::time_point> NextIn() const override { return printer_.NextReplyTime(); }
   bool Failed() const override { return printer_.store_failed(); }
+  bool SoftReset() override { return printer_.SoftReset(); }
 
   // Reads the state file again; keeps the state it has when the file cannot be used.
   // The layout follows the state.
@@ -500,6 +503,16 @@ class VirtualInterface : public UsbInterface {
     }
     if (pipe != 0) {
       return host_error::kInvalidParam;
+    }
+    if (request.bmRequestType == desc::kClassHostToInterface &&
+        request.bRequest == desc::kSoftReset) {
+      // A request to the interface needs it claimed, as with libusb.
+      if (!open_) {
+        return host_error::kNotFound;
+      }
+      return request.wValue == 0 && request.wIndex == kInterfaceNumber && device_->SoftReset()
+                 ? kHostSuccess
+                 : host_error::kPipe;
     }
     return device_->Control(request);
   }

@@ -42,7 +42,9 @@ class PrinterDevice;
 // (2); or, with the state's `usb.alternate_settings`, the layout of a real printer, where
 // a unidirectional setting has the bulk OUT pipe only. String descriptors are answered
 // for any language ID. A read that receives nothing returns status 0 and no bytes after the
-// read time-out, as a bulk read of the libusb backend does.
+// read time-out, as a bulk read of the libusb backend does. The LX-4170QDW takes the
+// printer class's SOFT_RESET on its open interface, or stalls it, as its
+// `faults.soft_reset` says; the other devices stall it.
 //
 // Its failures carry the statuses the libusb backend gives for the same failures
 // (host_error::), so that an alert shows the same number with either backend: kIo, a

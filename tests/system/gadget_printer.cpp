@@ -3,10 +3,7 @@
 // The printer side of the system test: our virtual printer behind the kernel's USB
 // printer gadget. Runs inside the test VM.
 //
-//   lx4170-gadget-printer serve STATEFILE [DEVICE] [--late-once]
-//                                                     serve DEVICE (/dev/g_printer0);
-//                                                     with --late-once a "late" printer
-//                                                     answers late only its first reply
+//   lx4170-gadget-printer serve STATEFILE [DEVICE]    serve DEVICE (/dev/g_printer0)
 //   lx4170-gadget-printer device-id STATEFILE         the IEEE 1284 device ID text
 //   lx4170-gadget-printer strings STATEFILE           manufacturer, product, serial (a line each)
 //
@@ -17,6 +14,10 @@
 // only once the host has configured it; when it goes away (unplug) the server waits
 // for it to come back and starts again with a freshly loaded printer, as a printer
 // that was switched off would.
+//
+// The kernel's gadget answers SOFT_RESET itself and flushes the replies queued in the
+// kernel; this side is not told, so a reply it still holds (a late one) goes out after
+// the reset: such a printer takes SOFT_RESET and still sends its old reply.
 
 #include <fcntl.h>
 #include <linux/usb/g_printer.h>
@@ -107,8 +108,7 @@ bool NodeRemoved(int watch, const std::string& name) {
 
 // Serves the opened device until a stop signal or until the device stops working.
 Served ServeOpen(int fd, int watch, const std::string& node_name,
-                 const std::filesystem::path& state_file, const PrinterState& state,
-                 bool late_once) {
+                 const std::filesystem::path& state_file, const PrinterState& state) {
   FileWireLog wire_log(WireLogPath(state_file));
   VirtualPrinter printer(state, &wire_log);
   printer.OnSettingsChanged([&state_file](const PrinterState& changed) {
@@ -181,13 +181,6 @@ Served ServeOpen(int fd, int watch, const std::string& node_name,
       const ssize_t count = ::read(fd, buffer.data(), buffer.size());
       if (count > 0) {
         printer.Write(std::span(buffer.data(), static_cast<std::size_t>(count)), Clock::now());
-        if (late_once && printer.NextReplyTime()) {
-          // The first reply is on its way late; the later ones follow it at once.
-          PrinterState prompt = printer.state();
-          prompt.faults.reply = ReplyFault::kNormal;
-          printer.SetState(prompt);
-          late_once = false;
-        }
       } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
         std::fprintf(stderr, "gadget-printer: read: %s\n", std::strerror(errno));
         return Served::kDeviceGone;
@@ -197,7 +190,7 @@ Served ServeOpen(int fd, int watch, const std::string& node_name,
   return Served::kStopped;
 }
 
-int Serve(const std::filesystem::path& state_file, const std::string& device, bool late_once) {
+int Serve(const std::filesystem::path& state_file, const std::string& device) {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -237,7 +230,7 @@ int Serve(const std::filesystem::path& state_file, const std::string& device, bo
     std::printf("serving %s\n", device.c_str());
     std::fflush(stdout);
     const Served served =
-        ServeOpen(fd.get(), watch.get(), node.filename().string(), state_file, *state, late_once);
+        ServeOpen(fd.get(), watch.get(), node.filename().string(), state_file, *state);
     if (served == Served::kFailed) {
       return 1;
     }
@@ -252,7 +245,7 @@ int Serve(const std::filesystem::path& state_file, const std::string& device, bo
 
 int Usage() {
   std::fputs(
-      "usage: lx4170-gadget-printer serve STATEFILE [DEVICE] [--late-once]\n"
+      "usage: lx4170-gadget-printer serve STATEFILE [DEVICE]\n"
       "       lx4170-gadget-printer device-id STATEFILE\n"
       "       lx4170-gadget-printer strings STATEFILE\n",
       stderr);
@@ -268,12 +261,10 @@ int Main(int argc, char** argv) {
   StderrLogSink log_sink;
   ScopedLogSink scoped_log_sink(log_sink);
   if (command == "serve") {
-    const bool late_once = std::string_view(argv[argc - 1]) == "--late-once";
-    const int devices = argc - 3 - (late_once ? 1 : 0);
-    if (devices > 1) {
+    if (argc > 4) {
       return Usage();
     }
-    return Serve(state_file, devices == 1 ? argv[3] : "/dev/g_printer0", late_once);
+    return Serve(state_file, argc == 4 ? argv[3] : "/dev/g_printer0");
   }
   if (argc != 3) {
     return Usage();

@@ -12,10 +12,14 @@
 // only) and setting 1 of protocol 2 (bulk OUT and IN). The device ID names no maker or
 // model, so a host can only identify the printer by its string descriptors.
 //
+// SOFT_RESET is taken (the printer drops the replies it holds) or stalled, as the state's
+// `faults.soft_reset` says; a reply already handed to gadgetfs still goes out.
+//
 // Standard output records what happened: "serving", "setting N" for each
-// SET_INTERFACE, "string I language 0xLLLL" for each string descriptor asked for, "out
-// on setting N" for each bulk OUT transfer and "in on setting N" for each reply taken.
-// Endpoint files cannot be polled: one thread blocks on each.
+// SET_INTERFACE, "soft reset taken" or "soft reset refused" for each SOFT_RESET, "string I language
+// 0xLLLL" for each string descriptor asked for, "out on setting N" for each bulk OUT transfer and
+// "in on setting N" for each reply taken. Endpoint files cannot be polled: one thread blocks on
+// each.
 
 #include <fcntl.h>
 #include <linux/usb/ch9.h>
@@ -227,8 +231,19 @@ class Server {
       Answer(setup, id);
     } else if (type == (USB_DIR_IN | USB_TYPE_CLASS | USB_RECIP_INTERFACE) && request == 1) {
       Answer(setup, Bytes{0x18});  // GET_PORT_STATUS: selected, no error
-    } else if (type == (USB_DIR_OUT | USB_TYPE_CLASS | USB_RECIP_INTERFACE) && request == 2) {
-      Ack();  // SOFT_RESET
+    } else if (type == desc::kClassHostToInterface && request == desc::kSoftReset &&
+               setup.wIndex == 0) {
+      bool taken = false;
+      {
+        const std::lock_guard lock(mutex_);
+        taken = printer_.SoftReset();
+      }
+      Record(taken ? "soft reset taken" : "soft reset refused");
+      if (taken) {
+        Ack();
+      } else {
+        Stall(setup);
+      }
     } else {
       Stall(setup);
     }

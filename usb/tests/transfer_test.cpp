@@ -226,13 +226,16 @@ TEST_F(Connection, ReadFailuresAreTraced) {
   std::array<std::uint8_t, 2> reply{};
   std::uint32_t length = 2;
   EXPECT_EQ(usb_.UsbRead(context_, reply, length, kReadBudget), kUsbReadFailed);
-  EXPECT_EQ(trace_.text, "ReceiveStart 2\ninPipe e00002ed\nReceiveData 1\n[1]\n");
+  // The byte missing may still come: it is owed, and the next read drops it first.
+  EXPECT_EQ(trace_.text,
+            "ReceiveStart 2\ninPipe e00002ed\nReceiveData 1\n[1]\nReceiveOwed now 1\n");
 
   trace_.text.clear();
   device_.faults = {{"ReadPipe", 0, kStatusAccess}};
   EXPECT_EQ(usb_.UsbRead(context_, reply, length, kReadBudget), kUsbReadFailed);
   EXPECT_EQ(trace_.text,
-            "ReceiveStart 1\nReadPipe failed err = 0xFFFFFFFD = -3\nReceiveData 0\n\n");
+            "ReceiveStart 1\nReadPipe failed err = 0xFFFFFFFD = -3\nReceiveOwed 1, discarded 0\n"
+            "ReceiveData 0\n\nReceiveOwed now 2\n");
 }
 
 TEST_F(Connection, ReadNeverAsksForMoreThanTheBuffer) {

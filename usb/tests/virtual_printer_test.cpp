@@ -39,14 +39,6 @@ std::string Hex(std::uint8_t byte) {
   return std::string{' ', kHex[byte >> 4], kHex[byte & 0xF]};
 }
 
-int Count(const std::string& text, std::string_view part) {
-  int count = 0;
-  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 std::string ReplyLine(std::uint8_t value) {
   std::string line = "in";
   for (int i = 0; i < 32; ++i) {
@@ -206,54 +198,110 @@ TEST(TransportOverVirtualPrinterStaleReply, TheNextExchangeReadsItsOwnAnswer) {
   EXPECT_EQ(reply[30], 6) << "the stale power reply was read as the length";
 }
 
-// A reply still on its way when the next exchange opens: the transport knows it owes
-// the printer one and waits for it, for a while, before it writes its own command.
-TEST(TransportOverVirtualPrinterStaleReply, AReplyOnItsWayIsNeverTakenForTheNextCommand) {
-  struct Case {
-    const char* name;
-    bool comes;  // the printer sends the reply the first read gave up on
-  };
-  for (const Case c : {Case{"comes after the open", true}, Case{"never comes", false}}) {
-    SCOPED_TRACE(c.name);
-    RecordingPauseHook pauses;
-    ScopedPauseHook pause_scope(pauses);
-    RecordingTraceSink trace;
-    ScopedTraceSink trace_scope(trace);
-    PrinterState state;
-    state.settings.power = 1;
-    state.settings.length = -2;
-    state.faults.reply = ReplyFault::kNone;
-    VirtualHost host(state, std::chrono::milliseconds(25));
-    CUsb cusb(host);
-    cusb.SetDeviceInf("Varnesk", "LX-4170QDW", "");
-    const std::vector<std::uint8_t> getPower{0x1B, 0x69, 0x55, 0x70, 0x01};
-    const std::vector<std::uint8_t> getLength{0x55, 0x0B, 0x04, 0x0D};
+// A reply that comes after its read gave up, or never: the printer answers in order, so
+// it comes ahead of the replies to later commands. Whether the printer takes the
+// SOFT_RESET of the next open or refuses it, each read shows its own setting's value or
+// fails; none shows another's.
+struct LateCase {
+  const char* name;
+  ReplyFault fault;  // of the first reply only, the power's
+  // How far into the next exchange the late reply comes, in read budgets.
+  double into_next;
+  SoftResetFault reset;
+  std::array<bool, 4> read;  // which of the four reads succeed
+  int asked;                 // opens that owe bytes and send SOFT_RESET
+};
 
+void PrintTo(const LateCase& row, std::ostream* os) {
+  *os << row.name;
+}
+
+class LateReply : public ::testing::TestWithParam<LateCase> {};
+
+TEST_P(LateReply, NoReadShowsAnotherSettingsValue) {
+  const LateCase& c = GetParam();
+  RecordingPauseHook pauses;
+  ScopedPauseHook pause_scope(pauses);
+  NullTraceSink trace;
+  ScopedTraceSink trace_scope(trace);
+  // Pauses cost nothing here: a read that gets nothing lasts 41 read time-outs.
+  constexpr std::chrono::milliseconds kTimeout(20);
+  const auto budget = 41 * kTimeout;
+  PrinterState state;
+  state.settings = {.power = 1, .command_mode = 3, .length = -2, .full_cut = 7};
+  state.faults.reply = c.fault;
+  state.faults.reply_once = true;
+  state.faults.late_ms = static_cast<int>((budget * (1 + c.into_next)).count());
+  state.faults.soft_reset = c.reset;
+  RecordingWireLog wire;
+  VirtualHost host(state, kTimeout, &wire);
+  CUsb cusb(host);
+  cusb.SetDeviceInf("Varnesk", "LX-4170QDW", "");
+
+  const std::array<std::vector<std::uint8_t>, 4> gets{{{0x1B, 0x69, 0x55, 0x70, 0x01},
+                                                       {0x1B, 0x69, 0x55, 0x61, 0x01},
+                                                       {0x55, 0x0B, 0x04, 0x0D},
+                                                       {0x55, 0x0B, 0x04, 0x0E}}};
+  const std::array<std::uint8_t, 4> values{1, 3, 0xFE, 7};
+  for (std::size_t i = 0; i < gets.size(); ++i) {
     std::array<std::uint8_t, 32> reply{};
-    ASSERT_EQ(cusb.GetSettings(getPower, reply), kUsbReadFailed);
-    PrinterState prompt = host.printer().state();
-    if (c.comes) {
-      // The power answer goes out 150 ms from now: after the next open has dropped what
-      // was queued, before the length answer.
-      prompt.faults.reply = ReplyFault::kLate;
-      prompt.faults.late_ms = 150;
-      host.printer().SetState(prompt);
-      host.printer().Write(getPower);
+    const UsbResult result = cusb.GetSettings(gets[i], reply);
+    EXPECT_EQ(result == kUsbSuccess, c.read[i]) << "read " << i << " gave " << result;
+    if (result == kUsbSuccess) {
+      EXPECT_EQ(reply[30], values[i]) << "read " << i << " showed another setting's value";
     }
-    prompt.faults.reply = ReplyFault::kNormal;
-    host.printer().SetState(prompt);
-
-    for (int read = 0; read < 2; ++read) {
-      reply.fill(0);
-      ASSERT_EQ(cusb.GetSettings(getLength, reply), kUsbSuccess) << "read " << read;
-      EXPECT_EQ(reply[30], 0xFE) << "read " << read << " took the power answer for the length";
-    }
-    // Awaited at the first open after the read that gave up, and only there.
-    const std::string awaited = c.comes ? "discarded 32 of 32" : "discarded 0 of 32";
-    EXPECT_EQ(Count(trace.text, "open_pipes late reply"), 1);
-    EXPECT_EQ(Count(trace.text, awaited), 1) << trace.text;
+  }
+  const bool refused = c.reset == SoftResetFault::kRefuse;
+  EXPECT_EQ(std::count(wire.lines.begin(), wire.lines.end(), refused ? "reset refused" : "reset"),
+            c.asked);
+  if (!refused) {
+    // One read budget for the reply given up on, one cycle for each other read.
+    EXPECT_EQ(std::count(pauses.pauses.begin(), pauses.pauses.end(), 100), 41 + 3);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    TransportOverVirtualPrinter, LateReply,
+    ::testing::Values(
+        LateCase{"LateIntoTheNextReadFlushed",
+                 ReplyFault::kLate,
+                 0.75,
+                 SoftResetFault::kFlush,
+                 {false, true, true, true},
+                 1},
+        LateCase{"LateIntoTheNextReadKept",
+                 ReplyFault::kLate,
+                 0.75,
+                 SoftResetFault::kRefuse,
+                 {false, true, true, true},
+                 1},
+        LateCase{"LatePastTheNextReadFlushed",
+                 ReplyFault::kLate,
+                 2.5,
+                 SoftResetFault::kFlush,
+                 {false, true, true, true},
+                 1},
+        // Each read fails until one receives every owed byte and its own reply.
+        LateCase{"LatePastTheNextReadKept",
+                 ReplyFault::kLate,
+                 2.5,
+                 SoftResetFault::kRefuse,
+                 {false, false, false, true},
+                 3},
+        LateCase{"NeverSentFlushed",
+                 ReplyFault::kNone,
+                 0,
+                 SoftResetFault::kFlush,
+                 {false, true, true, true},
+                 1},
+        // What came cannot be told from the owed reply: every read fails rather than guess.
+        LateCase{"NeverSentKept",
+                 ReplyFault::kNone,
+                 0,
+                 SoftResetFault::kRefuse,
+                 {false, false, false, false},
+                 3}),
+    [](const ::testing::TestParamInfo<LateCase>& test) { return test.param.name; });
 
 }  // namespace
 }  // namespace lx4170

@@ -23,8 +23,12 @@ PrinterState NonDefaultState() {
   state.identity = {.manufacturer = "Varnesk", .product = "LX-4170QDW", .serial = "A1B2C3"};
   state.settings = {.power = 1, .command_mode = 3, .length = -8, .full_cut = 14, .half_cut = -7};
   state.status = {.cover_open = true, .no_tape = true};
-  state.faults = {
-      .connected = false, .reply = ReplyFault::kLate, .late_ms = 1500, .ignore_set = true};
+  state.faults = {.connected = false,
+                  .reply = ReplyFault::kLate,
+                  .late_ms = 1500,
+                  .reply_once = true,
+                  .ignore_set = true,
+                  .soft_reset = SoftResetFault::kRefuse};
   return state;
 }
 
@@ -65,7 +69,9 @@ TEST(StateJson, WritesTheDocumentedKeysAndWireValues) {
     "connected": true,
     "reply": "short",
     "late_ms": 0,
-    "ignore_set": false
+    "reply_once": false,
+    "ignore_set": false,
+    "soft_reset": "flush"
   }
 }
 )");
@@ -120,6 +126,10 @@ const BadCase kBadCases[] = {
      R"("faults.reply" must be one of "normal", "none", "late", "short")"},
     {R"({"faults": {"reply": 1}})", R"("faults.reply" must be one of)"},
     {R"({"faults": {"reply": "Normal"}})", R"("faults.reply" must be one of)"},
+    {R"({"faults": {"reply_once": "yes"}})", R"("faults.reply_once" must be true or false)"},
+    {R"({"faults": {"soft_reset": "stall"}})",
+     R"("faults.soft_reset" must be one of "flush", "refuse")"},
+    {R"({"faults": {"soft_reset": false}})", R"("faults.soft_reset" must be one of)"},
     {R"({"faults": {"late_ms": -1}})", R"("faults.late_ms" must be an integer from 0 to)"},
     {R"({"faults": {"late_ms": 2147483648}})", R"("faults.late_ms" must be an integer from 0 to)"},
     {R"({"faults": {"late_ms": 10.0}})", R"("faults.late_ms" must be an integer from 0 to)"},

@@ -177,7 +177,7 @@ server_serving() {
 server_start() {
   : >>/tmp/gadget.out
   server_starts=$(($(grep -c '^serving' /tmp/gadget.out) + 1))
-  # shellcheck disable=SC2086  # SERVER_OPTIONS: words, e.g. --late-once
+  # shellcheck disable=SC2086  # SERVER_OPTIONS: words
   lx4170-gadget-printer serve "$STATE" ${SERVER_OPTIONS:-} >>/tmp/gadget.out 2>>/tmp/gadget.err &
   server_pid=$!
   wait_until 10 "the gadget server opens /dev/g_printer0" server_serving

@@ -120,6 +120,33 @@ TEST_F(TransportOverLibusb, PrinterThatNeverAnswersFailsWithCode3AfterItsBudget)
   EXPECT_FALSE(record.claimed);
 }
 
+// A printer that refuses SOFT_RESET keeps the reply its read gave up on and sends it 3 s
+// into the next exchange, ahead of the next reply: that read drops it and shows its own.
+TEST_F(TransportOverLibusb, APrinterThatKeepsALateReplyHasItDroppedByTheNextRead) {
+  PrinterState state;
+  state.settings = {.power = 1, .command_mode = 3};
+  state.faults.reply = ReplyFault::kLate;
+  state.faults.reply_once = true;
+  state.faults.late_ms = 41 * kReadTimeoutMs + 3000;  // pauses cost nothing here
+  state.faults.soft_reset = SoftResetFault::kRefuse;
+  Connect(state);
+
+  std::array<std::uint8_t, 32> reply{};
+  ASSERT_EQ(cusb_.GetSettings(Bytes{0x1B, 0x69, 0x55, 0x70, 0x01}, reply), kUsbReadFailed);
+  reply.fill(0);
+  ASSERT_EQ(cusb_.GetSettings(Bytes{0x1B, 0x69, 0x55, 0x61, 0x01}, reply), kUsbSuccess);
+  EXPECT_EQ(reply[30], 3) << "the power reply was taken for the command mode";
+
+  const emulated::DeviceRecord record = Bus().Record(kPrinter);
+  const auto softReset = std::count_if(
+      record.controls.begin(), record.controls.end(), [](const emulated::Setup& setup) {
+        return setup.bmRequestType == 0x21 && setup.bRequest == 2 && setup.wValue == 0 &&
+               setup.wIndex == 0 && setup.wLength == 0;
+      });
+  EXPECT_EQ(softReset, 1);
+  EXPECT_EQ(std::count(record.wire.begin(), record.wire.end(), "reset refused"), 1);
+}
+
 struct BlockedCase {
   const char* name;
   bool denied;

@@ -619,6 +619,11 @@ std::optional<std::vector<std::uint8_t>> UsbfsBus::Impl::Control(DeviceState& de
       setup.wIndex == 0) {
     return std::vector<std::uint8_t>{device.alternate};  // GET_INTERFACE
   }
+  // SOFT_RESET of interface 0: taken or stalled, as the printer's faults say.
+  if (setup.bmRequestType == desc::kClassHostToInterface && setup.bRequest == desc::kSoftReset &&
+      device.printer && setup.wValue == 0 && setup.wIndex == 0 && device.printer->SoftReset()) {
+    return std::vector<std::uint8_t>{};
+  }
   return std::nullopt;
 }
 

@@ -125,6 +125,7 @@ HostStatus Search(UsbInterfaceIterator& iterator, USBIOContext& context, HostSta
     if (candidate && IsPrinterInterface(*candidate, openStatus)) {
       const FoundIdentity found = ReadIdentity(*candidate);
       if (MatchesTargets(context, found)) {
+        candidate->Accept();
         openStatus = candidate->GetDevice(context.device);
         Trace("open GetDevice\n");
         context.intf = std::move(candidate);

@@ -41,6 +41,7 @@ class ExtraInterface final : public UsbInterface {
     value = printer_ ? 2 : 1;
     return kHostSuccess;
   }
+  void Accept() override {}
   HostStatus USBInterfaceOpen() override { return kHostSuccess; }
   HostStatus USBInterfaceClose() override { return kHostSuccess; }
   HostStatus GetAlternateSetting(std::uint8_t& value) override {

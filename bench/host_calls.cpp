@@ -182,6 +182,7 @@ std::unique_ptr<UsbInterface> FindPrinter(UsbHost& host) {
     }
     candidate->GetInterfaceProtocol(protocol);
     if (IsTheModel(*candidate)) {
+      candidate->Accept();
       std::uint32_t device = 0;
       if (candidate->GetDevice(device) != 0) {
         return nullptr;

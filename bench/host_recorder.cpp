@@ -32,6 +32,10 @@ class RecordingInterface final : public UsbInterface {
   HostStatus GetInterfaceProtocol(std::uint8_t& value) override {
     return Value("GetInterfaceProtocol", inner_->GetInterfaceProtocol(value), value);
   }
+  void Accept() override {
+    Note("Accept");
+    inner_->Accept();
+  }
   HostStatus USBInterfaceOpen() override {
     return Status("USBInterfaceOpen", inner_->USBInterfaceOpen());
   }

@@ -71,6 +71,14 @@ class UsbInterface {
   virtual HostStatus GetInterfaceSubClass(std::uint8_t& value) = 0;
   virtual HostStatus GetInterfaceProtocol(std::uint8_t& value) = 0;
 
+  // Told by the search when this interface's identity has matched the targets, before
+  // the open that the transfers use. Until then USBInterfaceOpen, SetAlternateInterface
+  // and USBInterfaceClose serve the walk over the alternate settings only, and a backend
+  // may keep that walk on the descriptors: the libusb backend claims, detaches and
+  // selects nothing on an interface that was not accepted, so that no other printer is
+  // disturbed. After it, USBInterfaceOpen claims the interface at the setting chosen.
+  virtual void Accept() = 0;
+
   virtual HostStatus USBInterfaceOpen() = 0;
   virtual HostStatus USBInterfaceClose() = 0;
 

@@ -303,6 +303,7 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
       host_, context,
       [&context](std::unique_ptr<UsbInterface>& candidate, const FoundIdentity&,
                  HostStatus& status) {
+        candidate->Accept();
         status = candidate->GetDevice(context.device);
         Trace("open GetDevice\n");
         context.intf = std::move(candidate);

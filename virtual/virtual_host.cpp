@@ -381,6 +381,10 @@ class VirtualInterface : public UsbInterface {
     return kHostSuccess;
   }
 
+  // The walk over alternate settings claims the interface, as IOKit's open does: the
+  // virtual bus has no kernel driver to disturb, so accepting changes nothing.
+  void Accept() override {}
+
   HostStatus USBInterfaceOpen() override {
     if (!device_->Present()) {
       return host_error::kNoDevice;

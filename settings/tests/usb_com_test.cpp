@@ -139,6 +139,7 @@ class ScriptedInterface : public UsbInterface {
   HostStatus GetInterfaceProtocol(std::uint8_t& v) override {
     return inner_->GetInterfaceProtocol(v);
   }
+  void Accept() override { inner_->Accept(); }
   HostStatus USBInterfaceOpen() override { return inner_->USBInterfaceOpen(); }
   HostStatus USBInterfaceClose() override { return inner_->USBInterfaceClose(); }
   HostStatus GetAlternateSetting(std::uint8_t& v) override {

@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
   if (!interface) {
     return Fail("interface", status);
   }
+  interface->Accept();
   if (status = interface->USBInterfaceOpen(); status != 0) {
     return Fail("claim", status);
   }

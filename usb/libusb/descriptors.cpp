@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "usb/descriptors.h"
 
@@ -59,6 +60,18 @@ std::optional<std::string> ReadSysfsAttribute(const std::string& sysfsName,
     text.pop_back();
   }
   return text;
+}
+
+std::vector<std::filesystem::path> LpNodes(const std::filesystem::path& interfaceDir) {
+  std::vector<std::filesystem::path> nodes;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(interfaceDir / "usbmisc", error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("lp")) {
+      nodes.push_back(std::filesystem::path("/dev/usb") / name);
+    }
+  }
+  return nodes;
 }
 
 }  // namespace lx4170::libusb_backend

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,5 +33,9 @@ std::string SysfsName(std::uint8_t bus, std::span<const std::uint8_t> ports);
 // attribute cannot be read.
 std::optional<std::string> ReadSysfsAttribute(const std::string& sysfsName,
                                               std::string_view attribute);
+
+// The nodes that usblp made for the interface whose sysfs folder is `interfaceDir`
+// (its usbmisc/lpN entries): /dev/usb/lpN. None while no usblp is bound.
+std::vector<std::filesystem::path> LpNodes(const std::filesystem::path& interfaceDir);
 
 }  // namespace lx4170::libusb_backend

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/format.h"
+#include "usb/libusb/descriptors.h"
 #include "usb/libusb/libusb_handles.h"
 
 namespace lx4170 {
@@ -29,12 +30,7 @@ void ReadSysfs(InterfaceProbe& probe, const fs::path& interfaceDir) {
   if (!error) {
     probe.driverName = driver.filename().string();
   }
-  for (const auto& entry : fs::directory_iterator(interfaceDir / "usbmisc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.starts_with("lp")) {
-      probe.lpNodes.push_back(fs::path("/dev/usb") / name);
-    }
-  }
+  probe.lpNodes = libusb_backend::LpNodes(interfaceDir);
 }
 
 }  // namespace

@@ -2,18 +2,24 @@
 
 #include "usb/libusb/libusb_host.h"
 
+#include <fcntl.h>
 #include <libusb.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
+#include "platform/fd.h"
+#include "platform/trace.h"
 #include "usb/descriptors.h"
 #include "usb/libusb/context.h"
 #include "usb/libusb/descriptors.h"
+#include "usb/libusb/device_probe.h"
 #include "usb/libusb/libusb_handles.h"
 
 namespace lx4170 {
@@ -21,6 +27,7 @@ namespace {
 
 using libusb_backend::BounceLength;
 using libusb_backend::DeviceDescriptorBytes;
+using libusb_backend::LpNodes;
 using libusb_backend::ReadSysfsAttribute;
 using libusb_backend::SysfsName;
 
@@ -134,11 +141,24 @@ class LibusbInterface : public UsbInterface {
     return FromSetting(value, &libusb_interface_descriptor::bInterfaceProtocol);
   }
 
+  void Accept() override { accepted_ = true; }
+
+  // Until the search accepts the interface, the open serves the walk over its alternate
+  // settings only and claims nothing. The open of the accepted interface claims it.
   // Linux selects alternate setting 0 whenever an interface is released or its driver
-  // unbound, so the claim selects again the setting this object works on (the one it
-  // selected or first saw): the transfers run where the search looked.
+  // unbound, so the claim selects again the setting this object works on (the one the
+  // walk selected or the one first seen): the transfers run where the search looked.
   HostStatus USBInterfaceOpen() override {
+    if (!accepted_) {
+      walking_ = true;
+      return 0;
+    }
     if (const HostStatus status = Open(); status != 0) {
+      return status;
+    }
+    // usblp's nodes stay open until the claim and the selection are done.
+    std::vector<Fd> nodes;
+    if (const HostStatus status = HoldDriverNodes(nodes); status != 0) {
       return status;
     }
     // Detaches the kernel's driver (usblp) on claim and gives it back on release.
@@ -162,6 +182,7 @@ class LibusbInterface : public UsbInterface {
 
   // The setting this object works on stays for its next claim.
   HostStatus USBInterfaceClose() override {
+    walking_ = false;
     if (!claimed_) {
       return 0;
     }
@@ -174,7 +195,19 @@ class LibusbInterface : public UsbInterface {
     return CurrentAlternate(value);
   }
 
+  // During the walk the setting is selected in this object only; one the descriptors do
+  // not have fails as the kernel's refusal does.
   HostStatus SetAlternateInterface(std::uint8_t setting) override {
+    if (walking_ && !claimed_) {
+      const auto* end = interface_.altsetting + interface_.num_altsetting;
+      if (std::none_of(interface_.altsetting, end, [&](const libusb_interface_descriptor& d) {
+            return d.bAlternateSetting == setting;
+          })) {
+        return LIBUSB_ERROR_NOT_FOUND;
+      }
+      selected_ = setting;
+      return 0;
+    }
     if (!claimed_) {
       return LIBUSB_ERROR_NOT_FOUND;  // as libusb answers for an interface not claimed
     }
@@ -424,15 +457,53 @@ class LibusbInterface : public UsbInterface {
     return 0;
   }
 
+  // The interface's name below /sys/bus/usb/devices, e.g. "1-4:1.0"; empty when the
+  // device's cannot be told.
+  std::string InterfaceSysfsName() const {
+    const std::string name = DeviceSysfsName(device_.get());
+    if (name.empty()) {
+      return {};
+    }
+    return name + ":" + std::to_string(config_->bConfigurationValue) + "." +
+           std::to_string(number_);
+  }
+
+  // Opens usblp's nodes of the interface, while it is bound. usblp allows one opener at a
+  // time, so a program printing through a node makes this fail busy, before its job could
+  // be cut by the driver's detach. A node that cannot be opened for another reason fails
+  // the open too: nothing is detached that might be printing.
+  HostStatus HoldDriverNodes(std::vector<Fd>& held) const {
+    const std::string name = InterfaceSysfsName();
+    if (name.empty()) {
+      return 0;
+    }
+    for (const std::filesystem::path& node :
+         LpNodes(std::filesystem::path(kSysUsbDevicesDir) / name)) {
+      Fd fd(::open(node.c_str(), O_WRONLY | O_CLOEXEC));
+      const int error = errno;
+      if (fd.valid()) {
+        held.push_back(std::move(fd));
+        continue;
+      }
+      if (error == ENOENT || error == ENODEV || error == ENXIO) {
+        continue;  // usblp let the interface go meanwhile
+      }
+      Tracef("open_pipes usblp node %s: %s\n", node.c_str(), std::strerror(error));
+      if (error == EBUSY) {
+        return LIBUSB_ERROR_BUSY;
+      }
+      return error == EACCES || error == EPERM ? LIBUSB_ERROR_ACCESS : LIBUSB_ERROR_IO;
+    }
+    return 0;
+  }
+
   // bAlternateSetting of the interface in sysfs, e.g. " 1".
   std::optional<std::uint8_t> SysfsAlternate() const {
-    const std::string name = DeviceSysfsName(device_.get());
+    const std::string name = InterfaceSysfsName();
     if (name.empty()) {
       return std::nullopt;
     }
-    const std::optional<std::string> text = ReadSysfsAttribute(
-        name + ":" + std::to_string(config_->bConfigurationValue) + "." + std::to_string(number_),
-        "bAlternateSetting");
+    const std::optional<std::string> text = ReadSysfsAttribute(name, "bAlternateSetting");
     if (!text) {
       return std::nullopt;
     }
@@ -560,6 +631,8 @@ class LibusbInterface : public UsbInterface {
   std::uint8_t number_;
   HandlePtr handle_;
   HostStatus openStatus_ = 0;
+  bool accepted_ = false;  // by the search: its identity matched
+  bool walking_ = false;   // opened for the walk over alternate settings, not claimed
   bool claimed_ = false;
   std::optional<std::uint8_t> selected_;  // the setting this object works on, once known
 };

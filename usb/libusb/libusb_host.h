@@ -19,9 +19,14 @@ namespace lx4170 {
 // Class, subclass, protocol and endpoints come from the configuration descriptor of
 // the alternate setting the interface object works on: the one it selected, or else
 // the current one, which sysfs shows (bAlternateSetting) without a request to the
-// device. Linux selects setting 0 whenever an interface is released or its driver
-// unbound, so each claim selects the object's setting again. No request that usbfs
-// would take as a claim reaches an interface this process has not claimed (only
+// device. Only an interface the search accepted (UsbInterface::Accept) is ever
+// claimed: before that, the walk over alternate settings selects in the object alone,
+// so another printer sees no claim, no driver detach and no SET_INTERFACE. The claim
+// first opens usblp's node of the interface, if usblp is bound, and holds it until the
+// claim is done: a program printing through the node makes the open fail busy instead
+// of losing its job. Linux selects setting 0 whenever an interface is released or its
+// driver unbound, so each claim selects the object's setting again. No request that
+// usbfs would take as a claim reaches an interface this process has not claimed (only
 // GET_DEVICE_ID goes unclaimed, as usbfs allows). A device handle is opened only by the
 // calls that need one and kept until the interface object is destroyed. A failed
 // libusb call answers its negative LIBUSB_ERROR_* value as the status.

@@ -34,6 +34,8 @@ class ScriptedInterface : public UsbInterface {
     return Answer("GetInterfaceProtocol", value, Current().protocol);
   }
 
+  void Accept() override { Note("Accept"); }
+
   HostStatus USBInterfaceOpen() override {
     if (const HostStatus status = Call("USBInterfaceOpen")) {
       return status;

@@ -276,6 +276,31 @@ TEST(Search, TheFailedOpenClosesTheInterfaceItHadOpened) {
   }
 }
 
+TEST(Search, OnlyTheMatchingCandidateIsAcceptedAfterItsIdentityAndBeforeItsOpen) {
+  ScriptedHost host;
+  for (int i = 0; i < 2; ++i) {
+    ScriptedDevice& device = i == 0 ? host.Add(Other()) : host.Add(Printer());
+    device.settings = {AltSetting{.protocol = 1, .pipes = {BulkOut(1)}},
+                       AltSetting{.protocol = 2, .pipes = {BulkOut(1), BulkIn(2)}}};
+  }
+  ASSERT_EQ(Open(host).result, kUsbSuccess);
+  EXPECT_EQ(host.Count(0, "Accept"), 0);
+  const std::vector<std::string> calls = host.CallsOf(1);
+  const auto at = [&](std::string_view call) {
+    return std::find(calls.begin(), calls.end(), call) - calls.begin();
+  };
+  const auto idRequest = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+    return call.starts_with("GetDeviceId");
+  });
+  ASSERT_NE(idRequest, calls.end());
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "Accept"), 1);
+  EXPECT_LT(idRequest - calls.begin(), at("Accept"));
+  // The second open is the one of the transfers.
+  const auto secondOpen =
+      std::find(calls.begin() + at("USBInterfaceOpen") + 1, calls.end(), "USBInterfaceOpen");
+  EXPECT_LT(at("Accept"), secondOpen - calls.begin());
+}
+
 TEST(Search, NoPipeAfterTheFailingOneIsExamined) {
   ScriptedHost host;
   ScriptedDevice& device = host.Add(Printer());

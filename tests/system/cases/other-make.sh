@@ -1,9 +1,11 @@
 # SPDX-License-Identifier: MIT
 
 # A printer of another make on the bus: every command fails as "no printer", and that
-# printer receives nothing at all, not even the opening commands or a status request.
+# printer receives nothing at all, not even the opening commands or a status request,
+# and keeps usblp bound throughout.
 printer_state '{"identity": {"manufacturer": "Quillan", "product": "QX-20", "serial": "Q00017"}}'
 printer_up high usblp
+events=$(usblp_events)
 
 ctl get get --json
 expect_status 1 "get"
@@ -26,3 +28,5 @@ else
   ok "list shows no printer of the model"
 fi
 expect_wire_nothing
+# Its identity was read without taking it from usblp: a print job on it goes on.
+expect_usblp_kept "$events" "the commands"

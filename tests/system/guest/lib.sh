@@ -398,6 +398,22 @@ expect_wire_nothing() {
   fi
 }
 
+# usblp's probes and removals so far, as the kernel logged them.
+usblp_events() {
+  dmesg | grep -cE 'usblp[0-9]*: (removed|USB .*printer dev)'
+}
+
+# expect_usblp_kept EVENTS WHAT: usblp stayed bound through WHAT, with no removal and no
+# new probe since usblp_events gave EVENTS.
+expect_usblp_kept() {
+  if [ "$(usblp_events)" -eq "$1" ] && usblp_bound; then
+    ok "usblp stayed bound through $2"
+  else
+    fail "usblp was removed or probed again during $2 (driver $(interface_driver)):"
+    dmesg | grep -E 'usblp[0-9]*: (removed|USB .*printer dev)' | sed 's/^/   dmesg| /'
+  fi
+}
+
 # ---- End --------------------------------------------------------------------------
 
 finish() {

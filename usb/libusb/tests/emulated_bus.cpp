@@ -75,6 +75,8 @@ const std::vector<DeviceSpec>& Specs(BusKind kind) {
       {"1-2", 3, "480", LayoutDescriptors({2}), {"Varnesk", "LX-4170QDW", "2"}, "usblp", true},
       {"1-3", 4, "480", LayoutDescriptors({2, 1}), {"Varnesk", "LX-4170QDW", "21"}, "usblp", true},
       {"1-4", 5, "480", LayoutDescriptors({1}), {"Varnesk", "LX-4170QDW", "1"}, "usblp", true},
+      {"1-5", 6, "480", LayoutDescriptors({2}), {"Quillon", "QP-20", "Q2"}, "usblp", true},
+      {"1-6", 7, "480", LayoutDescriptors({1, 2}), {"Quillon", "QP-20", "Q12"}, "usblp", true},
   };
   return kind == BusKind::kStandard ? standard : layouts;
 }
@@ -143,10 +145,20 @@ std::string EmulatedBus::NodePath(Device device) const {
   return bus_.NodePath(device);
 }
 
+std::string EmulatedBus::LpNodePath(Device device) const {
+  return bus_.LpNodePath(device);
+}
+
+void EmulatedBus::HoldLpNode(Device device, bool hold) {
+  bus_.HoldLpNode(device, hold);
+}
+
 namespace {
 
 // Capabilities that let root open a file whatever its mode.
 constexpr std::uint32_t kFileOverride = 1u << CAP_DAC_OVERRIDE | 1u << CAP_DAC_READ_SEARCH;
+// The capability that lets root open a terminal in exclusive mode.
+constexpr std::uint32_t kExclusiveOverride = 1u << CAP_SYS_ADMIN;
 
 bool ThreadCapabilities(__user_cap_data_struct (&data)[2]) {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -158,27 +170,49 @@ bool SetThreadCapabilities(__user_cap_data_struct (&data)[2]) {
   return syscall(SYS_capset, &header, data) == 0;
 }
 
-}  // namespace
-
-ScopedNoAccess::ScopedNoAccess(Device device) : path_(EmulatedBus::Get().NodePath(device)) {
-  ::chmod(path_.c_str(), 0);
+// Drops `capabilities` from the calling thread's effective set; the set before, when
+// it had any of them.
+std::optional<std::uint32_t> DropCapabilities(std::uint32_t capabilities) {
   __user_cap_data_struct data[2]{};
-  if (ThreadCapabilities(data) && (data[0].effective & kFileOverride) != 0) {
-    saved_effective_ = data[0].effective;
-    data[0].effective &= ~kFileOverride;
+  if (!ThreadCapabilities(data) || (data[0].effective & capabilities) == 0) {
+    return std::nullopt;
+  }
+  const std::uint32_t saved = data[0].effective;
+  data[0].effective &= ~capabilities;
+  SetThreadCapabilities(data);
+  return saved;
+}
+
+void RestoreCapabilities(const std::optional<std::uint32_t>& saved) {
+  __user_cap_data_struct data[2]{};
+  if (saved && ThreadCapabilities(data)) {
+    data[0].effective = *saved;
     SetThreadCapabilities(data);
   }
 }
 
+}  // namespace
+
+ScopedNoAccess::ScopedNoAccess(Device device, Node node)
+    : path_(node == Node::kUsbfs ? EmulatedBus::Get().NodePath(device)
+                                 : EmulatedBus::Get().LpNodePath(device)) {
+  ::chmod(path_.c_str(), 0);
+  saved_effective_ = DropCapabilities(kFileOverride);
+}
+
 ScopedNoAccess::~ScopedNoAccess() {
-  if (saved_effective_) {
-    __user_cap_data_struct data[2]{};
-    if (ThreadCapabilities(data)) {
-      data[0].effective = *saved_effective_;
-      SetThreadCapabilities(data);
-    }
-  }
+  RestoreCapabilities(saved_effective_);
   ::chmod(path_.c_str(), 0644);
+}
+
+ScopedLpHolder::ScopedLpHolder(Device device) : device_(device) {
+  EmulatedBus::Get().HoldLpNode(device_, true);
+  saved_effective_ = DropCapabilities(kExclusiveOverride);
+}
+
+ScopedLpHolder::~ScopedLpHolder() {
+  RestoreCapabilities(saved_effective_);
+  EmulatedBus::Get().HoldLpNode(device_, false);
 }
 
 }  // namespace lx4170::emulated

@@ -34,6 +34,10 @@ enum Device : std::size_t {
   kLayout2 = 1,
   kLayout21 = 2,
   kLayout1 = 3,
+  // Beside them, printers of another make with usblp bound: one bidirectional setting,
+  // and settings of protocol 1 and 2.
+  kOtherMaker2 = 4,
+  kOtherMaker12 = 5,
 };
 
 class EmulatedBus {
@@ -70,6 +74,9 @@ class EmulatedBus {
   void SetBusy(Device device, bool busy);  // another program holds the interface
   // The device node in the test bed, to take away this user's access.
   std::string NodePath(Device device) const;
+  // The real node behind usblp's /dev/usb/lpN of the device (see UsbfsBus).
+  std::string LpNodePath(Device device) const;
+  void HoldLpNode(Device device, bool hold);
 
  private:
   explicit EmulatedBus(BusKind kind);
@@ -78,18 +85,37 @@ class EmulatedBus {
   std::string problem_;
 };
 
+// Which node of a device.
+enum class Node { kUsbfs, kLp };
+
 // While it lives, the calling thread may not open `device`'s node: its mode is 0, and
 // a thread running as root also drops the capabilities that override file modes. So
-// libusb_open fails with LIBUSB_ERROR_ACCESS as for a user without a udev rule.
+// libusb_open (or the open of usblp's node) fails with EACCES as for a user without a
+// udev rule.
 class ScopedNoAccess {
  public:
-  explicit ScopedNoAccess(Device device);
+  explicit ScopedNoAccess(Device device, Node node = Node::kUsbfs);
   ~ScopedNoAccess();
   ScopedNoAccess(const ScopedNoAccess&) = delete;
   ScopedNoAccess& operator=(const ScopedNoAccess&) = delete;
 
  private:
   std::string path_;
+  std::optional<std::uint32_t> saved_effective_;
+};
+
+// While it lives, another program holds `device`'s usblp node open, as a print job does;
+// a thread running as root drops CAP_SYS_ADMIN, so that its open of the node meets the
+// one-opener rule too.
+class ScopedLpHolder {
+ public:
+  explicit ScopedLpHolder(Device device);
+  ~ScopedLpHolder();
+  ScopedLpHolder(const ScopedLpHolder&) = delete;
+  ScopedLpHolder& operator=(const ScopedLpHolder&) = delete;
+
+ private:
+  Device device_;
   std::optional<std::uint32_t> saved_effective_;
 };
 

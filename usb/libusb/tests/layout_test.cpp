@@ -114,6 +114,54 @@ INSTANTIATE_TEST_SUITE_P(, Layouts,
                                            LayoutCase{"Uni_NoDriver", kLayout1, false, 0, false}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// A search claims, detaches and selects nothing on a printer whose identity is not the
+// target's, whatever its layout: it sees only descriptor, string and device ID requests,
+// and its driver stays bound.
+TEST(Search, LeavesEveryPrinterButTheTargetAlone) {
+  ASSERT_EQ(Bus().Problem(), "");
+  Bus().Reset();
+  RecordingPauseHook pauses;
+  const ScopedPauseHook pauseScope(pauses);
+  NullTraceSink trace;
+  const ScopedTraceSink traceScope(trace);
+  LibusbHost host;
+  CUsb cusb(host);
+  std::array<std::uint8_t, 32> reply{};
+  const auto untouched = [](Device device) {
+    const emulated::DeviceRecord record = Bus().Record(device);
+    for (const char* call : {"DISCONNECT_CLAIM", "CLAIMINTERFACE", "RELEASEINTERFACE",
+                             "SETINTERFACE", "DISCONNECT", "CONNECT"}) {
+      EXPECT_EQ(std::count(record.ioctls.begin(), record.ioctls.end(), call), 0)
+          << "device " << device << " " << call;
+    }
+    for (const emulated::Setup& setup : record.controls) {
+      EXPECT_TRUE((setup.bmRequestType == 0x80 && setup.bRequest == 6) ||
+                  (setup.bmRequestType == 0xA1 && setup.bRequest == 0))
+          << "device " << device << " request " << int{setup.bRequest};
+    }
+    EXPECT_EQ(record.unclaimedUse, 0) << "device " << device;
+    EXPECT_EQ(record.driver, "usblp") << "device " << device;
+    EXPECT_FALSE(record.jobCut) << "device " << device;
+  };
+
+  // No printer has the serial number: every one is looked at, none is the target.
+  cusb.SetDeviceInf("Varnesk", "LX-4170QDW", "none");
+  EXPECT_EQ(cusb.GetSettings(kGetFullCut, reply), kUsbNoPrinter);
+  for (const Device device : {kLayout12, kLayout2, kLayout21, kLayout1, emulated::kOtherMaker2,
+                              emulated::kOtherMaker12}) {
+    untouched(device);
+  }
+  EXPECT_EQ(Bus().Record(emulated::kOtherMaker12).alternate, 1) << "where usblp put it";
+
+  // Beside the target, opened and read.
+  cusb.SetDeviceInf("Varnesk", "LX-4170QDW", "1");
+  EXPECT_EQ(cusb.TestPrint(kTestPrint), kUsbSuccess) << cusb.GetLastOSError();
+  EXPECT_FALSE(Bus().Record(kLayout1).wire.empty());
+  for (const Device device : {emulated::kOtherMaker2, emulated::kOtherMaker12}) {
+    untouched(device);
+  }
+}
+
 // The emulation itself: what the kernel does with a request to an unclaimed interface.
 class UnclaimedRequest : public ::testing::Test {
  protected:

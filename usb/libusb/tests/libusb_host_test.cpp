@@ -71,9 +71,18 @@ class LibusbHostTest : public ::testing::Test {
     return nullptr;
   }
 
+  // The interface of `device`, accepted by the search: its open claims it.
+  std::unique_ptr<UsbInterface> Accepted(Device device) {
+    auto intf = Interface(device);
+    if (intf) {
+      intf->Accept();
+    }
+    return intf;
+  }
+
   // The printer's interface, claimed, at its bidirectional setting.
   std::unique_ptr<UsbInterface> OpenPrinter() {
-    auto intf = Interface(kPrinter);
+    auto intf = Accepted(kPrinter);
     if (intf) {
       EXPECT_EQ(intf->USBInterfaceOpen(), 0);
       EXPECT_EQ(intf->SetAlternateInterface(1), 0);
@@ -215,7 +224,7 @@ TEST_F(LibusbHostTest, AControlRequestWithoutRoomOrOnAnotherPipeIsRefused) {
 
 TEST_F(LibusbHostTest, TheCurrentSettingComesFromSysfsAndTheClaimSelectsItAgain) {
   // usblp's probe selected the bidirectional setting; sysfs tells without a request.
-  auto intf = Interface(kPrinter);
+  auto intf = Accepted(kPrinter);
   ASSERT_TRUE(intf);
   std::uint8_t value = 9;
   ASSERT_EQ(intf->GetAlternateSetting(value), 0);
@@ -236,7 +245,7 @@ TEST_F(LibusbHostTest, TheCurrentSettingComesFromSysfsAndTheClaimSelectsItAgain)
   // Without a driver the interface stays at setting 0.
   intf.reset();
   Bus().Unbind(kPrinter);
-  intf = Interface(kPrinter);
+  intf = Accepted(kPrinter);
   ASSERT_TRUE(intf);
   ASSERT_EQ(intf->GetAlternateSetting(value), 0);
   EXPECT_EQ(value, 0);
@@ -272,7 +281,7 @@ TEST_F(LibusbHostTest, TheCurrentSettingComesFromSysfsAndTheClaimSelectsItAgain)
 }
 
 TEST_F(LibusbHostTest, ARequestThatWouldClaimTheInterfaceIsNotSentUnclaimed) {
-  auto intf = Interface(kPrinter);
+  auto intf = Accepted(kPrinter);
   ASSERT_TRUE(intf);
   struct Case {
     std::uint8_t type;
@@ -329,7 +338,7 @@ TEST_F(LibusbHostTest, PipesAreTheEndpointsOfTheCurrentSetting) {
 }
 
 TEST_F(LibusbHostTest, OpeningDetachesTheKernelDriverAndClosingGivesItBack) {
-  auto intf = Interface(kPrinter);
+  auto intf = Accepted(kPrinter);
   ASSERT_TRUE(intf);
   EXPECT_EQ(Bus().Record(kPrinter).driver, "usblp");
 
@@ -350,8 +359,37 @@ TEST_F(LibusbHostTest, OpeningDetachesTheKernelDriverAndClosingGivesItBack) {
   EXPECT_EQ(Count(Bus().Record(kPrinter).ioctls, "RELEASEINTERFACE"), 1);
 }
 
-TEST_F(LibusbHostTest, DestroyingAnOpenInterfaceReleasesIt) {
+TEST_F(LibusbHostTest, BeforeTheSearchAcceptsItTheWalkSelectsInTheObjectOnly) {
   auto intf = Interface(kPrinter);
+  ASSERT_TRUE(intf);
+  std::uint8_t value = 9;
+  EXPECT_EQ(intf->SetAlternateInterface(0), LIBUSB_ERROR_NOT_FOUND) << "not open";
+  ASSERT_EQ(intf->USBInterfaceOpen(), 0);
+  ASSERT_EQ(intf->SetAlternateInterface(0), 0);
+  EXPECT_EQ(intf->GetAlternateSetting(value), 0);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(intf->GetInterfaceProtocol(value), 0);
+  EXPECT_EQ(value, 1);
+  EXPECT_EQ(intf->SetAlternateInterface(2), LIBUSB_ERROR_NOT_FOUND) << "no such setting";
+  EXPECT_EQ(intf->GetAlternateSetting(value), 0);
+  EXPECT_EQ(value, 0);
+  EXPECT_EQ(intf->USBInterfaceClose(), 0);
+  emulated::DeviceRecord record = Bus().Record(kPrinter);
+  EXPECT_EQ(record.ioctls, std::vector<std::string>{}) << "the device was not even opened";
+  EXPECT_EQ(record.driver, "usblp");
+  EXPECT_EQ(record.alternate, 1);
+
+  // Accepted, the open claims the interface at the setting the walk chose.
+  intf->Accept();
+  ASSERT_EQ(intf->USBInterfaceOpen(), 0);
+  record = Bus().Record(kPrinter);
+  EXPECT_EQ(record.driver, "usbfs");
+  EXPECT_EQ(record.alternate, 0);
+  EXPECT_EQ(intf->USBInterfaceClose(), 0);
+}
+
+TEST_F(LibusbHostTest, DestroyingAnOpenInterfaceReleasesIt) {
+  auto intf = Accepted(kPrinter);
   ASSERT_TRUE(intf);
   ASSERT_EQ(intf->USBInterfaceOpen(), 0);
   intf.reset();
@@ -417,7 +455,7 @@ TEST_F(LibusbHostTest, AReadThatGetsNoAnswerEndsAfterItsTimeOutWithNothing) {
 }
 
 TEST_F(LibusbHostTest, PipesThatDoNotFitTheTransferAreRefusedWithoutTouchingAnEndpoint) {
-  auto intf = Interface(kPrinter);
+  auto intf = Accepted(kPrinter);
   ASSERT_TRUE(intf);
   std::array<std::uint8_t, 32> buffer{};
   std::uint32_t received = 0;
@@ -460,7 +498,7 @@ TEST_P(BlockedPrinterTest, IsStillIdentifiedAndItsOpenSaysWhy) {
   if (c.denied) {
     noAccess.emplace(kPrinter);
   }
-  auto intf = Interface(kPrinter);
+  auto intf = Accepted(kPrinter);
   ASSERT_TRUE(intf);
 
   std::uint8_t value = 0;

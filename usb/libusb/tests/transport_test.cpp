@@ -147,38 +147,62 @@ TEST_F(TransportOverLibusb, APrinterThatKeepsALateReplyHasItDroppedByTheNextRead
   EXPECT_EQ(std::count(record.wire.begin(), record.wire.end(), "reset refused"), 1);
 }
 
+enum class Blocker { kNoAccess, kClaimed, kNoAccessToLpNode, kPrinting };
+
 struct BlockedCase {
   const char* name;
-  bool denied;
+  Blocker blocker;
   HostStatus status;
+  const char* traced;  // a line of the trace, or ""
 };
 
 class BlockedPrinterTransport : public TransportOverLibusb,
                                 public ::testing::WithParamInterface<BlockedCase> {};
 
 // The printer is found by its identity, and the open says why it cannot be used,
-// instead of "no printer".
+// instead of "no printer". A program printing through usblp's node keeps its job:
+// usblp is not detached.
 TEST_P(BlockedPrinterTransport, OpenFailsWithCode2AndTheReason) {
   const BlockedCase& c = GetParam();
   Connect({});
-  Bus().SetBusy(kPrinter, !c.denied);
+  Bus().SetBusy(kPrinter, c.blocker == Blocker::kClaimed);
   std::optional<emulated::ScopedNoAccess> noAccess;
-  if (c.denied) {
+  std::optional<emulated::ScopedLpHolder> printing;
+  if (c.blocker == Blocker::kNoAccess) {
     noAccess.emplace(kPrinter);
+  } else if (c.blocker == Blocker::kNoAccessToLpNode) {
+    noAccess.emplace(kPrinter, emulated::Node::kLp);
+  } else if (c.blocker == Blocker::kPrinting) {
+    printing.emplace(kPrinter);
   }
+  RecordingTraceSink trace;
+  const ScopedTraceSink traceScope(trace);
   std::array<std::uint8_t, 32> reply{};
   EXPECT_EQ(cusb_.GetSettings(Bytes{0x55, 0x0B, 0x04, 0x0D}, reply), kUsbOpenFailed);
   EXPECT_EQ(cusb_.GetLastError(), kUsbOpenFailed);
   EXPECT_EQ(cusb_.GetLastOSError(), static_cast<std::uint32_t>(c.status));
-  EXPECT_TRUE(Bus().Record(kPrinter).wire.empty());
+  EXPECT_NE(trace.text.find(c.traced), std::string::npos) << trace.text;
+  const emulated::DeviceRecord record = Bus().Record(kPrinter);
+  EXPECT_TRUE(record.wire.empty());
   EXPECT_TRUE(Bus().Record(kOtherMaker).wire.empty());
+  EXPECT_FALSE(record.jobCut);
+  if (c.blocker != Blocker::kClaimed) {
+    EXPECT_EQ(std::count(record.ioctls.begin(), record.ioctls.end(), "DISCONNECT_CLAIM"), 0);
+    EXPECT_EQ(record.driver, "usblp");
+  }
+  EXPECT_EQ(Bus().Problem(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(, BlockedPrinterTransport,
-                         ::testing::Values(BlockedCase{"AccessDenied", true, LIBUSB_ERROR_ACCESS},
-                                           BlockedCase{"HeldByAnotherProgram", false,
-                                                       LIBUSB_ERROR_BUSY}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , BlockedPrinterTransport,
+    ::testing::Values(BlockedCase{"AccessDenied", Blocker::kNoAccess, LIBUSB_ERROR_ACCESS, ""},
+                      BlockedCase{"HeldByAnotherProgram", Blocker::kClaimed, LIBUSB_ERROR_BUSY, ""},
+                      BlockedCase{"LpNodeAccessDenied", Blocker::kNoAccessToLpNode,
+                                  LIBUSB_ERROR_ACCESS,
+                                  "open_pipes usblp node /dev/usb/lp0: Permission denied\n"},
+                      BlockedCase{"PrintingThroughTheLpNode", Blocker::kPrinting, LIBUSB_ERROR_BUSY,
+                                  "open_pipes usblp node /dev/usb/lp0: Device or resource busy\n"}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace lx4170

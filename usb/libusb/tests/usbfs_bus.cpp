@@ -2,7 +2,11 @@
 
 #include "usb/libusb/tests/usbfs_bus.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 // After sys/ioctl.h, which defines the request macros it uses.
 #include <linux/usbdevice_fs.h>
 
@@ -19,6 +23,7 @@
 #include <set>
 #include <span>
 
+#include "platform/fd.h"
 #include "platform/format.h"
 #include "usb/descriptors.h"
 
@@ -141,6 +146,14 @@ struct UsbfsBus::Impl {
     std::unique_ptr<VirtualPrinter> printer;
     std::deque<Urb> urbs;  // submitted, not yet reaped
     DeviceRecord record;
+    // usblp's node: the test bed's /dev/usb/lpN links to the slave of a pseudo-terminal
+    // of this process while usblp is bound. A terminal in exclusive mode refuses every
+    // further open with EBUSY, as usblp refuses a second opener; the holder's open sets it.
+    std::string lpName;  // "lp0", ...
+    Fd ptyMaster{-1};
+    std::string ptySlave;  // the real node, /dev/pts/N
+    Fd holder{-1};         // another program's open of the node
+    bool lpPresent = false;
   };
 
   std::string problem;
@@ -166,6 +179,10 @@ struct UsbfsBus::Impl {
   // setting, which usbfs always lets through.
   static bool ChecksInterface(const DeviceState& device, const Setup& setup);
   void Reset(DeviceState& device, const PrinterState& state);
+  // usblp's node and its sysfs entry appear when usblp binds and go when it unbinds.
+  void AddLpNode(DeviceState& device);
+  void RemoveLpNode(DeviceState& device);
+  void Hold(DeviceState& device, bool hold);
   gboolean HandleIoctl(DeviceState& device, UMockdevIoctlClient* client);
   void SubmitUrb(DeviceState& device, UMockdevIoctlClient* client, UMockdevIoctlData* arg);
   void ReapUrb(DeviceState& device, UMockdevIoctlClient* client, UMockdevIoctlData* arg);
@@ -248,6 +265,18 @@ bool UsbfsBus::Impl::Plug(DeviceState& device, bool announce) {
     problem = "cannot make the device node " + node;
     return false;
   }
+  if (spec.driver == "usblp" && !device.ptyMaster.valid()) {
+    device.ptyMaster = Fd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+    const char* slave = device.ptyMaster.valid() && ::grantpt(device.ptyMaster.get()) == 0 &&
+                                ::unlockpt(device.ptyMaster.get()) == 0
+                            ? ::ptsname(device.ptyMaster.get())
+                            : nullptr;
+    if (slave == nullptr) {
+      problem = "cannot make a pseudo-terminal for usblp's node";
+      return false;
+    }
+    device.ptySlave = slave;
+  }
   device.plugged = true;
   {
     const std::lock_guard lock(mutex);
@@ -263,6 +292,11 @@ void UsbfsBus::Impl::Unplug(DeviceState& device) {
   umockdev_testbed_uevent(testbed.get(), device.syspath.c_str(), "remove");
   // The interface first: removing the device leaves the interface's link in
   // /sys/bus/usb/devices behind.
+  {
+    const std::lock_guard lock(mutex);
+    Hold(device, false);
+    RemoveLpNode(device);
+  }
   umockdev_testbed_remove_device(testbed.get(), device.interfacePath.c_str());
   umockdev_testbed_remove_device(testbed.get(), device.syspath.c_str());
   umockdev_testbed_detach_ioctl(testbed.get(), device.node.c_str(), nullptr);
@@ -279,6 +313,11 @@ void UsbfsBus::Impl::SetAlternate(DeviceState& device, std::uint8_t setting) {
 }
 
 void UsbfsBus::Impl::UnbindDriver(DeviceState& device) {
+  if (device.driver == "usblp") {
+    // The kernel ends the print job of a program that holds the node.
+    device.record.jobCut = device.record.jobCut || device.holder.valid();
+    RemoveLpNode(device);
+  }
   device.driver.clear();
   SetAlternate(device, 0);
 }
@@ -289,6 +328,56 @@ void UsbfsBus::Impl::BindDriver(DeviceState& device) {
   }
   device.driver = device.spec.driver;
   SetAlternate(device, device.driver == "usblp" ? UsblpSetting(device.settings) : 0);
+  if (device.driver == "usblp") {
+    AddLpNode(device);
+  }
+}
+
+void UsbfsBus::Impl::AddLpNode(DeviceState& device) {
+  if (device.lpPresent || !device.ptyMaster.valid()) {
+    return;
+  }
+  const std::string usbmisc = root + device.interfacePath + "/usbmisc/" + device.lpName;
+  const std::string node = root + "/dev/usb/" + device.lpName;
+  const GText directory(g_path_get_dirname(node.c_str()));
+  if (g_mkdir_with_parents(usbmisc.c_str(), 0755) != 0 ||
+      g_mkdir_with_parents(directory.get(), 0755) != 0 ||
+      ::symlink(device.ptySlave.c_str(), node.c_str()) != 0) {
+    problem = "cannot make usblp's node " + node;
+    return;
+  }
+  device.lpPresent = true;
+}
+
+void UsbfsBus::Impl::RemoveLpNode(DeviceState& device) {
+  if (!device.lpPresent) {
+    return;
+  }
+  const std::string usbmisc = root + device.interfacePath + "/usbmisc";
+  ::unlink((root + "/dev/usb/" + device.lpName).c_str());
+  ::rmdir((usbmisc + "/" + device.lpName).c_str());
+  ::rmdir(usbmisc.c_str());
+  device.lpPresent = false;
+}
+
+// The holder is another program: its calls go straight to the kernel, past umockdev's
+// wrappers, which hide the real /dev from the test process.
+void UsbfsBus::Impl::Hold(DeviceState& device, bool hold) {
+  if (!hold) {
+    if (device.holder.valid()) {
+      ::syscall(SYS_ioctl, device.holder.get(), TIOCNXCL);
+      device.holder.Close();
+    }
+    return;
+  }
+  if (device.holder.valid() || !device.lpPresent) {
+    return;
+  }
+  device.holder = Fd(static_cast<int>(
+      ::syscall(SYS_openat, AT_FDCWD, device.ptySlave.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC)));
+  if (!device.holder.valid() || ::syscall(SYS_ioctl, device.holder.get(), TIOCEXCL) != 0) {
+    problem = "cannot hold usblp's node " + device.ptySlave;
+  }
 }
 
 bool UsbfsBus::Impl::UseInterface(DeviceState& device) {
@@ -328,6 +417,7 @@ bool UsbfsBus::Impl::ChecksInterface(const DeviceState& device, const Setup& set
 }
 
 void UsbfsBus::Impl::Reset(DeviceState& device, const PrinterState& state) {
+  Hold(device, false);
   device.claimed = false;
   device.driverLoaded = true;
   BindDriver(device);
@@ -670,6 +760,7 @@ std::size_t UsbfsBus::Add(DeviceSpec spec) {
   auto device = std::make_unique<Impl::DeviceState>();
   device->bus = impl_.get();
   device->node = Format("/dev/bus/usb/%03u/%03u", kBus, spec.address);
+  device->lpName = Format("lp%zu", impl_->devices.size());
   device->settings = Settings(spec.descriptors);
   device->spec = std::move(spec);
   impl_->devices.push_back(std::move(device));
@@ -750,6 +841,15 @@ void UsbfsBus::SetBusy(std::size_t device, bool busy) {
 
 std::string UsbfsBus::NodePath(std::size_t device) const {
   return impl_->root + impl_->devices[device]->node;
+}
+
+std::string UsbfsBus::LpNodePath(std::size_t device) const {
+  return impl_->devices[device]->ptySlave;
+}
+
+void UsbfsBus::HoldLpNode(std::size_t device, bool hold) {
+  const std::lock_guard lock(impl_->mutex);
+  impl_->Hold(*impl_->devices[device], hold);
 }
 
 }  // namespace lx4170::emulated

@@ -6,7 +6,8 @@
 // tree and the usbfs device nodes, and an ioctl handler here answers usbfs as the kernel
 // would (claims, kernel drivers, alternate settings, URBs), with the bulk pipes of a
 // printer served by a VirtualPrinter. The devices are given as data. The program must
-// run under umockdev-wrapper.
+// run under umockdev-wrapper. umockdev cannot fail the open of a node, so usblp's node
+// is a real one with the same one-opener rule: a pseudo-terminal in exclusive mode.
 
 #include <cstdint>
 #include <memory>
@@ -59,7 +60,9 @@ struct DeviceRecord {
   // Requests that reached interface 0 while this process had not claimed it (usbfs
   // then claims it implicitly, or refuses with EBUSY while a driver holds it).
   int unclaimedUse = 0;
-  int discards = 0;               // URBs cancelled by libusb (time-outs)
+  int discards = 0;  // URBs cancelled by libusb (time-outs)
+  // usblp was unbound while another program held its node open: its print job was cut.
+  bool jobCut = false;
   std::vector<std::string> wire;  // the printer's wire log
 };
 
@@ -108,6 +111,14 @@ class UsbfsBus {
   void SetBusy(std::size_t device, bool busy);  // another program holds the interface
   // The device node in the test bed, to take away this user's access.
   std::string NodePath(std::size_t device) const;
+  // usblp's node /dev/usb/lpN, present while usblp is bound, is a link to this real node
+  // (a pseudo-terminal's slave), to take away this user's access. Empty for a device
+  // without usblp.
+  std::string LpNodePath(std::size_t device) const;
+  // Another program opens usblp's node, as a print job does, or closes it: while it is
+  // held, a further open fails with EBUSY (for root only without CAP_SYS_ADMIN, which a
+  // terminal's exclusive mode lets through).
+  void HoldLpNode(std::size_t device, bool hold);
 
   struct Impl;
 

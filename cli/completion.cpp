@@ -324,19 +324,23 @@ _lx4170ctl() {
       return
       ;;
   esac
-  if [[ -z $done_options && $PREFIX == -* ]]; then
-    candidates=(${flags:|given} ${valued:|given})
-    (( ${candidates[(Ie)@STATEFILE@]} )) || candidates+=(@STATEFILE@)
+  # Options for a word that begins with "--", or with "-" when no value does.
+  candidates=(${flags:|given} ${valued:|given})
+  (( ${candidates[(Ie)@STATEFILE@]} )) || candidates+=(@STATEFILE@)
+  if [[ -z $done_options && $PREFIX == --* ]]; then
     compadd -a candidates
-    [[ $PREFIX == --* ]] && return
+    return
   fi
   if [[ -z $command ]]; then
     compadd "${nocase[@]}" -a commands
-    return
-  fi
-  case $command in
+  else
+    case $command in
 @DISPATCH@
-  esac
+    esac
+  fi
+  if (( compstate[nmatches] == 0 )) && [[ -z $done_options && $PREFIX == -* ]]; then
+    compadd -a candidates
+  fi
 }
 
 _lx4170ctl "$@"
@@ -402,15 +406,24 @@ function __lx4170ctl_values  # SETTING: its values, one per line
     end
 end
 
+function __lx4170ctl_operands  # COMMAND OPERAND...: what may follow, one per line
+    set -l command $argv[1]
+    set -l operands $argv[2..-1]
+    set -l cur (commandline -ct)
+    set -l settings @SETTINGS@
+    set -l test_prints @TESTPRINTS@
+    set -l groups @GROUPS@
+    set -l shells @SHELLS@
+    switch $command
+@DISPATCH@
+    end
+end
+
 function __lx4170ctl_complete
     set -l commands @COMMANDS@
     set -l flags @FLAGS@
     set -l valued @VALUED@
-    set -l settings @SETTINGS@
-    set -l test_prints @TESTPRINTS@
-    set -l groups @GROUPS@
     set -l languages @LANGUAGES@
-    set -l shells @SHELLS@
     set -l tokens (commandline -opc)
     set -l cur (commandline -ct)
     set -l command
@@ -478,20 +491,27 @@ function __lx4170ctl_complete
             printf "$prefix%s\n" $languages
             return
     end
-    if test -z "$done_options"; and string match -q -- '-*' $cur
-        for word in $flags $valued
-            if test "$word" = @STATEFILE@; or not contains -- $word $given
-                printf '%s\n' $word
-            end
+    # Options for a word that begins with "--", or with "-" when no value does.
+    set -l options
+    for word in $flags $valued
+        if test "$word" = @STATEFILE@; or not contains -- $word $given
+            set -a options $word
         end
-        string match -q -- '--*' $cur; and return
     end
-    if test -z "$command"
-        printf '%s\n' $commands
+    if test -z "$done_options"; and string match -q -- '--*' $cur
+        printf '%s\n' $options
         return
     end
-    switch $command
-@DISPATCH@
+    set -l candidates
+    if test -z "$command"
+        set candidates $commands
+    else
+        set candidates (__lx4170ctl_operands $command $operands)
+    end
+    printf '%s\n' $candidates
+    if test -z "$done_options"; and string match -q -- '-*' $cur
+        and not string match -q -- '-*' $candidates
+        printf '%s\n' $options
     end
 end
 

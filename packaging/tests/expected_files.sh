@@ -16,6 +16,8 @@ expected_files() {
   echo usr/share/man/man1/lx4170ctl.1.gz
   echo usr/share/man/man1/lx4170-settings.1.gz
   echo usr/share/bash-completion/completions/lx4170ctl
+  echo usr/share/zsh/vendor-completions/_lx4170ctl
+  echo usr/share/fish/vendor_completions.d/lx4170ctl.fish
   echo usr/share/doc/lx4170-settings/copyright
   echo usr/share/doc/lx4170-settings/changelog.gz
   echo usr/share/doc/lx4170-settings/state-file.md

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/completion.h"
 #include "cli/doctor.h"
 #include "cli/text_ports.h"
 #include "cli/texts.h"
@@ -43,7 +44,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-enum ExitStatus : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2 };
+// 3 is apply --check's "something would change"; a failure still gives 1.
+enum ExitStatus : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitWouldChange = 3 };
+
+// The version of the --json objects' shape, the first key of each.
+constexpr int kJsonSchema = 1;
 
 struct Name {
   std::string_view name;
@@ -116,7 +121,9 @@ void PrintLine(const std::string& text) {
 }
 
 void PrintJson(const Json& object) {
-  PrintLine(object.dump(-1, ' ', false, Json::error_handler_t::replace));
+  Json versioned = {{"schema", kJsonSchema}};
+  versioned.update(object);
+  PrintLine(versioned.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
 // ---- The command line ------------------------------------------------------------
@@ -135,6 +142,25 @@ struct Arguments {
   bool version = false;
   std::optional<Message> error;  // the first usage error
 };
+
+// The options that take a value, and the flags; "-h" is also --help.
+constexpr std::array<std::pair<std::string_view, OptionValue>, 4> kValueOptions{
+    {{"--virtual", OptionValue::kStateFile},
+     {"--serial", OptionValue::kSerial},
+     {"--port", OptionValue::kPort},
+     {"--lang", OptionValue::kLanguage}}};
+constexpr std::array<std::pair<std::string_view, bool Arguments::*>, 6> kFlags{
+    {{"--all", &Arguments::all},
+     {"--check", &Arguments::check},
+     {"--json", &Arguments::json},
+     {"--verbose", &Arguments::verbose},
+     {"--help", &Arguments::help},
+     {"--version", &Arguments::version}}};
+
+bool TakesValue(std::string_view name) {
+  return std::any_of(kValueOptions.begin(), kValueOptions.end(),
+                     [name](const auto& option) { return option.first == name; });
+}
 
 // Options are the arguments that begin with "--" (and "-h"), anywhere on the line, up
 // to a "--". A single "-" begins a value, such as "-0.5mm", or names standard input.
@@ -163,7 +189,7 @@ Arguments ParseArguments(std::span<char*> argv) {
     if (equals != std::string_view::npos) {
       value = std::string(arg.substr(equals + 1));
     }
-    if (name == "--virtual" || name == "--lang" || name == "--serial" || name == "--port") {
+    if (TakesValue(name)) {
       if (!value && i + 1 < argv.size()) {
         value = argv[++i];
       }
@@ -180,19 +206,11 @@ Arguments ParseArguments(std::span<char*> argv) {
       }
       continue;
     }
-    bool* flag = nullptr;
-    if (name == "--json") {
-      flag = &args.json;
-    } else if (name == "--all") {
-      flag = &args.all;
-    } else if (name == "--check") {
-      flag = &args.check;
-    } else if (name == "--verbose") {
-      flag = &args.verbose;
-    } else if (name == "--help" || name == "-h") {
-      flag = &args.help;
-    } else if (name == "--version") {
-      flag = &args.version;
+    bool* flag = name == "-h" ? &args.help : nullptr;
+    for (const auto& [flag_name, member] : kFlags) {
+      if (flag_name == name) {
+        flag = &(args.*member);
+      }
     }
     if (flag == nullptr || value) {
       fail(Msg("CliUnknownOption", {std::string(arg)}));
@@ -272,12 +290,18 @@ Checked CheckProfile(const std::string& file, const Texts& texts, Request reques
   if (profile.is_discarded() || !profile.is_object()) {
     return Fail(Msg("CliProfileNotAnObject", {file}));
   }
+  // What --json printed carries the version of its shape; this tool reads its own.
+  if (const auto schema = profile.find("schema");
+      schema != profile.end() && *schema != Json(kJsonSchema)) {
+    return Fail(Msg("CliProfileSchemaUnknown",
+                    {file, EscapeControls(schema->dump()), std::to_string(kJsonSchema)}));
+  }
   std::vector<std::string> unknown;
   for (const auto& [key, value] : profile.items()) {
     // What `get --json` printed is a profile as it stands; one with errors came from a
     // read that failed and is refused.
     const bool no_errors = key == "errors" && value.is_array() && value.empty();
-    if (!Find(kSettings, key) && !no_errors) {
+    if (!Find(kSettings, key) && !no_errors && key != "schema") {
       unknown.push_back(EscapeControls(key));
     }
   }
@@ -480,8 +504,8 @@ Outcome RunStatus(Session& session, const Request& /*request*/) {
   }
   const bool ok = result == kUsbSuccess;
   outcome.failed = !ok;
-  outcome.object["cover_open"] = ok ? Json(reply.CoverOpen()) : Json(nullptr);
-  outcome.object["no_tape"] = ok ? Json(reply.NoTape()) : Json(nullptr);
+  outcome.object["cover-open"] = ok ? Json(reply.CoverOpen()) : Json(nullptr);
+  outcome.object["no-tape"] = ok ? Json(reply.NoTape()) : Json(nullptr);
   outcome.object["reply"] = ok ? Json(reply.bytes) : Json(nullptr);
   if (ok) {
     const Texts& texts = session.texts();
@@ -564,12 +588,14 @@ constexpr std::string_view kHelpTestPrintKey = "CliHelpTestPrint";
 constexpr std::string_view kHelpStatusKey = "CliHelpStatus";
 constexpr std::string_view kHelpApplyKey = "CliHelpApply";
 constexpr std::string_view kHelpDoctorKey = "CliHelpDoctor";
+constexpr std::string_view kHelpCompletionKey = "CliHelpCompletion";
 // Strings-table keys of the commands' arguments.
 constexpr std::string_view kArgumentsGetKey = "CliArgumentsGet";
 constexpr std::string_view kArgumentsResetKey = "CliArgumentsReset";
 constexpr std::string_view kArgumentsSetKey = "CliArgumentsSet";
 constexpr std::string_view kArgumentsTestPrintKey = "CliArgumentsTestPrint";
 constexpr std::string_view kArgumentsApplyKey = "CliArgumentsApply";
+constexpr std::string_view kArgumentsCompletionKey = "CliArgumentsCompletion";
 
 // What the whole run knows besides the command's own request.
 struct Context {
@@ -591,6 +617,8 @@ struct Command {
   int (*runAlone)(const Context& context);
   // Its JSON object when it fails before any exchange.
   Json (*empty)(const Request& request);
+  // What its operands are, for the completion scripts.
+  Operands operands = Operands::kNone;
 };
 
 Checked NoOperands(const std::vector<std::string>& operands, const Command& command,
@@ -598,7 +626,7 @@ Checked NoOperands(const std::vector<std::string>& operands, const Command& comm
   return operands.empty() ? Checked{Request{}, {}, {}} : WrongArguments(command, texts);
 }
 
-extern const std::array<Command, 8> kCommands;
+extern const std::array<Command, 9> kCommands;
 
 const Command& CommandNamed(std::string_view name) {
   return *std::find_if(kCommands.begin(), kCommands.end(),
@@ -678,6 +706,16 @@ Checked CheckReset(const std::vector<std::string>& operands, const Texts& texts)
   return Checked{request, {}, {}};
 }
 
+// The shell, or "serials" and "ports": the scripts' own requests for the printers'
+// serial numbers and ports.
+Checked CheckCompletion(const std::vector<std::string>& operands, const Texts& texts) {
+  if (operands.size() != 1 ||
+      (!ShellNamed(operands[0]) && operands[0] != "serials" && operands[0] != "ports")) {
+    return WrongArguments(CommandNamed("completion"), texts);
+  }
+  return Checked{Request{}, {}, {}};
+}
+
 Checked CheckApply(const std::vector<std::string>& operands, const Texts& texts) {
   if (operands.size() != 1) {
     return WrongArguments(CommandNamed("apply"), texts);
@@ -708,7 +746,7 @@ Json EmptyTestPrint(const Request& /*request*/) {
 }
 
 Json EmptyStatus(const Request& /*request*/) {
-  return {{"cover_open", nullptr}, {"no_tape", nullptr}, {"reply", nullptr}};
+  return {{"cover-open", nullptr}, {"no-tape", nullptr}, {"reply", nullptr}};
 }
 
 Json EmptyApply(const Request& /*request*/) {
@@ -721,6 +759,10 @@ Json EmptyList(const Request& /*request*/) {
 
 Json EmptyDoctor(const Request& /*request*/) {
   return {{"checks", Json::array()}};
+}
+
+Json EmptyCompletion(const Request& /*request*/) {
+  return Json::object();
 }
 
 // ---- list and doctor: every printer at once --------------------------------------
@@ -914,28 +956,77 @@ int RunDoctorCommand(const Context& context) {
   return HasProblem(findings) ? kExitFailed : kExitOk;
 }
 
-const std::array<Command, 8> kCommands{{
+// Its script for a shell, or for the scripts the serial numbers of the printers of the
+// model, each ended by a NUL byte, as they are (no escaping: the scripts offer each as
+// one literal word).
+int RunCompletion(const Context& context) {
+  const std::string& operand = context.args.positional.at(1);
+  if (const std::optional<Shell> shell = ShellNamed(operand)) {
+    CompletionWords words;
+    for (const Command& command : kCommands) {
+      words.commands.emplace_back(command.name, command.operands);
+    }
+    for (const auto& [name, value] : kValueOptions) {
+      words.options.emplace_back(name, value);
+    }
+    for (const auto& flag : kFlags) {
+      words.options.emplace_back(flag.first, OptionValue::kNone);
+    }
+    for (const Name& entry : kSettings) {
+      words.settings.emplace_back(entry.name, ChoiceTitles(entry.mode, context.texts.Raster()));
+    }
+    for (const Name& entry : kTestPrints) {
+      words.testPrints.emplace_back(entry.name);
+    }
+    for (const Name& entry : kResetGroups) {
+      words.groups.emplace_back(entry.name);
+    }
+    words.languages = AvailableLanguages();
+    std::fputs(CompletionScript(*shell, words).c_str(), stdout);
+    return kExitOk;
+  }
+  // Each word as it is, ended by a NUL: the scripts offer it as one literal word.
+  HostStatus status = 0;
+  const bool ports = operand == "ports";
+  for (const Listed& printer : ModelPrinters(context, false, status)) {
+    const std::string word = ports ? (printer.file.empty() ? printer.location : printer.file)
+                                   : printer.serial.value_or("");
+    if (!word.empty()) {
+      std::fwrite(word.data(), 1, word.size(), stdout);
+      std::fputc('\0', stdout);
+    }
+  }
+  return status == 0 ? kExitOk : kExitFailed;
+}
+
+const std::array<Command, 9> kCommands{{
     {"list", "", kHelpListKey,
      [](const std::vector<std::string>& operands, const Texts& texts) {
        return NoOperands(operands, CommandNamed("list"), texts);
      },
      nullptr, RunList, EmptyList},
-    {"get", kArgumentsGetKey, kHelpGetKey, CheckGet, RunGet, nullptr, EmptySettings},
-    {"set", kArgumentsSetKey, kHelpSetKey, CheckSet, RunSet, nullptr, EmptySettings},
-    {"reset", kArgumentsResetKey, kHelpResetKey, CheckReset, RunReset, nullptr, EmptyGroup},
+    {"get", kArgumentsGetKey, kHelpGetKey, CheckGet, RunGet, nullptr, EmptySettings,
+     Operands::kSettingsOnce},
+    {"set", kArgumentsSetKey, kHelpSetKey, CheckSet, RunSet, nullptr, EmptySettings,
+     Operands::kSettingValue},
+    {"reset", kArgumentsResetKey, kHelpResetKey, CheckReset, RunReset, nullptr, EmptyGroup,
+     Operands::kGroup},
     {"test-print", kArgumentsTestPrintKey, kHelpTestPrintKey, CheckTestPrint, RunTestPrint, nullptr,
-     EmptyTestPrint},
+     EmptyTestPrint, Operands::kTestPrintValue},
     {"status", "", kHelpStatusKey,
      [](const std::vector<std::string>& operands, const Texts& texts) {
        return NoOperands(operands, CommandNamed("status"), texts);
      },
      RunStatus, nullptr, EmptyStatus},
-    {"apply", kArgumentsApplyKey, kHelpApplyKey, CheckApply, RunApply, nullptr, EmptyApply},
+    {"apply", kArgumentsApplyKey, kHelpApplyKey, CheckApply, RunApply, nullptr, EmptyApply,
+     Operands::kProfile},
     {"doctor", "", kHelpDoctorKey,
      [](const std::vector<std::string>& operands, const Texts& texts) {
        return NoOperands(operands, CommandNamed("doctor"), texts);
      },
      nullptr, RunDoctorCommand, EmptyDoctor},
+    {"completion", kArgumentsCompletionKey, kHelpCompletionKey, CheckCompletion, nullptr,
+     RunCompletion, EmptyCompletion, Operands::kShell},
 }};
 
 std::string HelpText(const Texts& texts) {
@@ -996,7 +1087,7 @@ struct Target {
 Json RunOnPrinter(const Context& context, const Command& command, const Request& request,
                   UsbHost& host, const Target& target, bool& failed) {
   Session session(host, context.strings, context.texts,
-                  !context.args.verbose && isatty(STDERR_FILENO) == 1, target.serial,
+                  !TraceWanted(context.args.verbose) && isatty(STDERR_FILENO) == 1, target.serial,
                   target.location);
   Outcome outcome = command.run(session, request);
   session.ClearProgress();
@@ -1085,6 +1176,21 @@ Chosen ChoosePrinters(const std::vector<Listed>& printers, const std::optional<s
   return chosen;
 }
 
+// --all on a desk without a printer of the model has nothing to do, which is no failure.
+int NoPrinterForAll(const Context& context) {
+  PrintError(context.texts.Tr("CliAllNoPrinter"));
+  if (context.args.json) {
+    PrintJson({{"printers", Json::array()}, {"errors", Json::array()}});
+  }
+  return kExitOk;
+}
+
+// Whether apply --check found a setting that would change (its "changed" list).
+bool WouldChange(const Request& request, const Json& object) {
+  const auto changed = object.find("changed");
+  return request.check && changed != object.end() && !changed->empty();
+}
+
 int RunCommand(Context& context, const Command& command, const Request& request) {
   const Arguments& args = context.args;
   const Texts& texts = context.texts;
@@ -1112,6 +1218,9 @@ int RunCommand(Context& context, const Command& command, const Request& request)
 
   HostStatus status = 0;
   std::vector<Listed> printers = ModelPrinters(context, false, status);
+  if (args.all && printers.empty() && status == 0) {
+    return NoPrinterForAll(context);
+  }
   std::optional<std::string> port;
   if (args.port) {
     // A virtual printer's location is its resolved state file, however it is named.
@@ -1131,18 +1240,20 @@ int RunCommand(Context& context, const Command& command, const Request& request)
     // Under --all the location alone chooses: each printer once, whatever its serial.
     targets.push_back({args.all ? std::nullopt : args.serial, printer->location, label});
   }
-  if (targets.empty()) {
+  if (targets.empty()) {  // none listed, or the listing failed: the exchange says how
     targets.push_back({args.serial, port, ""});
   }
 
   std::unique_ptr<UsbHost> host = MakeHost(context.host);
   bool anyFailed = false;
+  bool wouldChange = false;
   Json results = Json::array();
   Json single;
   for (std::size_t i = 0; i < targets.size(); ++i) {
     bool failed = false;
     Json object = RunOnPrinter(context, command, request, *host, targets[i], failed);
     anyFailed |= failed;
+    wouldChange |= WouldChange(request, object);
     if (args.all) {
       const Listed* printer = i < chosen.printers.size() ? chosen.printers[i] : nullptr;
       Json entry = {{"port", printer != nullptr
@@ -1159,7 +1270,10 @@ int RunCommand(Context& context, const Command& command, const Request& request)
   if (args.json) {
     PrintJson(args.all ? Json{{"printers", results}, {"errors", Json::array()}} : single);
   }
-  return anyFailed ? kExitFailed : kExitOk;
+  if (anyFailed) {
+    return kExitFailed;
+  }
+  return wouldChange ? kExitWouldChange : kExitOk;
 }
 
 int Run(const Arguments& args, const StringsTable& strings, const Texts& texts) {
@@ -1201,10 +1315,15 @@ int Run(const Arguments& args, const StringsTable& strings, const Texts& texts) 
   }
   checked.request->check = args.check;
 
-  // The transport's trace goes to standard error only when asked for.
+  // A script for a shell needs no printer, nor the virtual printers' files.
+  if (command->runAlone == RunCompletion && ShellNamed(operands[0])) {
+    return RunCompletion(context);
+  }
+  // The transport's trace goes to standard error only when asked for (--verbose or
+  // LX4170_TRACE).
   NullTraceSink no_trace;
   std::optional<ScopedTraceSink> quiet;
-  if (!args.verbose) {
+  if (!TraceWanted(args.verbose)) {
     quiet.emplace(no_trace);
   }
   context.host = ChooseHost(args.virtualFiles);

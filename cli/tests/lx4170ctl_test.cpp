@@ -102,6 +102,23 @@ Io FileSizeLimit(rlim_t bytes) {
   return io;
 }
 
+// The command word of a command line: its first word that is neither an option nor an
+// option's value; none when there is none.
+Json CommandOf(const std::vector<std::string>& args) {
+  bool options_done = false;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!options_done && arg == "--") {
+      options_done = true;
+    } else if (!options_done && (arg == "--virtual" || arg == "--serial" || arg == "--lang")) {
+      ++i;
+    } else if (options_done || !arg.starts_with("--")) {
+      return arg;
+    }
+  }
+  return nullptr;
+}
+
 class Lx4170ctl : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -109,8 +126,23 @@ class Lx4170ctl : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
     state_ = dir_ / "p.json";
+    pattern = (fs::temp_directory_path() / "lx4170ctl-json-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    outputs_ = pattern;
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  // Every --json output of the test holds to its command's JSON Schema.
+  void TearDown() override {
+    if (!fs::is_empty(outputs_)) {
+      const fs::path report = outputs_ / "report";
+      const std::string command = std::string(LX4170_PYTHON3) +
+                                  " " LX4170_SOURCE_DIR
+                                  "/cli/tests/validate_json.py " LX4170_SOURCE_DIR "/docs/schema " +
+                                  (outputs_ / "*.json").string() + " >" + report.string() + " 2>&1";
+      EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(report);
+    }
+    fs::remove_all(outputs_);
+    fs::remove_all(dir_);
+  }
 
   // Runs the tool with `args` in an environment without locale and virtual-printer
   // variables (LANG=C.UTF-8), plus `env`. With `stderr_tty` standard error is a terminal.
@@ -168,6 +200,15 @@ class Lx4170ctl : public ::testing::Test {
       int status = 0;
       waitpid(pid, &status, 0);
       result.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      if (std::find(args.begin(), args.end(), "--json") != args.end() && !result.out.empty()) {
+        std::string label;
+        for (const std::string& arg : args) {
+          label += " " + arg;
+        }
+        const Json record = {
+            {"command", CommandOf(args)}, {"label", "lx4170ctl" + label}, {"output", result.out}};
+        WriteFile(outputs_ / (std::to_string(++outputCount_) + ".json"), record.dump());
+      }
     } else {
       close(out[0]);
       close(err[0]);
@@ -231,6 +272,8 @@ class Lx4170ctl : public ::testing::Test {
 
   fs::path dir_;
   fs::path state_;
+  fs::path outputs_;  // the --json outputs of the test, for TearDown to check
+  int outputCount_ = 0;
 };
 
 const char* const kDefaults =
@@ -324,14 +367,14 @@ TEST_F(Lx4170ctl, GetJsonGivesTheShownTextsAndNoErrors) {
   Result r = Ctl({"get", "--json"});
   EXPECT_EQ(r.exit, 0) << r.err;
   const Json all = Json::parse(r.out);
-  EXPECT_EQ(all, Json::parse(R"({"power": "ON", "command-mode": "Zimbrel Template",
+  EXPECT_EQ(all, Json::parse(R"({"schema": 1, "power": "ON", "command-mode": "Zimbrel Template",
       "length": "-1.0%", "full-cut": "+1.0mm", "half-cut": "0.0mm", "errors": []})"));
 
   ClearWire();
   r = Ctl({"--json", "get", "half-cut", "power"});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(Json::parse(r.out),
-            Json::parse(R"({"half-cut": "0.0mm", "power": "ON", "errors": []})"));
+            Json::parse(R"({"schema": 1, "half-cut": "0.0mm", "power": "ON", "errors": []})"));
   EXPECT_EQ(Commands(), (std::vector<std::string>{"out 55 0B 04 0F", "out 1B 69 55 70 01"}));
 }
 
@@ -471,8 +514,8 @@ TEST_F(Lx4170ctl, StatusShowsCoverAndTape) {
   r = Ctl({"status", "--json"});
   EXPECT_EQ(r.exit, 0) << r.err;
   const Json json = Json::parse(r.out);
-  EXPECT_EQ(json["cover_open"], true);
-  EXPECT_EQ(json["no_tape"], true);
+  EXPECT_EQ(json["cover-open"], true);
+  EXPECT_EQ(json["no-tape"], true);
   ASSERT_EQ(json["reply"].size(), 32u);
   // The reply bytes are the ones the printer sent.
   const std::vector<std::string> wire = Wire();
@@ -487,8 +530,8 @@ TEST_F(Lx4170ctl, StatusShowsCoverAndTape) {
   r = Ctl({"status", "--json"});
   EXPECT_EQ(r.exit, 1);
   const Json failed = Json::parse(r.out);
-  EXPECT_TRUE(failed["cover_open"].is_null());
-  EXPECT_TRUE(failed["no_tape"].is_null());
+  EXPECT_TRUE(failed["cover-open"].is_null());
+  EXPECT_TRUE(failed["no-tape"].is_null());
   EXPECT_TRUE(failed["reply"].is_null());
   ASSERT_EQ(failed["errors"].size(), 1u);
   EXPECT_EQ(failed["errors"][0]["key"], "TransmitError");
@@ -646,14 +689,29 @@ TEST_F(Lx4170ctl, NegativeValuesAreNotOptions) {
   EXPECT_EQ(r.out, "length: -1.0%\n");
 }
 
-TEST_F(Lx4170ctl, TraceOnlyWithVerbose) {
-  const Result quiet = Ctl({"get", "power"});
-  EXPECT_EQ(Lines(quiet.err).size(), 1u) << quiet.err;
-  const Result verbose = Ctl({"--verbose", "get", "power"});
-  EXPECT_EQ(verbose.exit, 0);
-  EXPECT_EQ(verbose.out, "power: OFF\n");
-  EXPECT_GT(Lines(verbose.err).size(), 5u) << verbose.err;
-  EXPECT_FALSE(Contains(verbose.err, "\r")) << "no progress bar with the trace";
+TEST_F(Lx4170ctl, TraceOnlyWithVerboseOrLx4170Trace) {
+  struct Case {
+    std::vector<std::string> options;
+    std::map<std::string, std::string> env;
+    bool traced;
+  };
+  const std::vector<Case> cases{{{}, {}, false},
+                                {{"--verbose"}, {}, true},
+                                {{}, {{"LX4170_TRACE", "1"}}, true},
+                                {{}, {{"LX4170_TRACE", "0"}}, false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"get", "power"});
+    const Result r = Ctl(args, c.env);
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.out, "power: OFF\n");
+    if (c.traced) {
+      EXPECT_GT(Lines(r.err).size(), 5u) << r.err;
+    } else {
+      EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+    }
+    EXPECT_FALSE(Contains(r.err, "\r")) << "no progress bar with the trace";
+  }
 }
 
 TEST_F(Lx4170ctl, ProgressBarOnlyOnATerminal) {
@@ -862,9 +920,9 @@ TEST_F(Lx4170ctl, ApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
   const fs::path profile = dir_ / "site.json";
   WriteFile(profile, R"({"half-cut": "-0.5mm", "power": "ON", "length": "+1.0%"})");
 
-  // --check reads and writes nothing.
+  // --check reads, writes nothing, and exits 3: something would change.
   Result r = CtlOn({a, b}, {"--all", "apply", "--check", profile.string()});
-  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.exit, 3) << r.err;
   EXPECT_EQ(r.out,
             "A0001: power: ON (unchanged)\n"
             "A0001: length: 0.0% -> +1.0% (would change)\n"
@@ -884,7 +942,8 @@ TEST_F(Lx4170ctl, ApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
   r = CtlOn({a, b}, {"--all", "--json", "apply", profile.string()});
   EXPECT_EQ(r.exit, 0) << r.err;
   const Json settings = Json::parse(R"({"power": "ON", "length": "+1.0%", "half-cut": "-0.5mm"})");
-  EXPECT_EQ(Json::parse(r.out), (Json{{"printers",
+  EXPECT_EQ(Json::parse(r.out), (Json{{"schema", 1},
+                                      {"printers",
                                        {{{"port", a.string()},
                                          {"serial", "A0001"},
                                          {"changed", {"length", "half-cut"}},
@@ -933,6 +992,68 @@ TEST_F(Lx4170ctl, ApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
   EXPECT_EQ(r.out,
             "power: OFF -> ON (changed)\nlength: -1.0% -> +1.0% (changed)\n"
             "half-cut: 0.0mm -> -0.5mm (changed)\n");
+}
+
+// The exit statuses a configuration tool decides by: 3 when apply --check finds drift,
+// 0 for --all on a desk without a printer, 1 whenever a printer that is there fails.
+TEST_F(Lx4170ctl, ExitStatusesForAutomation) {
+  const fs::path site = dir_ / "site.json";
+  WriteFile(site, R"({"schema": 1, "power": "ON"})");
+  const fs::path same = Printer("same", "S1", {{"settings", {{"power", 1}}}});
+  const fs::path same2 = Printer("same2", "S2", {{"settings", {{"power", 1}}}});
+  const fs::path drift = Printer("drift", "D1");
+  const fs::path broken = Printer("broken", "B1", {{"faults", {{"reply", "short"}}}});
+  const fs::path off = Printer("off", "O1", {{"faults", {{"connected", false}}}});
+  struct Case {
+    std::vector<fs::path> printers;
+    std::vector<std::string> args;
+    int exit;
+  };
+  const std::vector<Case> cases{
+      {{same}, {"apply", "--check", site.string()}, 0},
+      {{drift}, {"apply", "--check", site.string()}, 3},
+      {{same, drift}, {"--all", "apply", "--check", site.string()}, 3},
+      {{drift, broken}, {"--all", "apply", "--check", site.string()}, 1},
+      {{same, same2}, {"--all", "apply", site.string()}, 0},
+      {{same, same2}, {"--all", "get"}, 0},
+      {{same, broken}, {"--all", "get", "power"}, 1},
+      {{off}, {"--all", "get"}, 0},
+      {{off}, {"--all", "apply", "--check", site.string()}, 0},
+      {{off}, {"get", "power"}, 1},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("--json");
+    const Result r = CtlOn(c.printers, args);
+    std::string line;
+    for (const std::string& arg : args) {
+      line += " " + arg;
+    }
+    EXPECT_EQ(r.exit, c.exit) << c.printers[0] << line << "\n" << r.out << r.err;
+  }
+  // Without a printer, --all says so and prints an empty list; the drift was not written.
+  const Result none = CtlOn({off}, {"--all", "--json", "get"});
+  EXPECT_EQ(Json::parse(none.out), Json::parse(R"({"schema": 1, "printers": [], "errors": []})"));
+  EXPECT_TRUE(Contains(none.err, "no Varnesk LX-4170QDW printer is connected")) << none.err;
+  EXPECT_EQ(StoredIn(drift, "power"), 0);
+}
+
+// A profile may carry the "schema" that --json printed, of this version only.
+TEST_F(Lx4170ctl, ProfileWithOrWithoutSchema) {
+  for (const char* text : {R"({"power": "ON"})", R"({"schema": 1, "power": "ON"})"}) {
+    WriteState(Json::object());
+    WriteFile(dir_ / "profile.json", text);
+    const Result r = Ctl({"apply", (dir_ / "profile.json").string()});
+    EXPECT_EQ(r.exit, 0) << text << r.err;
+    EXPECT_EQ(Stored("power"), 1) << text;
+  }
+  WriteState(Json::object());
+  WriteFile(dir_ / "profile.json", R"({"schema": 2, "power": "ON"})");
+  const Result r = Ctl({"apply", (dir_ / "profile.json").string()});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(Contains(r.err, "has \"schema\": 2, but this lx4170ctl reads profiles of schema 1"))
+      << r.err;
+  EXPECT_EQ(Stored("power"), 0);
 }
 
 // What get --json printed, with its empty error list, applies as it stands.
@@ -1027,6 +1148,8 @@ TEST_F(Lx4170ctl, EveryCommandPrintsOneJsonObjectWithItsErrors) {
     const Result r = Ctl(c.args);
     EXPECT_EQ(r.exit, c.exit) << r.err;
     Json json = Json::parse(r.out);
+    EXPECT_EQ(json["schema"], 1);
+    json.erase("schema");
     std::string text = c.expected;
     if (const std::size_t at = text.find("STATE"); at != std::string::npos) {
       text.replace(at, 5, state_.string());
@@ -1095,7 +1218,7 @@ TEST_F(Lx4170ctl, JsonIsPrintedAlsoWhenTheStateFileCannotBeUsed) {
   WriteFile(state_, R"({"settings": {"power": "on"}})");
   for (const auto& [args, expected] : std::vector<std::pair<std::vector<std::string>, Json>>{
            {{"get", "power", "length"}, {{"power", nullptr}, {"length", nullptr}}},
-           {{"status"}, {{"cover_open", nullptr}, {"no_tape", nullptr}, {"reply", nullptr}}},
+           {{"status"}, {{"cover-open", nullptr}, {"no-tape", nullptr}, {"reply", nullptr}}},
            {{"set", "power", "ON"}, {{"power", nullptr}}}}) {
     SCOPED_TRACE(args[0]);
     std::vector<std::string> line = args;
@@ -1103,6 +1226,8 @@ TEST_F(Lx4170ctl, JsonIsPrintedAlsoWhenTheStateFileCannotBeUsed) {
     const Result r = Ctl(line);
     EXPECT_EQ(r.exit, 1);
     Json json = Json::parse(r.out);
+    EXPECT_EQ(json["schema"], 1);
+    json.erase("schema");
     ASSERT_EQ(json["errors"].size(), 1u) << r.out;
     EXPECT_EQ(json["errors"][0]["key"], "CliVirtualStateUnusable");
     EXPECT_TRUE(json["errors"][0]["message"].get<std::string>().starts_with(

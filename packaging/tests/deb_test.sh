@@ -6,10 +6,10 @@
 # and every file is where it belongs; lx4170ctl --version, the control data, the
 # changelog, the metainfo's newest release and the man pages give one version; the
 # postinst reloads udev where udev runs and does nothing where it does not.
-#   deb_test.sh BUILD_DIR UDEV_RULES_DIR WINDOW(yes|no) LINTIAN_OVERRIDES(yes|no)
+#   deb_test.sh BUILD_DIR UDEV_RULES_DIR WINDOW(yes|no) LINTIAN_OVERRIDES(yes|no) UNIT_DIR
 # Exit status: 0 passed, 1 failed, 77 a tool is missing.
 set -euo pipefail
-build=$1 rules_dir=$2 window=$3 overrides=$4
+build=$1 rules_dir=$2 window=$3 overrides=$4 unit_dir=$5
 here=$(cd "$(dirname "$0")" && pwd)
 licence=$here/../../LICENSE
 source "$here/expected_files.sh"
@@ -147,7 +147,7 @@ if dpkg --root="$root" --force-script-chrootless --force-depends --log=/dev/null
   while IFS= read -r path; do
     [[ -e $root$path ]] || fail "dpkg lists $path, but it is not in the root"
   done < <(dpkg --root="$root" -L lx4170-settings)
-  check_installed_files "$root" "$rules_dir" "$window" "$overrides" || faults=1
+  check_installed_files "$root" "$rules_dir" "$window" "$overrides" "$unit_dir" || faults=1
   check_copyright "$root/usr/share/doc/lx4170-settings/copyright"
   check_one_version "$root"
 else

@@ -1,12 +1,13 @@
 # SPDX-License-Identifier: MIT
 
 # The files a complete install puts in place, relative to the root, for the prefix
-# /usr: expected_files UDEV_RULES_DIR WINDOW(yes|no) LINTIAN_OVERRIDES(yes|no)
+# /usr: expected_files UDEV_RULES_DIR WINDOW(yes|no) LINTIAN_OVERRIDES(yes|no) UNIT_DIR
 expected_files() {
-  local rules_dir=${1#/} window=$2 overrides=$3 size
+  local rules_dir=${1#/} window=$2 overrides=$3 unit_dir=${4#/} size file
   echo usr/bin/lx4170ctl
   [[ $window == yes ]] && echo usr/bin/lx4170-settings
   echo "$rules_dir/70-lx4170-settings.rules"
+  echo "$unit_dir/lx4170-apply@.service"
   echo usr/share/applications/com.varnesk.lx4170_settings.desktop
   echo usr/share/metainfo/com.varnesk.lx4170_settings.metainfo.xml
   echo usr/share/icons/hicolor/scalable/apps/lx4170-settings.svg
@@ -16,9 +17,15 @@ expected_files() {
   echo usr/share/man/man1/lx4170ctl.1.gz
   echo usr/share/man/man1/lx4170-settings.1.gz
   echo usr/share/bash-completion/completions/lx4170ctl
+  echo usr/share/zsh/vendor-completions/_lx4170ctl
+  echo usr/share/fish/vendor_completions.d/lx4170ctl.fish
   echo usr/share/doc/lx4170-settings/copyright
   echo usr/share/doc/lx4170-settings/changelog.gz
   echo usr/share/doc/lx4170-settings/state-file.md
+  echo usr/share/doc/lx4170-settings/fleet.md
+  for file in apply common doctor get list reset set status test-print; do
+    echo "usr/share/lx4170-settings/schema/$file.json"
+  done
   [[ $overrides == yes ]] && echo usr/share/lintian/overrides/lx4170-settings
   return 0
 }
@@ -30,10 +37,10 @@ files_under() {
 }
 
 # Checks the files of an install under ROOT; prints a line per fault, returns 1 on any.
-check_installed_files() {  # ROOT UDEV_RULES_DIR WINDOW LINTIAN_OVERRIDES
+check_installed_files() {  # ROOT UDEV_RULES_DIR WINDOW LINTIAN_OVERRIDES UNIT_DIR
   local root=$1 faults=0 file size width height
   local expected actual
-  expected=$(expected_files "$2" "$3" "$4" | LC_ALL=C sort)
+  expected=$(expected_files "$2" "$3" "$4" "$5" | LC_ALL=C sort)
   actual=$(files_under "$root")
   if [[ $expected != "$actual" ]]; then
     echo "FAIL: the installed files differ from the expected ones (< expected, > installed):"

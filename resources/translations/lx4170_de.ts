@@ -362,7 +362,8 @@ Options:
                        each once, by its port
   --json               print one JSON object on standard output
   --lang LANG          language of the messages (%3); by default LANG/LC_MESSAGES
-  --verbose            write the USB transport trace to standard error
+  --verbose            write the USB transport trace to standard error (so does
+                       LX4170_TRACE=1 in the environment)
   --help               show this help and exit
   --version            show the version and exit
 
@@ -370,7 +371,10 @@ With several printers connected, a command other than list and doctor needs --se
 --port or --all; where serial numbers repeat or are missing, --port or --all.
 
 Exit status: 0 success; 1 the printer could not be reached or reported a failure
-(each message on standard error); 2 the command line is wrong.</source>
+(each message on standard error); 2 the command line is wrong; 3 apply --check found a
+setting that would change (a failure on any printer still gives 1). With --all and no
+printer of the model connected there is nothing to do: 0, with a line on standard
+error. Every --json object carries "schema": 1, the version of its shape.</source>
         <translation>Aufruf: lx4170ctl [OPTION...] BEFEHL [ARGUMENT...]
 Liest und ändert die Einstellungen, die ein Etikettendrucker Varnesk LX-4170QDW speichert.
 
@@ -397,6 +401,7 @@ Optionen:
   --json               ein JSON-Objekt auf der Standardausgabe ausgeben
   --lang SPRACHE       Sprache der Meldungen (%3); sonst nach LANG/LC_MESSAGES
   --verbose            das Protokoll des USB-Transports auf die Standardfehlerausgabe schreiben
+                       (ebenso LX4170_TRACE=1 in der Umgebung)
   --help               diese Hilfe anzeigen und beenden
   --version            die Version anzeigen und beenden
 
@@ -404,7 +409,11 @@ Sind mehrere Drucker angeschlossen, braucht ein Befehl außer list und doctor --
 --port oder --all; wo Seriennummern sich wiederholen oder fehlen, --port oder --all.
 
 Rückgabewert: 0 Erfolg; 1 der Drucker war nicht erreichbar oder meldete einen Fehler
-(jede Meldung auf der Standardfehlerausgabe); 2 die Befehlszeile ist falsch.</translation>
+(jede Meldung auf der Standardfehlerausgabe); 2 die Befehlszeile ist falsch; 3 apply
+--check fand eine Einstellung, die sich ändern würde (ein Fehler auf irgendeinem Drucker
+ergibt weiterhin 1). Mit --all und keinem angeschlossenen Drucker des Modells ist nichts
+zu tun: 0, mit einer Zeile auf der Standardfehlerausgabe. Jedes --json-Objekt trägt
+"schema": 1, die Version seiner Form.</translation>
     </message>
     <message id="CliTryHelp">
         <source>Try 'lx4170ctl --help' for more information.</source>
@@ -896,6 +905,22 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
     <message id="DoctorSharedSerial">
         <source>the printers at %2 share the serial number %1: commands choose one of them with --port PORT, and --all reaches each once</source>
         <translation>die Drucker an %2 haben dieselbe Seriennummer %1: Befehle wählen einen davon mit --port PORT, und --all erreicht jeden einmal</translation>
+    </message>
+    <message id="CliAllNoPrinter">
+        <source>no Varnesk LX-4170QDW printer is connected: nothing to do</source>
+        <translation>kein Drucker Varnesk LX-4170QDW ist angeschlossen: nichts zu tun</translation>
+    </message>
+    <message id="CliProfileSchemaUnknown">
+        <source>the profile %1 has "schema": %2, but this lx4170ctl reads profiles of schema %3 (or without "schema")</source>
+        <translation>das Profil %1 hat "schema": %2, aber dieses lx4170ctl liest Profile mit Schema %3 (oder ohne "schema")</translation>
+    </message>
+    <message id="CliHelpCompletion">
+        <source>print the completion script for bash, zsh or fish</source>
+        <translation>das Vervollständigungsskript für bash, zsh oder fish ausgeben</translation>
+    </message>
+    <message id="CliArgumentsCompletion">
+        <source>bash|zsh|fish</source>
+        <translation>bash|zsh|fish</translation>
     </message>
 </context>
 </TS>

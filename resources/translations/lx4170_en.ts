@@ -362,7 +362,8 @@ Options:
                        each once, by its port
   --json               print one JSON object on standard output
   --lang LANG          language of the messages (%3); by default LANG/LC_MESSAGES
-  --verbose            write the USB transport trace to standard error
+  --verbose            write the USB transport trace to standard error (so does
+                       LX4170_TRACE=1 in the environment)
   --help               show this help and exit
   --version            show the version and exit
 
@@ -370,7 +371,10 @@ With several printers connected, a command other than list and doctor needs --se
 --port or --all; where serial numbers repeat or are missing, --port or --all.
 
 Exit status: 0 success; 1 the printer could not be reached or reported a failure
-(each message on standard error); 2 the command line is wrong.</source>
+(each message on standard error); 2 the command line is wrong; 3 apply --check found a
+setting that would change (a failure on any printer still gives 1). With --all and no
+printer of the model connected there is nothing to do: 0, with a line on standard
+error. Every --json object carries "schema": 1, the version of its shape.</source>
         <translation>Usage: lx4170ctl [OPTION...] COMMAND [ARGUMENT...]
 Reads and changes the settings stored in a Varnesk LX-4170QDW label printer.
 
@@ -393,7 +397,8 @@ Options:
                        each once, by its port
   --json               print one JSON object on standard output
   --lang LANG          language of the messages (%3); by default LANG/LC_MESSAGES
-  --verbose            write the USB transport trace to standard error
+  --verbose            write the USB transport trace to standard error (so does
+                       LX4170_TRACE=1 in the environment)
   --help               show this help and exit
   --version            show the version and exit
 
@@ -401,7 +406,10 @@ With several printers connected, a command other than list and doctor needs --se
 --port or --all; where serial numbers repeat or are missing, --port or --all.
 
 Exit status: 0 success; 1 the printer could not be reached or reported a failure
-(each message on standard error); 2 the command line is wrong.</translation>
+(each message on standard error); 2 the command line is wrong; 3 apply --check found a
+setting that would change (a failure on any printer still gives 1). With --all and no
+printer of the model connected there is nothing to do: 0, with a line on standard
+error. Every --json object carries "schema": 1, the version of its shape.</translation>
     </message>
     <message id="CliTryHelp">
         <source>Try 'lx4170ctl --help' for more information.</source>
@@ -892,6 +900,22 @@ printer's; with --check only show what would change</translation>
     <message id="DoctorSharedSerial">
         <source>the printers at %2 share the serial number %1: commands choose one of them with --port PORT, and --all reaches each once</source>
         <translation>the printers at %2 share the serial number %1: commands choose one of them with --port PORT, and --all reaches each once</translation>
+    </message>
+    <message id="CliAllNoPrinter">
+        <source>no Varnesk LX-4170QDW printer is connected: nothing to do</source>
+        <translation>no Varnesk LX-4170QDW printer is connected: nothing to do</translation>
+    </message>
+    <message id="CliProfileSchemaUnknown">
+        <source>the profile %1 has "schema": %2, but this lx4170ctl reads profiles of schema %3 (or without "schema")</source>
+        <translation>the profile %1 has "schema": %2, but this lx4170ctl reads profiles of schema %3 (or without "schema")</translation>
+    </message>
+    <message id="CliHelpCompletion">
+        <source>print the completion script for bash, zsh or fish</source>
+        <translation>print the completion script for bash, zsh or fish</translation>
+    </message>
+    <message id="CliArgumentsCompletion">
+        <source>bash|zsh|fish</source>
+        <translation>bash|zsh|fish</translation>
     </message>
 </context>
 </TS>

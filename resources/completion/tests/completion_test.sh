@@ -1,54 +1,180 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The bash completion of lx4170ctl parses, and completes commands, options, settings,
-# values and serial numbers (the last through the built lx4170ctl against two virtual
-# printers).
-#   completion_test.sh COMPLETION_FILE LX4170CTL_DIR
+# The completion script that `lx4170ctl completion SHELL` made, run by the shell's own
+# completion: bash through its completion function with COMP_WORDS, zsh through compsys
+# in a zpty session (compadd records what it is given), fish through `complete -C`.
+# The built lx4170ctl answers for the serial numbers of virtual printers, one of them
+# holding a command substitution, backquotes and a line break: completing runs none.
+#   completion_test.sh bash|zsh|fish SCRIPT LX4170CTL_DIR
+# Exit status: 0 passed, 1 failed, 77 the shell is not installed.
 set -euo pipefail
-file=$1
-export PATH="$2:$PATH"
-bash -n "$file"
-source "$file"
+shell=$1
+script=$(realpath "$2")
+PATH="$(realpath "$3"):$PATH"
+export PATH
+command -v "$shell" >/dev/null || {
+  echo "SKIPPED: $shell is not installed (scripts/deps installs it)"
+  exit 77
+}
 
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
-echo '{"identity": {"serial": "SER-A"}}' >"$dir/a.json"
-echo '{"identity": {"serial": "SER-B"}}' >"$dir/b.json"
+export HOME=$dir/home
+mkdir -p "$HOME" "$dir/states/sub"
+cd "$dir"
+echo '{"identity": {"serial": "SER-A"}}' >states/a.json
+echo '{"identity": {"serial": "SER-B"}}' >states/b.json
+: >states/a.json.wire
+evil=('$(touch pwned)' '`touch pwned2`' $'line1\nline2$(touch pwned3)')
+printf '{"identity": {"serial": "%s"}}\n' '$(touch pwned)' >states/e1.json
+printf '{"identity": {"serial": "%s"}}\n' '`touch pwned2`' >states/e2.json
+printf '{"identity": {"serial": "%s"}}\n' 'line1\nline2$(touch pwned3)' >states/e3.json
+s=$dir/states
+
+# LINE|EXPECTED: the words offered for the last word of `lx4170ctl LINE` (blank: an
+# empty word), sorted and joined by "|"; paths are shown by their last part.
+cases=(
+  'l|list'
+  's|set|status'
+  '--ve|--verbose|--version'
+  'get |command-mode|full-cut|half-cut|length|power'
+  'get power |command-mode|full-cut|half-cut|length'
+  '--all get power length h|half-cut'
+  'set power o|OFF|ON'
+  'set command-mode z|Zimbrel Template'
+  'set full-cut +|+0.5mm|+1.0mm'
+  'set length -|-1.0%|-2.0%|-3.0%|-4.0%'
+  'test-print |full-cut|half-cut|length'
+  'reset |basic|calibration'
+  'completion |bash|fish|zsh'
+  'status |'
+  '--lang |de|en'
+  '--all --all|'
+  "--virtual $s/|a.json|b.json|e1.json|e2.json|e3.json|sub"
+  "--virtual $s/a.json --virtual $s/b.json --serial |SER-A|SER-B"
+  "--virtual $s/a.json --virtual $s/b.json --serial ser-b|SER-B"
+  "--virtual $s/a.json --virtual $s/b.json --port |a.json|b.json"
+)
+serial_line="--virtual $s/e1.json --virtual $s/e2.json --virtual $s/e3.json --serial "
+
+# offered LINE: what the shell offers, one word per NUL-ended record.
+case $shell in
+  bash)
+    bash -n "$script"
+    # shellcheck source=/dev/null
+    source "$script"
+    offered() {
+      local -a words
+      read -ra words <<<"$1"
+      [[ $1 == *' ' ]] && words+=('')
+      COMP_WORDS=(lx4170ctl "${words[@]}")
+      COMP_CWORD=${#words[@]}
+      COMP_LINE="lx4170ctl $1"
+      COMP_POINT=${#COMP_LINE}
+      COMPREPLY=()
+      _lx4170ctl
+      local word
+      # Each entry is inserted as it stands: it must be the word quoted with %q.
+      for word in "${COMPREPLY[@]}"; do
+        printf '%s\0' "$word"
+      done
+    }
+    quote() { printf '%q' "$1"; }
+    ;;
+  zsh)
+    zsh -n "$script"
+    driver=$dir/driver.zsh
+    cat >"$driver" <<'EOF'
+# driver.zsh SCRIPT_DIR OUT LINE: completes LINE in an interactive zsh on a zpty; the
+# words compadd is given (after matching) go to OUT, NUL-ended.
+zmodload zsh/zpty
+zpty z zsh -f -i
+zpty -w z "PS1='> '; fpath=(${(q)1} \$fpath); autoload -Uz compinit; compinit -u -D"
+zpty -w z "compadd() { if [[ \${@[1,(i)(-|--)]} == *-(O|A|D)\\ * ]]; then builtin compadd \"\$@\"; return; fi; local -a hits; builtin compadd -A hits \"\$@\"; (( \$#hits )) && print -rN -- \"\${(Q)hits[@]}\" >>${(q)2}; builtin compadd \"\$@\" }"
+zpty -w z "zstyle ':completion:*' list-prompt ''; LISTMAX=1000"
+zpty -w -n z "lx4170ctl $3"$'\t'
+sleep 1
+zpty -w -n z $'\C-u'
+zpty -w z "print -n > ${(q)2}.done"
+for i in {1..100}; do
+  [[ -e $2.done ]] && break
+  sleep 0.1
+done
+zpty -d z
+EOF
+    offered() {
+      local out
+      out=$(mktemp -p "$dir")
+      zsh -f "$driver" "$(dirname "$script")" "$out" "$1" >/dev/null 2>&1
+      [[ -e $out.done ]] || echo "zsh did not finish completing 'lx4170ctl $1'" >&2
+      # _files adds paths by their last part.
+      cat "$out"
+    }
+    quote() { printf '%s' "$1"; }
+    ;;
+  fish)
+    fish --no-config -n "$script"
+    offered() {
+      local line
+      while IFS= read -r line; do
+        printf '%s\0' "${line%%$'\t'*}"
+      done < <(fish --no-config -c 'source $argv[1]; complete -C "lx4170ctl $argv[2]"' \
+        "$script" "$1")
+    }
+    quote() { printf '%s' "$1"; }
+    ;;
+esac
+
+# The words offered, by their last part (paths), sorted, deduplicated, joined by "|".
+joined() {
+  local word
+  local -a words=()
+  while IFS= read -r -d '' word; do
+    word=${word%/}
+    [[ $word == */* ]] && word=${word##*/}
+    words+=("$word")
+  done
+  ((${#words[@]})) || return 0
+  printf '%s\n' "${words[@]}" | LC_ALL=C sort -u | paste -sd '|'
+}
 
 faults=0
-# complete WORD... : the words offered for the last word of `lx4170ctl WORD...`.
-complete_line() {
-  COMP_WORDS=(lx4170ctl "$@")
-  COMP_CWORD=$(($# ))
-  COMPREPLY=()
-  _lx4170ctl
-  printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | tr '\n' ' ' | sed 's/ $//'
-}
-expect() {  # EXPECTED WORD...
-  local expected=$1 actual
-  shift
-  actual=$(complete_line "$@")
+for c in "${cases[@]}"; do
+  line=${c%%|*}
+  expected=${c#*|}
+  if [[ $shell == bash ]]; then  # bash's entries carry their quoting
+    expected=$(tr '|' '\n' <<<"$expected" | while IFS= read -r w; do
+      if [[ -n $w ]]; then printf '%s\0' "$(quote "$w")"; fi
+    done | joined)
+  fi
+  actual=$(offered "$line" | joined)
   if [[ $actual != "$expected" ]]; then
-    echo "FAIL: lx4170ctl $*<TAB>: expected '$expected', got '$actual'"
+    echo "FAIL: lx4170ctl $line<TAB>: expected '$expected', got '$actual'"
     faults=1
   fi
-}
+done
 
-expect 'list' l
-expect 'set status' s
-expect 'apply' --json a
-expect '--verbose --version' --ve
-expect '--serial' --se
-expect 'command-mode full-cut half-cut length power' get ''
-expect 'half-cut' --all get power h
-expect 'full-cut half-cut length' test-print ''
-expect '+0.5mm +1.0mm' set full-cut +
-expect 'OFF ON' set power ''
-expect 'Zimbrel\ Template' set command-mode Z
-expect 'basic calibration' reset ''
-expect '' status ''
-expect 'de en' --lang ''
-expect 'SER-A SER-B' --virtual "$dir/a.json" --virtual "$dir/b.json" --serial ''
-expect 'SER-B' --virtual "$dir/a.json" --virtual "$dir/b.json" --serial SER-B
+# The serial numbers that hold shell syntax: each offered as one literal word (fish
+# cannot offer one holding a line break), and nothing run.
+mapfile -d '' -t got < <(offered "$serial_line")
+want=("${evil[0]}" "${evil[1]}")
+[[ $shell != fish ]] && want+=("${evil[2]}")
+for w in "${want[@]}"; do
+  found=no
+  for g in "${got[@]}"; do
+    [[ $g == "$(quote "$w")" ]] && found=yes
+  done
+  [[ $found == yes ]] || {
+    echo "FAIL: the serial $(printf '%q' "$w") is not offered as one word; offered:" \
+      "$(printf '%q ' "${got[@]}")"
+    faults=1
+  }
+done
+for f in pwned pwned2 pwned3; do
+  if [[ -e $dir/$f || -e $HOME/$f || -e $s/$f ]]; then
+    echo "FAIL: completing --serial ran a command from a serial number ($f was created)"
+    faults=1
+  fi
+done
 ((faults == 0)) || exit 1
 echo "passed"

@@ -11,8 +11,9 @@
 #   udev_rule_test.sh match DEVICES RULE RULE_WITH_IDS
 #       `udevadm test` on each recorded device in DEVICES/*.sysfs (a sysfs tree built in
 #       a private mount namespace, with the system's rules and RULE in place), and
-#       whether the event ends with the uaccess tag and its ACL step, as the file's
-#       "expect:" line says; then the same with RULE_WITH_IDS and "expect-with-ids:".
+#       whether the event ends with the uaccess tag, its ACL step and the plug-in unit
+#       for the device's port (SYSTEMD_WANTS), as the file's "expect:" line says; then
+#       the same with RULE_WITH_IDS and "expect-with-ids:".
 #
 # Exit status: 0 passed, 1 failed, 77 cannot run here (the reason is printed).
 # The mount namespace needs root; nothing outside it is touched.
@@ -227,18 +228,27 @@ mode_match() {
       fi
       tagged=no
       ran=no
+      wants=no
       grep -q '^TAGS=.*:uaccess:' <<<"$output" && tagged=yes
       grep -q "^run: 'uaccess'" <<<"$output" && ran=yes
+      # The plug-in unit, for the port path of the device (its kernel name).
+      grep -Eq "^SYSTEMD_WANTS=(.* )?lx4170-apply@${devpath##*/}\.service( |$)" <<<"$output" &&
+        grep -q '^TAGS=.*:systemd:' <<<"$output" && wants=yes
+      grep -q 'lx4170-apply@' <<<"$output" && [[ $wants == no ]] && wants=wrong
+      # Only the USB device asks for the unit; usblp's node is only given access.
+      unit=yes
+      [[ $devpath == */usbmisc/* ]] && unit=no
       case $expect in
         uaccess)
-          [[ $tagged == yes && $ran == yes ]] ||
-            fail "$(basename "$file") ($variant): expected the uaccess tag and its ACL step," \
-                 "got tag: $tagged, step: $ran"
+          [[ $tagged == yes && $ran == yes && $wants == "$unit" ]] ||
+            fail "$(basename "$file") ($variant): expected the uaccess tag, its ACL step and" \
+                 "unit: $unit (lx4170-apply@${devpath##*/}.service), got tag: $tagged," \
+                 "step: $ran, unit: $wants"
           ;;
         none)
-          [[ $tagged == no && $ran == no ]] ||
+          [[ $tagged == no && $ran == no && $wants == no ]] ||
             fail "$(basename "$file") ($variant): expected no uaccess, got tag: $tagged," \
-                 "step: $ran"
+                 "step: $ran, unit: $wants"
           ;;
         *) fail "$(basename "$file"): no expectation for $variant" ;;
       esac

@@ -16,8 +16,8 @@ printer_state '{"settings": {"full_cut": 7}, "status": {"cover_open": true}}'
 printer_restart
 ctl status status --json
 expect_status 0 "status"
-expect_json status /cover_open true
-expect_json status /no_tape false
+expect_json status /cover-open true
+expect_json status /no-tape false
 
 wire_mark
 ctl refused test-print length -4.0%

@@ -776,6 +776,9 @@ struct Listed {
   std::string access;  // "ok", "no permission", "busy", or "cannot open"
   HostStatus openStatus = 0;
   std::string file;  // a virtual printer's state file, as given
+  std::optional<std::string> product;
+  std::optional<std::uint16_t> release;  // bcdDevice
+  std::optional<std::string> deviceId;
 };
 
 // Whether another program holds one of the device's printer interfaces.
@@ -799,7 +802,8 @@ std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatu
   const UsbDeviceListing listing =
       context.host.isVirtual() ? UsbDeviceListing{} : ListPrinterDevices();
   for (FoundPrinter& found : search.printers) {
-    Listed printer{0, 0, found.location, std::nullopt, "ok", 0, ""};
+    Listed printer{0, 0,  found.location,           std::nullopt,  "ok",
+                   0, "", std::move(found.product), found.release, std::move(found.deviceId)};
     // An empty serial number is none: it matches every printer.
     if (found.serial && !found.serial->empty()) {
       printer.serial = std::move(found.serial);
@@ -874,15 +878,48 @@ std::string SerialText(const std::optional<std::string>& serial, const Texts& te
 
 std::string AccessText(const Listed& printer, const Texts& texts) {
   if (printer.access == "ok") {
-    return texts.Tr("CliListCanOpen");
+    return texts.Tr("CliListAccessOk");
   }
   if (printer.access == "busy") {
-    return texts.Tr("CliListBusy");
+    return texts.Tr("CliListAccessBusy");
   }
   if (printer.access == "no permission") {
-    return texts.Tr("CliListNoPermission", {std::to_string(printer.openStatus)});
+    return texts.Tr("CliListAccessNoPermission", {std::to_string(printer.openStatus)});
   }
-  return texts.Tr("CliListCannotOpen", {std::to_string(printer.openStatus)});
+  return texts.Tr("CliListAccessCannotOpen", {std::to_string(printer.openStatus)});
+}
+
+// A USB release number as its binary-coded decimal digits read: 0x0123 is "1.23".
+std::string ReleaseText(std::optional<std::uint16_t> release) {
+  return release ? Format("%x.%02x", *release >> 8, *release & 0xFF) : "";
+}
+
+// The columns of the text table, each as wide as its widest cell (in characters).
+std::string TableText(const std::vector<std::vector<std::string>>& rows) {
+  const auto width = [](const std::string& text) {
+    return static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+      return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
+  };
+  std::vector<std::size_t> widths;
+  for (const auto& row : rows) {
+    widths.resize(std::max(widths.size(), row.size()));
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      widths[i] = std::max(widths[i], width(row[i]));
+    }
+  }
+  std::string text;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      line += row[i];
+      if (i + 1 < row.size()) {
+        line += std::string(widths[i] - width(row[i]) + 2, ' ');
+      }
+    }
+    text += line.substr(0, line.find_last_not_of(' ') + 1) + "\n";
+  }
+  return text;
 }
 
 Json ErrorJson(const std::string& key, std::int32_t code, const std::string& message,
@@ -904,24 +941,30 @@ int RunList(const Context& context) {
     PrintError(message);
     errors.push_back(ErrorJson("CliListFailed", status, message, std::nullopt));
   }
+  std::vector<std::vector<std::string>> rows;
+  rows.push_back({texts.Tr("CliListPort"), texts.Tr("CliListBus"), texts.Tr("CliListAddress"),
+                  texts.Tr("CliListSerial"), texts.Tr("CliListProduct"), texts.Tr("CliListRelease"),
+                  texts.Tr("CliListAccess"), texts.Tr("CliListDeviceId")});
+  const auto text = [](const std::optional<std::string>& value) {
+    return value ? Json(*value) : Json(nullptr);
+  };
   for (const Listed& printer : printers) {
-    list.push_back({{"port", printer.file.empty() ? printer.location : printer.file},
-                    {"bus", printer.bus},
-                    {"address", printer.address},
-                    {"serial", printer.serial ? Json(*printer.serial) : Json(nullptr)},
-                    {"access", printer.access}});
-    if (context.args.json) {
-      continue;
-    }
-    if (!printer.file.empty()) {
-      PrintLine(texts.Tr("CliListVirtual", {printer.file, SerialText(printer.serial, texts),
-                                            AccessText(printer, texts)}));
-    } else {
-      PrintLine(texts.Tr("CliListEntry",
-                         {EscapeControls(printer.location), Format("%03u", printer.bus),
-                          Format("%03u", printer.address), SerialText(printer.serial, texts),
-                          AccessText(printer, texts)}));
-    }
+    list.push_back(
+        {{"port", PortText(printer)},
+         {"bus", printer.bus},
+         {"address", printer.address},
+         {"serial", text(printer.serial)},
+         {"product", text(printer.product)},
+         {"release", printer.release ? Json(ReleaseText(printer.release)) : Json(nullptr)},
+         {"device-id", text(printer.deviceId)},
+         {"access", printer.access}});
+    rows.push_back({PortText(printer), Format("%03u", printer.bus), Format("%03u", printer.address),
+                    SerialText(printer.serial, texts), EscapeControls(printer.product.value_or("")),
+                    ReleaseText(printer.release), AccessText(printer, texts),
+                    EscapeControls(printer.deviceId.value_or(""))});
+  }
+  if (!context.args.json && !printers.empty()) {
+    std::fputs(TableText(rows).c_str(), stdout);
   }
   // Printers that share a serial number can only be told apart by where they are.
   for (const auto& [serial, ports] : SharedSerials(printers)) {

@@ -541,8 +541,13 @@ TEST_F(Lx4170ctl, ListShowsTheVirtualPrinter) {
   WriteState({{"identity", {{"serial", "L0001"}}}});
   Result r = Ctl({"list"});
   EXPECT_EQ(r.exit, 0) << r.err;
+  const std::string port = state_.string();
+  const std::string pad(port.size() - 4, ' ');
   EXPECT_EQ(r.out,
-            "virtual printer in " + state_.string() + ": serial number L0001, you may open it\n");
+            "PORT" + pad +
+                "  BUS  ADDRESS  SERIAL  PRODUCT     RELEASE  ACCESS           DEVICE ID\n" + port +
+                "  000  001      L0001   LX-4170QDW  1.00     you may open it  "
+                "MFG:Varnesk;MDL:LX-4170QDW;CMD:ESC/P,RASTER,ZTEMPLATE;CLS:PRINTER;SERN:L0001;\n");
   WriteState({{"faults", {{"connected", false}}}});
   r = Ctl({"list"});
   EXPECT_EQ(r.exit, 0) << r.err;
@@ -1126,6 +1131,8 @@ TEST_F(Lx4170ctl, EveryCommandPrintsOneJsonObjectWithItsErrors) {
        {{"identity", {{"serial", "L0001"}}}},
        0,
        R"({"printers": [{"port": "STATE", "bus": 0, "address": 1, "serial": "L0001",
+                         "product": "LX-4170QDW", "release": "1.00",
+                         "device-id": "MFG:Varnesk;MDL:LX-4170QDW;CMD:ESC/P,RASTER,ZTEMPLATE;CLS:PRINTER;SERN:L0001;",
                          "access": "ok"}],
            "errors": []})"},
       {{"apply", "PROFILE"},
@@ -1300,9 +1307,9 @@ TEST_F(Lx4170ctl, ControlCharactersFromTheDeviceOrTheStateFileAreEscaped) {
                    .dump());
   Result r = CtlOn({a, b}, {"list"});
   EXPECT_EQ(r.exit, 0) << r.err;
-  EXPECT_EQ(r.out, "virtual printer in " + a.string() +
-                       ": serial number \\x1B[31mRED, you may open it\nvirtual printer in " +
-                       b.string() + ": serial number B\\x07\\x7F2, you may open it\n");
+  EXPECT_TRUE(Contains(r.out, a.string() + "  000  001      \\x1B[31mRED  LX-4170QDW")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "SERN:B\\x07\\x7F2;\n")) << r.out;
+  EXPECT_FALSE(Contains(r.out, "\x1b")) << r.out;
   r = CtlOn({a, b}, {"get"});
   EXPECT_EQ(r.exit, 2);
   EXPECT_TRUE(Contains(r.err, "(serial numbers \\x1B[31mRED, B\\x07\\x7F2)")) << r.err;

@@ -491,29 +491,9 @@ zu tun: 0, mit einer Zeile auf der Standardfehlerausgabe. Jedes --json-Objekt tr
         <source>tape: loaded</source>
         <translation>Band: eingelegt</translation>
     </message>
-    <message id="CliListEntry">
-        <source>port %1 (bus %2 address %3): serial number %4, %5</source>
-        <translation>Port %1 (Bus %2 Adresse %3): Seriennummer %4, %5</translation>
-    </message>
     <message id="CliListNoSerial">
         <source>none</source>
         <translation>keine</translation>
-    </message>
-    <message id="CliListCanOpen">
-        <source>you may open it</source>
-        <translation>Sie dürfen ihn öffnen</translation>
-    </message>
-    <message id="CliListNoPermission">
-        <source>you may not open it: no permission for its USB device (code %1)</source>
-        <translation>Sie dürfen ihn nicht öffnen: keine Berechtigung für sein USB-Gerät (Code %1)</translation>
-    </message>
-    <message id="CliListCannotOpen">
-        <source>it cannot be opened (code %1)</source>
-        <translation>er lässt sich nicht öffnen (Code %1)</translation>
-    </message>
-    <message id="CliListVirtual">
-        <source>virtual printer in %1: serial number %2, %3</source>
-        <translation>virtueller Drucker in %1: Seriennummer %2, %3</translation>
     </message>
     <message id="CliListNone">
         <source>no Varnesk LX-4170QDW printer found</source>
@@ -802,10 +782,6 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
         <source>cannot write to standard output: %1</source>
         <translation>die Standardausgabe lässt sich nicht schreiben: %1</translation>
     </message>
-    <message id="CliListBusy">
-        <source>another program is using it</source>
-        <translation>ein anderes Programm benutzt ihn</translation>
-    </message>
     <message id="DoctorFixLeaveOption">
         <source>leave out --virtual to use the printer</source>
         <translation>lassen Sie --virtual weg, um den Drucker zu verwenden</translation>
@@ -921,6 +897,54 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
     <message id="CliArgumentsCompletion">
         <source>bash|zsh|fish</source>
         <translation>bash|zsh|fish</translation>
+    </message>
+    <message id="CliListPort">
+        <source>PORT</source>
+        <translation>PORT</translation>
+    </message>
+    <message id="CliListBus">
+        <source>BUS</source>
+        <translation>BUS</translation>
+    </message>
+    <message id="CliListAddress">
+        <source>ADDRESS</source>
+        <translation>ADRESSE</translation>
+    </message>
+    <message id="CliListSerial">
+        <source>SERIAL</source>
+        <translation>SERIENNUMMER</translation>
+    </message>
+    <message id="CliListProduct">
+        <source>PRODUCT</source>
+        <translation>PRODUKT</translation>
+    </message>
+    <message id="CliListRelease">
+        <source>RELEASE</source>
+        <translation>VERSION</translation>
+    </message>
+    <message id="CliListAccess">
+        <source>ACCESS</source>
+        <translation>ZUGRIFF</translation>
+    </message>
+    <message id="CliListDeviceId">
+        <source>DEVICE ID</source>
+        <translation>GERÄTE-ID</translation>
+    </message>
+    <message id="CliListAccessOk">
+        <source>you may open it</source>
+        <translation>Sie dürfen ihn öffnen</translation>
+    </message>
+    <message id="CliListAccessBusy">
+        <source>another program is using it</source>
+        <translation>ein anderes Programm verwendet ihn</translation>
+    </message>
+    <message id="CliListAccessNoPermission">
+        <source>no permission (code %1)</source>
+        <translation>keine Berechtigung (Code %1)</translation>
+    </message>
+    <message id="CliListAccessCannotOpen">
+        <source>cannot be opened (code %1)</source>
+        <translation>lässt sich nicht öffnen (Code %1)</translation>
     </message>
 </context>
 </TS>

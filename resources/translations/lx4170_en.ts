@@ -487,29 +487,9 @@ error. Every --json object carries "schema": 1, the version of its shape.</trans
         <source>tape: loaded</source>
         <translation>tape: loaded</translation>
     </message>
-    <message id="CliListEntry">
-        <source>port %1 (bus %2 address %3): serial number %4, %5</source>
-        <translation>port %1 (bus %2 address %3): serial number %4, %5</translation>
-    </message>
     <message id="CliListNoSerial">
         <source>none</source>
         <translation>none</translation>
-    </message>
-    <message id="CliListCanOpen">
-        <source>you may open it</source>
-        <translation>you may open it</translation>
-    </message>
-    <message id="CliListNoPermission">
-        <source>you may not open it: no permission for its USB device (code %1)</source>
-        <translation>you may not open it: no permission for its USB device (code %1)</translation>
-    </message>
-    <message id="CliListCannotOpen">
-        <source>it cannot be opened (code %1)</source>
-        <translation>it cannot be opened (code %1)</translation>
-    </message>
-    <message id="CliListVirtual">
-        <source>virtual printer in %1: serial number %2, %3</source>
-        <translation>virtual printer in %1: serial number %2, %3</translation>
     </message>
     <message id="CliListNone">
         <source>no Varnesk LX-4170QDW printer found</source>
@@ -797,10 +777,6 @@ printer's; with --check only show what would change</translation>
         <source>cannot write to standard output: %1</source>
         <translation>cannot write to standard output: %1</translation>
     </message>
-    <message id="CliListBusy">
-        <source>another program is using it</source>
-        <translation>another program is using it</translation>
-    </message>
     <message id="DoctorFixLeaveOption">
         <source>leave out --virtual to use the printer</source>
         <translation>leave out --virtual to use the printer</translation>
@@ -916,6 +892,54 @@ printer's; with --check only show what would change</translation>
     <message id="CliArgumentsCompletion">
         <source>bash|zsh|fish</source>
         <translation>bash|zsh|fish</translation>
+    </message>
+    <message id="CliListPort">
+        <source>PORT</source>
+        <translation>PORT</translation>
+    </message>
+    <message id="CliListBus">
+        <source>BUS</source>
+        <translation>BUS</translation>
+    </message>
+    <message id="CliListAddress">
+        <source>ADDRESS</source>
+        <translation>ADDRESS</translation>
+    </message>
+    <message id="CliListSerial">
+        <source>SERIAL</source>
+        <translation>SERIAL</translation>
+    </message>
+    <message id="CliListProduct">
+        <source>PRODUCT</source>
+        <translation>PRODUCT</translation>
+    </message>
+    <message id="CliListRelease">
+        <source>RELEASE</source>
+        <translation>RELEASE</translation>
+    </message>
+    <message id="CliListAccess">
+        <source>ACCESS</source>
+        <translation>ACCESS</translation>
+    </message>
+    <message id="CliListDeviceId">
+        <source>DEVICE ID</source>
+        <translation>DEVICE ID</translation>
+    </message>
+    <message id="CliListAccessOk">
+        <source>you may open it</source>
+        <translation>you may open it</translation>
+    </message>
+    <message id="CliListAccessBusy">
+        <source>another program is using it</source>
+        <translation>another program is using it</translation>
+    </message>
+    <message id="CliListAccessNoPermission">
+        <source>no permission (code %1)</source>
+        <translation>no permission (code %1)</translation>
+    </message>
+    <message id="CliListAccessCannotOpen">
+        <source>cannot be opened (code %1)</source>
+        <translation>cannot be opened (code %1)</translation>
     </message>
 </context>
 </TS>

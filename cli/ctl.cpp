@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "cli/completion.h"
@@ -233,6 +235,9 @@ struct Request {
   int index = -1;                  // set, test-print: the entry of the value
   std::vector<ProfileEntry> profile;
   bool check = false;  // apply --check
+  // --all: a printer that gives no answer to a read is asked nothing more, so that it
+  // holds up the run of every printer by one read budget, not by one per setting.
+  bool stopWhenSilent = false;
 };
 
 struct Checked {
@@ -426,14 +431,37 @@ void CompareReadBack(Session& session, SettingMode mode, int wanted, Outcome& ou
   outcome.failed = true;
 }
 
+// With --all, a printer that gave no answer to a read is not asked the remaining reads
+// of the command: each would wait its whole read budget too. They are reported as not
+// read, under the key of the read that failed. One printer alone is asked each setting:
+// a printer that dropped one reply still gives the others.
+void NotAsked(Session& session, SettingMode mode, SettingMode unanswered, Outcome& outcome) {
+  const std::string key =
+      session.alerts().empty() ? "GettingGetCommandError" : session.alerts().back().key;
+  outcome.errors.push_back(
+      {key, session.texts().Tr("CliNotAskedAfterNoAnswer", {NameOf(mode), NameOf(unanswered)}),
+       NameOf(mode)});
+  outcome.failed = true;
+}
+
 Outcome RunGet(Session& session, const Request& request) {
   Outcome outcome;
+  std::optional<SettingMode> unanswered;
   for (const SettingMode mode : request.modes) {
+    if (unanswered) {
+      NotAsked(session, mode, *unanswered, outcome);
+      outcome.object[NameOf(mode)] = nullptr;
+      outcome.lines.push_back(SettingLine(session, mode));
+      continue;
+    }
     session.Concerning(mode);
     const UsbResult result = session.com().GetSetting(0, mode);
     outcome.failed |= result != kUsbSuccess;
     outcome.object[NameOf(mode)] = session.ShownJson(mode, result);
     outcome.lines.push_back(SettingLine(session, mode));
+    if (result == kUsbReadFailed && request.stopWhenSilent) {
+      unanswered = mode;
+    }
   }
   return outcome;
 }
@@ -523,11 +551,20 @@ Outcome RunApply(Session& session, const Request& request) {
   Outcome outcome;
   const Texts& texts = session.texts();
   bool allRead = true;
+  std::optional<SettingMode> unanswered;
   std::vector<std::string> before(kSettings.size());
   for (const ProfileEntry& entry : request.profile) {
+    if (unanswered) {
+      NotAsked(session, entry.mode, *unanswered, outcome);
+      continue;
+    }
     session.Concerning(entry.mode);
-    allRead &= session.com().GetSetting(0, entry.mode) == kUsbSuccess;
+    const UsbResult result = session.com().GetSetting(0, entry.mode);
+    allRead &= result == kUsbSuccess;
     before[SlotOf(entry.mode)] = session.Shown(entry.mode);
+    if (result == kUsbReadFailed && request.stopWhenSilent) {
+      unanswered = entry.mode;
+    }
   }
   Json changed = Json::array();
   Json unchanged = Json::array();
@@ -838,9 +875,14 @@ std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatu
   return printers;
 }
 
-// How messages name a printer's location: a virtual printer by its state file as given.
+// A printer's location as the user names it: a virtual printer by its state file as
+// given; PortText is that for messages.
+std::string PortOf(const Listed& printer) {
+  return printer.file.empty() ? printer.location : printer.file;
+}
+
 std::string PortText(const Listed& printer) {
-  return EscapeControls(printer.file.empty() ? printer.location : printer.file);
+  return EscapeControls(PortOf(printer));
 }
 
 // Whether another connected printer has the same serial number, or the printer has none:
@@ -950,7 +992,7 @@ int RunList(const Context& context) {
   };
   for (const Listed& printer : printers) {
     list.push_back(
-        {{"port", PortText(printer)},
+        {{"port", PortOf(printer)},
          {"bus", printer.bus},
          {"address", printer.address},
          {"serial", text(printer.serial)},
@@ -1123,29 +1165,47 @@ struct Target {
   std::optional<std::string> serial;
   std::optional<std::string> location;
   std::string label;  // how --all names it in front of its lines
+  // A virtual printer's state file: the bus of its exchanges holds that printer alone,
+  // which is all the location lets them reach.
+  std::optional<std::filesystem::path> stateFile;
 };
 
-// The command on one printer: its lines and alerts printed, behind the target's label
-// with --all; returns its object.
-Json RunOnPrinter(const Context& context, const Command& command, const Request& request,
-                  UsbHost& host, const Target& target, bool& failed) {
-  Session session(host, context.strings, context.texts,
-                  !TraceWanted(context.args.verbose) && isatty(STDERR_FILENO) == 1, target.serial,
-                  target.location);
+// What the command did on one printer: its object, and the lines it has for standard
+// output and standard error, behind the target's label with --all.
+struct PrinterRun {
+  Json object;
+  std::vector<std::string> out;
+  std::vector<std::string> err;
+  bool failed = false;
+};
+
+// The command on one printer, through a host of its own, so that the printers of --all
+// can each run at the same time as the others.
+PrinterRun RunOnPrinter(const Context& context, const Command& command, const Request& request,
+                        const Target& target, bool progress) {
+  HostChoice choice = context.host;
+  if (target.stateFile) {
+    choice.stateFiles = {*target.stateFile};
+  }
+  const std::unique_ptr<UsbHost> host = MakeHost(choice);
+  Session session(*host, context.strings, context.texts,
+                  progress && !TraceWanted(context.args.verbose) && isatty(STDERR_FILENO) == 1,
+                  target.serial, target.location);
   Outcome outcome = command.run(session, request);
   session.ClearProgress();
+  PrinterRun run;
   const std::string prefix = context.args.all ? target.label + ": " : "";
   if (!context.args.json) {
     for (const std::string& line : outcome.lines) {
-      PrintLine(prefix + line);
+      run.out.push_back(prefix + line);
     }
   }
   for (const std::string& line : AlertLines(session.alerts(), &context.strings)) {
-    PrintError(prefix + line);
+    run.err.push_back(prefix + line);
   }
   // A virtual printer that could not store a change fails like a printer with an I/O
   // error; this says why.
-  if (const auto* printers = dynamic_cast<const VirtualHost*>(&host);
+  if (const auto* printers = dynamic_cast<const VirtualHost*>(host.get());
       printers != nullptr && !printers->store_error().empty()) {
     outcome.errors.push_back(
         {"CliVirtualStateUnusable",
@@ -1153,7 +1213,7 @@ Json RunOnPrinter(const Context& context, const Command& command, const Request&
          std::nullopt});
   }
   for (const ToolError& error : outcome.errors) {
-    PrintError(prefix + error.message);
+    run.err.push_back(prefix + error.message);
   }
   Json errors = Json::array();
   for (const RaisedAlert& alert : session.alerts()) {
@@ -1162,9 +1222,29 @@ Json RunOnPrinter(const Context& context, const Command& command, const Request&
   for (const ToolError& error : outcome.errors) {
     errors.push_back(ErrorJson(error.key, 0, error.message, error.setting));
   }
-  failed = outcome.failed || !session.alerts().empty() || !outcome.errors.empty();
+  run.failed = outcome.failed || !session.alerts().empty() || !outcome.errors.empty();
   outcome.object["errors"] = std::move(errors);
-  return std::move(outcome.object);
+  run.object = std::move(outcome.object);
+  return run;
+}
+
+// Runs `run` for 0 to count - 1, at most kMaxParallelRuns at a time; each printer is a
+// device of its own, so one that is slow or silent holds up no other.
+constexpr std::size_t kMaxParallelRuns = 64;
+
+template <typename Run>
+void RunInParallel(std::size_t count, Run run) {
+  std::atomic<std::size_t> next = 0;
+  const auto worker = [&] {
+    for (std::size_t i = next++; i < count; i = next++) {
+      run(i);
+    }
+  };
+  std::vector<std::jthread> workers;
+  for (std::size_t i = 1; i < std::min(count, kMaxParallelRuns); ++i) {
+    workers.emplace_back(worker);
+  }
+  worker();
 }
 
 // Which of the connected printers a command goes to, or why it goes to none.
@@ -1281,33 +1361,43 @@ int RunCommand(Context& context, const Command& command, const Request& request)
                                   ? PortText(*printer)
                                   : EscapeControls(*printer->serial);
     // Under --all the location alone chooses: each printer once, whatever its serial.
-    targets.push_back({args.all ? std::nullopt : args.serial, printer->location, label});
+    targets.push_back({args.all ? std::nullopt : args.serial, printer->location, label,
+                       printer->file.empty()
+                           ? std::nullopt
+                           : std::optional<std::filesystem::path>(printer->file)});
   }
   if (targets.empty()) {  // none listed, or the listing failed: the exchange says how
-    targets.push_back({args.serial, port, ""});
+    targets.push_back({args.serial, port, "", std::nullopt});
   }
 
-  std::unique_ptr<UsbHost> host = MakeHost(context.host);
+  std::vector<PrinterRun> runs(targets.size());
+  RunInParallel(targets.size(), [&](std::size_t i) {
+    runs[i] = RunOnPrinter(context, command, request, targets[i], targets.size() == 1);
+  });
+  // Printed in the order of the printers, whenever each ended.
   bool anyFailed = false;
   bool wouldChange = false;
   Json results = Json::array();
   Json single;
-  for (std::size_t i = 0; i < targets.size(); ++i) {
-    bool failed = false;
-    Json object = RunOnPrinter(context, command, request, *host, targets[i], failed);
-    anyFailed |= failed;
-    wouldChange |= WouldChange(request, object);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    PrinterRun& run = runs[i];
+    for (const std::string& line : run.out) {
+      PrintLine(line);
+    }
+    for (const std::string& line : run.err) {
+      PrintError(line);
+    }
+    anyFailed |= run.failed;
+    wouldChange |= WouldChange(request, run.object);
     if (args.all) {
       const Listed* printer = i < chosen.printers.size() ? chosen.printers[i] : nullptr;
-      Json entry = {{"port", printer != nullptr
-                                 ? Json(printer->file.empty() ? printer->location : printer->file)
-                                 : Json(nullptr)},
+      Json entry = {{"port", printer != nullptr ? Json(PortOf(*printer)) : Json(nullptr)},
                     {"serial", printer != nullptr && printer->serial ? Json(*printer->serial)
                                                                      : Json(nullptr)}};
-      entry.update(object);
+      entry.update(run.object);
       results.push_back(std::move(entry));
     } else {
-      single = std::move(object);
+      single = std::move(run.object);
     }
   }
   if (args.json) {
@@ -1357,6 +1447,7 @@ int Run(const Arguments& args, const StringsTable& strings, const Texts& texts) 
     return usage_error(checked.error, checked.setting);
   }
   checked.request->check = args.check;
+  checked.request->stopWhenSilent = args.all;
 
   // A script for a shell needs no printer, nor the virtual printers' files.
   if (command->runAlone == RunCompletion && ShellNamed(operands[0])) {

@@ -888,35 +888,57 @@ TEST_F(Lx4170ctl, PrintersThatShareASerialOrHaveNoneAreToldApartByPort) {
   EXPECT_TRUE(Contains(r.err, "no connected printer of the model is at nowhere.json")) << r.err;
 }
 
+// Each printer runs at the same time as the others, and the output keeps their order.
+// A printer that gives no answer is asked nothing more: one read budget, not five.
 TEST_F(Lx4170ctl, AllRunsOnEveryConnectedPrinterAndGoesOnPastOneThatFails) {
-  // B answers too late for the read budget; C is not connected, so not on the bus.
+  // B never answers; C is not connected, so not on the bus.
   const fs::path a = Printer("a", "A0001", {{"settings", {{"power", 1}}}});
-  const fs::path b = Printer("b", "B0002", {{"faults", {{"reply", "late"}, {"late_ms", 6000}}}});
+  const fs::path b = Printer("b", "B0002", {{"faults", {{"reply", "none"}}}});
   const fs::path c = Printer("c", "C0003", {{"faults", {{"connected", false}}}});
   const fs::path d = Printer("d", "D0004");
-  const Result r = CtlOn({a, b, c, d}, {"--all", "--json", "get", "power"});
+  Result r = CtlOn({a, b, c, d}, {"--all", "--json", "get"});
   EXPECT_EQ(r.exit, 1);
   const Json json = Json::parse(r.out);
   EXPECT_EQ(json["errors"], Json::array());
   ASSERT_EQ(json["printers"].size(), 3u) << r.out;
-  EXPECT_EQ(
-      json["printers"][0],
-      (Json{
-          {"port", a.string()}, {"serial", "A0001"}, {"power", "ON"}, {"errors", Json::array()}}));
-  EXPECT_EQ(json["printers"][1]["serial"], "B0002");
-  EXPECT_TRUE(json["printers"][1]["power"].is_null());
-  ASSERT_EQ(json["printers"][1]["errors"].size(), 1u);
-  EXPECT_EQ(json["printers"][1]["errors"][0]["key"], "GettingGetCommandError");
-  EXPECT_EQ(json["printers"][1]["errors"][0]["setting"], "power");
-  EXPECT_EQ(
-      json["printers"][2],
-      (Json{
-          {"port", d.string()}, {"serial", "D0004"}, {"power", "OFF"}, {"errors", Json::array()}}));
-  // Each printer had its own exchange, the one that is not connected none.
-  for (const fs::path& file : {a, b, d}) {
-    EXPECT_EQ(CommandsOf(file), std::vector<std::string>{"out 1B 69 55 70 01"}) << file;
+  const auto values = [](const char* power) {
+    return Json{{"power", power},      {"command-mode", "ESC/P"}, {"length", "0.0%"},
+                {"full-cut", "0.0mm"}, {"half-cut", "0.0mm"},     {"errors", Json::array()}};
+  };
+  Json first = {{"port", a.string()}, {"serial", "A0001"}};
+  first.update(values("ON"));
+  EXPECT_EQ(json["printers"][0], first);
+  Json last = {{"port", d.string()}, {"serial", "D0004"}};
+  last.update(values("OFF"));
+  EXPECT_EQ(json["printers"][2], last);
+
+  const Json& silent = json["printers"][1];
+  EXPECT_EQ(silent["serial"], "B0002");
+  const std::vector<std::string> names = {"power", "command-mode", "length", "full-cut",
+                                          "half-cut"};
+  ASSERT_EQ(silent["errors"].size(), names.size()) << silent;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_TRUE(silent[names[i]].is_null()) << names[i];
+    EXPECT_EQ(silent["errors"][i]["key"], "GettingGetCommandError");
+    EXPECT_EQ(silent["errors"][i]["setting"], names[i]);
+  }
+  // Only the first read went to the silent printer; the others had all five.
+  EXPECT_EQ(CommandsOf(b), std::vector<std::string>{"out 1B 69 55 70 01"});
+  for (const fs::path& file : {a, d}) {
+    EXPECT_EQ(CommandsOf(file).size(), names.size()) << file;
   }
   EXPECT_FALSE(fs::exists(c.string() + ".wire"));
+
+  // In text, the lines come in the printers' order, whichever ended first.
+  r = CtlOn({b, a}, {"--all", "get", "power"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "B0002: power: Unknown\nA0001: power: ON\n");
+  std::size_t reported = 0;
+  for (std::size_t at = r.err.find("could not be read"); at != std::string::npos;
+       at = r.err.find("could not be read", at + 1)) {
+    ++reported;
+  }
+  EXPECT_EQ(reported, 1u) << r.err;
 }
 
 TEST_F(Lx4170ctl, ApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {

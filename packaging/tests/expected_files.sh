@@ -23,6 +23,8 @@ expected_files() {
   echo usr/share/doc/lx4170-settings/changelog.gz
   echo usr/share/doc/lx4170-settings/state-file.md
   echo usr/share/doc/lx4170-settings/fleet.md
+  echo usr/share/doc/lx4170-settings/examples/lx4170.fact
+  echo usr/share/doc/lx4170-settings/examples/lx4170-textfile
   for file in apply common doctor get list reset set status test-print; do
     echo "usr/share/lx4170-settings/schema/$file.json"
   done

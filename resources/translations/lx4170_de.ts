@@ -946,5 +946,9 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
         <source>cannot be opened (code %1)</source>
         <translation>lässt sich nicht öffnen (Code %1)</translation>
     </message>
+    <message id="CliNotAskedAfterNoAnswer">
+        <source>%1 was not read: the printer gave no answer to the read of %2, so it was not asked again</source>
+        <translation>%1 wurde nicht gelesen: der Drucker hat auf das Lesen von %2 nicht geantwortet und wurde nicht weiter gefragt</translation>
+    </message>
 </context>
 </TS>

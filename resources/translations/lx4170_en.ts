@@ -941,5 +941,9 @@ printer's; with --check only show what would change</translation>
         <source>cannot be opened (code %1)</source>
         <translation>cannot be opened (code %1)</translation>
     </message>
+    <message id="CliNotAskedAfterNoAnswer">
+        <source>%1 was not read: the printer gave no answer to the read of %2, so it was not asked again</source>
+        <translation>%1 was not read: the printer gave no answer to the read of %2, so it was not asked again</translation>
+    </message>
 </context>
 </TS>

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -826,9 +827,21 @@ bool Held(const DeviceProbe& probe) {
       });
 }
 
-// The printers of the model as every exchange identifies them, in the host's order: the
-// virtual printers that are connected (bus 0, numbered from 1 in the order of their
-// files), or the printers on USB. `access` probes each USB printer's interfaces (a
+// A USB port path as numbers, "1-2.10" as {1, 2, 10}, so that ports sort as the bus
+// tree has them.
+std::vector<unsigned long> PortNumbers(std::string_view port) {
+  std::vector<unsigned long> numbers;
+  for (std::size_t at = 0; at <= port.size();) {
+    const std::size_t end = std::min(port.find_first_of("-.", at), port.size());
+    numbers.push_back(std::strtoul(std::string(port.substr(at, end - at)).c_str(), nullptr, 10));
+    at = end + 1;
+  }
+  return numbers;
+}
+
+// The printers of the model as every exchange identifies them: the virtual printers that
+// are connected (bus 0, numbered from 1 in the order of their files), or the printers on
+// USB in the order of their ports. `access` probes each USB printer's interfaces (a
 // claim for a moment), as list shows it.
 std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatus& status) {
   const std::unique_ptr<UsbHost> host = MakeHost(context.host);
@@ -871,6 +884,11 @@ std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatu
       }
     }
     printers.push_back(std::move(printer));
+  }
+  if (!context.host.isVirtual()) {
+    std::stable_sort(printers.begin(), printers.end(), [](const Listed& a, const Listed& b) {
+      return PortNumbers(a.location) < PortNumbers(b.location);
+    });
   }
   return printers;
 }

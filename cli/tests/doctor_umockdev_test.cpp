@@ -24,6 +24,7 @@
 
 #include "cli/ctl.h"
 #include "cli/doctor.h"
+#include "cli/tests/in_process.h"
 #include "platform/tests/files.h"
 #include "resources/strings.h"
 #include "usb/libusb/tests/emulated_bus.h"
@@ -54,12 +55,6 @@ std::vector<std::string> Texts(const std::vector<Finding>& findings) {
   return texts;
 }
 
-struct Output {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
-
 class DoctorOnTheEmulatedBus : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -84,37 +79,8 @@ class DoctorOnTheEmulatedBus : public ::testing::Test {
 
   std::vector<std::string> Doctor() { return Texts(RunDoctor(system_, texts_)); }
 
-  // lx4170ctl in this process (the emulated bus lives here), its output captured.
-  Output Ctl(std::vector<std::string> args) {
-    args.insert(args.begin(), "lx4170ctl");
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-      argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    const fs::path out = dir_ / "out";
-    const fs::path err = dir_ / "err";
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const int saved_out = dup(STDOUT_FILENO);
-    const int saved_err = dup(STDERR_FILENO);
-    const int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out_fd, STDOUT_FILENO);
-    dup2(err_fd, STDERR_FILENO);
-    Output result;
-    result.exit = RunLx4170ctl(static_cast<int>(args.size()), argv.data());
-    std::fflush(stdout);
-    std::fflush(stderr);
-    dup2(saved_out, STDOUT_FILENO);
-    dup2(saved_err, STDERR_FILENO);
-    for (const int fd : {saved_out, saved_err, out_fd, err_fd}) {
-      close(fd);
-    }
-    result.out = ReadFile(out);
-    result.err = ReadFile(err);
-    return result;
-  }
+  // lx4170ctl in this process, where the emulated bus lives.
+  Output Ctl(std::vector<std::string> args) { return RunInProcess(std::move(args), dir_); }
 
   int argc_ = 1;
   char name_[32] = "cli_doctor_umockdev_tests";

@@ -20,20 +20,25 @@ desc::Endpoint Bulk(std::uint8_t address, std::uint16_t maxPacketSize) {
   return {address, desc::kBulk, maxPacketSize, 0};
 }
 
-// A device with its strings at indices 1, 2 and 3 (`serial` false: none for the serial).
-desc::DeviceFields TestDevice(std::uint16_t product, bool serial = true) {
+// Which of a device's strings its descriptor names.
+enum class Strings { kAll, kNoSerial, kNone };
+
+// A device with its strings at indices 1, 2 and 3, or without some of them.
+desc::DeviceFields TestDevice(std::uint16_t product, Strings strings = Strings::kAll) {
   desc::DeviceFields fields;
   fields.vendor = kTestVendor;
   fields.product = product;
-  fields.manufacturer = desc::kManufacturerIndex;
-  fields.productName = desc::kProductIndex;
-  fields.serial = serial ? desc::kSerialIndex : 0;
+  fields.manufacturer = strings != Strings::kNone ? desc::kManufacturerIndex : 0;
+  fields.productName = strings != Strings::kNone ? desc::kProductIndex : 0;
+  fields.serial = strings == Strings::kAll ? desc::kSerialIndex : 0;
   return fields;
 }
 
 // An LX-4170QDW at high speed whose interface 0 has one alternate setting per protocol
 // given: protocol 1 with bulk OUT 1, protocol 2 with bulk OUT 1 and bulk IN 2, 512 bytes.
-std::vector<std::uint8_t> LayoutDescriptors(std::initializer_list<std::uint8_t> protocols) {
+// `strings` kNone: its identity is only in its IEEE 1284 device ID.
+std::vector<std::uint8_t> LayoutDescriptors(std::initializer_list<std::uint8_t> protocols,
+                                            Strings strings = Strings::kAll) {
   std::vector<desc::Setting> settings;
   std::uint8_t alternate = 0;
   for (const std::uint8_t protocol : protocols) {
@@ -44,12 +49,12 @@ std::vector<std::uint8_t> LayoutDescriptors(std::initializer_list<std::uint8_t> 
       setting.endpoints.push_back(Bulk(0x82, 512));
     }
   }
-  return Descriptors(TestDevice(0x0001), {}, settings);
+  return Descriptors(TestDevice(0x0001, strings), {}, settings);
 }
 
 // The keypad: full speed, a HID boot keyboard with interrupt IN 1.
 std::vector<std::uint8_t> KeypadDescriptors() {
-  desc::DeviceFields device = TestDevice(0x0002, false);
+  desc::DeviceFields device = TestDevice(0x0002, Strings::kNoSerial);
   device.maxPacketSize0 = 8;
   const desc::Setting keyboard{0, 0, 3, 1, 1, {{0x81, desc::kInterrupt, 8, 10}}};
   return Descriptors(device, {1, 0xA0, 50}, std::span(&keyboard, 1));
@@ -78,7 +83,27 @@ const std::vector<DeviceSpec>& Specs(BusKind kind) {
       {"1-5", 6, "480", LayoutDescriptors({2}), {"Quillon", "QP-20", "Q2"}, "usblp", true},
       {"1-6", 7, "480", LayoutDescriptors({1, 2}), {"Quillon", "QP-20", "Q12"}, "usblp", true},
   };
-  return kind == BusKind::kStandard ? standard : layouts;
+  static const std::vector<DeviceSpec> desk{
+      {"1-1", 2, "480", LayoutDescriptors({2}), {"Varnesk", "LX-4170QDW", "S1"}, "usblp", true},
+      {"1-2", 3, "480", LayoutDescriptors({2}), {"Varnesk", "LX-4170QDW", "S1"}, "usblp", true},
+      {"1-3",
+       4,
+       "480",
+       LayoutDescriptors({2}, Strings::kNone),
+       {"Varnesk", "LX-4170QDW", "ID0003"},
+       "usblp",
+       true},
+      {"1-4", 5, "12", OtherMakerDescriptors(), {"Quillon", "QP-20", "S1"}, "usblp", true},
+  };
+  switch (kind) {
+    case BusKind::kStandard:
+      return standard;
+    case BusKind::kLayouts:
+      return layouts;
+    case BusKind::kDesk:
+      break;
+  }
+  return desk;
 }
 
 }  // namespace
@@ -127,6 +152,10 @@ std::string EmulatedBus::DeviceIdOf(Device device) const {
 
 std::uint8_t EmulatedBus::AddressOf(Device device) const {
   return Specs(kind_)[device].address;
+}
+
+std::string EmulatedBus::PortOf(Device device) const {
+  return Specs(kind_)[device].sysname;
 }
 
 void EmulatedBus::SetAlternate(Device device, std::uint8_t setting) {

@@ -17,9 +17,10 @@
 
 namespace lx4170::emulated {
 
-// Which devices a test process's bus holds: the standard bus, or LX-4170QDW printers
-// with the alternate-setting layouts of real printers.
-enum class BusKind { kStandard, kLayouts };
+// Which devices a test process's bus holds: the standard bus, LX-4170QDW printers with
+// the alternate-setting layouts of real printers, or a desk of printers that only their
+// ports tell apart.
+enum class BusKind { kStandard, kLayouts, kDesk };
 
 // The devices on the bus, in the order they were added.
 enum Device : std::size_t {
@@ -38,6 +39,13 @@ enum Device : std::size_t {
   // and settings of protocol 1 and 2.
   kOtherMaker2 = 4,
   kOtherMaker12 = 5,
+  // The desk: two LX-4170QDW with the serial number "S1", one whose identity (serial
+  // "ID0003") is only in its IEEE 1284 device ID, and a printer of another make, also
+  // "S1"; at the ports 1-1 to 1-4.
+  kDeskFirst = 0,
+  kDeskTwin = 1,
+  kDeskIdOnly = 2,
+  kDeskOtherMaker = 3,
 };
 
 class EmulatedBus {
@@ -64,6 +72,8 @@ class EmulatedBus {
   VirtualIdentity IdentityOf(Device device) const;
   std::string DeviceIdOf(Device device) const;
   std::uint8_t AddressOf(Device device) const;
+  // Where it is plugged in: its port path, e.g. "1-1".
+  std::string PortOf(Device device) const;
   // The handle LibusbHost gives as the interface's device.
   std::uint32_t HandleOf(Device device) const { return bus_.HandleOf(device); }
 

@@ -123,13 +123,15 @@ int main(int argc, char** argv) {
   lx4170::QtPauseHook pauseHook;
   lx4170::ScopedPauseHook pause(pauseHook);
   lx4170::Kriv_Application application;
-  lx4170::MainInterface mainInterface({.application = application,
-                                       .host = *host,
-                                       .strings = strings,
-                                       .arguments = [arguments] { return arguments; },
-                                       .virtualPrinter = choice.isVirtual(),
-                                       .virtualStateFiles = choice.stateFiles,
-                                       .hotplug = hotplug.get()});
+  lx4170::MainInterface mainInterface(
+      {.application = application,
+       .host = *host,
+       .strings = strings,
+       .arguments = [arguments] { return arguments; },
+       .virtualPrinter = choice.isVirtual(),
+       .virtualStateFiles = choice.stateFiles,
+       .hotplug = hotplug.get(),
+       .hostProblem = [&host] { return lx4170::HostProblem(*host); }});
   application.setDelegate(&mainInterface.controller());
   ShowWatcher showWatcher;
   if (qEnvironmentVariable(kPrintCentresVariable) == QStringLiteral("1")) {

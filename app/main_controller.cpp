@@ -2,6 +2,7 @@
 
 #include "app/main_controller.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -166,6 +167,7 @@ QString Kriv_MainController::localized(std::string_view key) const {
 void Kriv_MainController::awakeFromNib() {
   Log("awakeFromNib");
   progress_con = Kriv_Progress::sharedKriv_Progress(environment_.strings);
+  progress_con->setCancelHandler([this] { cancelCommand(); });
   settings_.clear();
   settings_.reserve(std::size(kSettingRows));
   for (const SettingRow& row : kSettingRows) {
@@ -298,10 +300,11 @@ void Kriv_MainController::applicationDidFinishLaunching() {
       Log("Hotplug:" + hotplug->problem());
     }
     status_.hotplug = noticed;
-    hotplugBaseline_ = true;
+    // The devices present already: the search below finds them.
     hotplug->Dispatch();
-    hotplugBaseline_ = false;
+    printersChanged_ = false;
   }
+  refreshPrinters(true);
   // A slow printer: the window comes up while the reads go on, each field filling in as
   // its read ends (the exchanges' pauses run the timer).
   QTimer showSoon;
@@ -325,17 +328,77 @@ void Kriv_MainController::showMainWindow() {
 }
 
 void Kriv_MainController::readAsStartUp(PrinterLink during) {
-  commandRunning_ = true;
+  beginBusy(QString());
   setLink(during);
   UsbResult last = kUsbSuccess;
-  for (const Setting& setting : settings_) {
-    if (terminated_) {
-      break;
+  {
+    const ScopedStopSignal stopScope(stop_);
+    const std::string unknown = environment_.strings.localizedString(kUnknownKey);
+    for (Setting& setting : settings_) {
+      if (terminated_) {
+        break;
+      }
+      if (stop_.requested) {
+        setting.valueField.setStringValue(unknown);
+        continue;
+      }
+      last = cusbCom_con->GetSetting(1, setting.row.mode);
     }
-    last = cusbCom_con->GetSetting(1, setting.row.mode);
   }
   noteResult(last);
+  endBusy();
+}
+
+void Kriv_MainController::beginBusy(const QString& what) {
+  commandRunning_ = true;
+  stop_.requested = false;
+  focusBeforeBusy_ = QApplication::focusWidget();
+  updateEnabled();
+  if (!what.isEmpty()) {
+    status_.running = what.toStdString();
+    setLink(PrinterLink::kRunning);
+  }
+}
+
+void Kriv_MainController::endBusy() {
   commandRunning_ = false;
+  updateEnabled();
+  // Disabling the control that started the command moved the focus away from it.
+  if (focusBeforeBusy_ != nullptr && focusBeforeBusy_->isEnabled() && mainWindow->isVisible()) {
+    focusBeforeBusy_->setFocus();
+  }
+  focusBeforeBusy_ = nullptr;
+}
+
+void Kriv_MainController::updateEnabled() {
+  if (settings_.empty()) {
+    return;
+  }
+  const bool idle = !commandRunning_ && !terminated_;
+  // Apply, the resets and the test prints would go to the chosen printer: not while it
+  // is away.
+  const bool reachable = idle && !chosenAway_;
+  for (Setting& setting : settings_) {
+    setting.apply->setEnabled(reachable);
+    setting.popUp->setEnabled(idle);
+    if (setting.print != nullptr) {
+      setting.print->setEnabled(reachable);
+    }
+  }
+  ui->basicResetButton->setEnabled(reachable);
+  ui->calibrationResetButton->setEnabled(reachable);
+  ui->currentButton->setEnabled(idle);
+  if (printerChoice_ != nullptr) {
+    printerChoice_->setEnabled(idle);
+  }
+  for (QAction* action : mainWindow->findChildren<QAction*>()) {
+    const QString name = action->objectName();
+    if (name == QStringLiteral("openAboutPanel:") || name == QStringLiteral("saveSettings:")) {
+      action->setEnabled(idle);
+    } else if (name == QStringLiteral("applySettings:")) {
+      action->setEnabled(reachable);
+    }
+  }
 }
 
 bool Kriv_MainController::valuesShown() const {
@@ -358,81 +421,141 @@ void Kriv_MainController::OnHotplug(const HotplugEvent& event) {
   const bool arrived = event.change == HotplugChange::kArrived;
   Logf("Hotplug:%s %s serial %s", arrived ? "arrived" : "left", printer.port.c_str(),
        printer.serial ? printer.serial->c_str() : "(none)");
-  // The one printer present so far is the one whose values are shown.
-  if (present_.size() == 1 && !chosenSerial_) {
-    chosenSerial_ = present_.front().serial;
-  }
-  const bool wasChosen = present_.size() <= 1 || printer.serial == chosenSerial_;
-  std::erase_if(present_, [&printer](const HotplugPrinter& p) { return p.port == printer.port; });
-  if (arrived) {
-    present_.push_back(printer);
-    updateChoice();
-    if (!hotplugBaseline_ && !valuesShown()) {
-      readWanted_ = true;
-    }
-    updateStatusLine();
+  // Whether it is a printer of the model, and which, the transport's search decides.
+  printersChanged_ = true;
+}
+
+void Kriv_MainController::refreshPrinters(bool baseline) {
+  if (!cusbCom_con || terminated_) {
     return;
+  }
+  // A transport of its own, with no location set: every printer of the model.
+  CUsb finder(environment_.host);
+  PrinterSearch search = finder.FindPrinters(model::kManufacturer, model::kProduct, std::nullopt);
+  if (search.status != kHostSuccess) {
+    // What is present cannot be told: nothing changes but the status line.
+    Logf("FindPrinters:status %d", search.status);
+    noteResult(kUsbOpenFailed);
+    return;
+  }
+  for (FoundPrinter& printer : search.printers) {
+    // An empty serial number is none: it matches every printer.
+    if (printer.serial && printer.serial->empty()) {
+      printer.serial.reset();
+    }
+  }
+  present_ = std::move(search.printers);
+
+  const FoundPrinter* here = nullptr;
+  if (chosen_) {
+    const auto at = std::find_if(present_.begin(), present_.end(), [this](const FoundPrinter& p) {
+      return !p.location.empty() && p.location == chosen_->location;
+    });
+    if (at != present_.end()) {
+      here = &*at;
+    } else if (chosen_->serial &&
+               std::count_if(present_.begin(), present_.end(), [this](const FoundPrinter& p) {
+                 return p.serial == chosen_->serial;
+               }) == 1) {
+      // Plugged into another port: its serial number is its own.
+      here = &*std::find_if(present_.begin(), present_.end(),
+                            [this](const FoundPrinter& p) { return p.serial == chosen_->serial; });
+    }
+  }
+  if (!chosen_) {
+    if (!present_.empty()) {
+      chosen_ = present_.front();
+      chosenAway_ = false;
+      readWanted_ = !baseline && !valuesShown();
+    }
+  } else if (here != nullptr && here->serial != chosen_->serial) {
+    // Another printer at the chosen one's port: what the fields showed is not its.
+    chosen_ = *here;
+    chosenAway_ = false;
+    showUnknown();
+    readWanted_ = !baseline;
+  } else if (here != nullptr) {
+    chosen_ = *here;
+    if (chosenAway_) {
+      chosenAway_ = false;
+      readWanted_ = !baseline;
+    }
+  } else if (!chosenAway_) {
+    // The chosen printer left: no other takes its place unless the user chooses it.
+    chosenAway_ = true;
+    readWanted_ = false;
+    showUnknown();
   }
   updateChoice();
-  if (!wasChosen) {
-    updateStatusLine();
-    return;
-  }
-  // What the fields showed is no longer known; a printer still there is read instead.
-  showUnknown();
-  readWanted_ = !present_.empty();
-  if (present_.empty()) {
-    setLink(PrinterLink::kAbsent);
+  updateEnabled();
+  if (chosenAway_) {
+    setLink(PrinterLink::kLeft);
   } else {
     updateStatusLine();
   }
 }
 
-QString Kriv_MainController::choiceEntry(const HotplugPrinter& printer) const {
+QString Kriv_MainController::choiceEntry(const FoundPrinter& printer) const {
   const QString serial =
       printer.serial ? ToQString(*printer.serial) : localized("PrinterChoiceNoSerial");
-  if (printer.bus == 0) {
-    return localized("PrinterChoiceVirtual").arg(serial, FileName(printer.port));
+  if (environment_.virtualPrinter) {
+    // The file's name, or its whole path where another printer's file has that name.
+    const QString name = FileName(printer.location);
+    const bool repeated =
+        std::count_if(present_.begin(), present_.end(), [&name](const FoundPrinter& other) {
+          return FileName(other.location) == name;
+        }) > 1;
+    return localized("PrinterChoiceVirtual")
+        .arg(serial, repeated ? ToQString(printer.location) : name);
   }
-  return localized("PrinterChoiceUsb")
-      .arg(serial, QString::number(printer.bus), ToQString(printer.port));
+  return localized("PrinterChoiceUsb").arg(serial, ToQString(printer.location));
+}
+
+bool Kriv_MainController::choiceShown() const {
+  return present_.size() > 1 || (chosenAway_ && !present_.empty());
 }
 
 void Kriv_MainController::updateChoice() {
-  if (present_.size() <= 1) {
-    chosenSerial_.reset();
-  } else if (std::none_of(present_.begin(), present_.end(),
-                          [this](const HotplugPrinter& p) { return p.serial == chosenSerial_; })) {
-    chosenSerial_ = present_.front().serial;
-  }
   if (cusbCom_con) {
-    cusbCom_con->SetDeviceInf(model::kManufacturer, model::kProduct,
-                              chosenSerial_ ? std::string_view(*chosenSerial_) : kSerial);
+    // Without hotplug a single printer is whichever of the model is found: its port may
+    // change unnoticed.
+    const bool pinned =
+        chosen_ && !chosen_->location.empty() && (status_.hotplug || present_.size() > 1);
+    cusbCom_con->SetLocation(pinned ? std::optional<std::string_view>(chosen_->location)
+                                    : std::nullopt);
+    cusbCom_con->SetDeviceInf(
+        model::kManufacturer, model::kProduct,
+        pinned && chosen_->serial ? std::string_view(*chosen_->serial) : kSerial);
   }
   const QSignalBlocker quiet(printerChoice_);
   printerChoice_->clear();
-  for (const HotplugPrinter& printer : present_) {
+  printerChoice_->setPlaceholderText(localized("PrinterChoicePlaceholder"));
+  int current = -1;
+  for (const FoundPrinter& printer : present_) {
     printerChoice_->addItem(choiceEntry(printer));
-    printerChoice_->setItemData(printerChoice_->count() - 1, ToQString(printer.port),
+    printerChoice_->setItemData(printerChoice_->count() - 1, ToQString(printer.location),
                                 Qt::ToolTipRole);
-    if (present_.size() > 1 && printer.serial == chosenSerial_) {
-      printerChoice_->setCurrentIndex(printerChoice_->count() - 1);
+    if (chosen_ && !chosenAway_ && printer.location == chosen_->location) {
+      current = printerChoice_->count() - 1;
     }
   }
-  printerChoice_->setVisible(present_.size() > 1);
+  printerChoice_->setCurrentIndex(current);
+  printerChoice_->setVisible(choiceShown());
 }
 
 void Kriv_MainController::choosePrinter(int index) {
   if (terminated_ || commandRunning_ || index < 0 ||
-      static_cast<std::size_t>(index) >= present_.size() || present_.size() < 2) {
+      static_cast<std::size_t>(index) >= present_.size()) {
     return;
   }
-  const std::optional<std::string> serial = present_[static_cast<std::size_t>(index)].serial;
-  Logf("Action:printerChoice %s", serial ? serial->c_str() : "(none)");
-  if (serial == chosenSerial_ && valuesShown()) {
+  const FoundPrinter& printer = present_[static_cast<std::size_t>(index)];
+  Logf("Action:printerChoice %s %s", printer.location.c_str(),
+       printer.serial ? printer.serial->c_str() : "(none)");
+  if (chosen_ && !chosenAway_ && printer.location == chosen_->location && valuesShown()) {
     return;
   }
-  chosenSerial_ = serial;
+  chosen_ = printer;
+  chosenAway_ = false;
   updateChoice();
   showUnknown();
   readAsStartUp(PrinterLink::kReading);
@@ -446,6 +569,10 @@ void Kriv_MainController::handleHotplug() {
   handlingHotplug_ = true;
   for (;;) {
     environment_.hotplug->Dispatch();
+    if (printersChanged_) {
+      printersChanged_ = false;
+      refreshPrinters(false);
+    }
     if (!readWanted_ || terminated_) {
       break;
     }
@@ -477,6 +604,17 @@ void Kriv_MainController::noteResult(UsbResult result) {
     return;
   }
   const auto osError = static_cast<std::int32_t>(cusbCom_con->transport().GetLastOSError());
+  if (result != kUsbSuccess && environment_.hostProblem) {
+    if (std::string problem = environment_.hostProblem(); !problem.empty()) {
+      status_.problem = std::move(problem);
+      setLink(PrinterLink::kUnusable);
+      return;
+    }
+  }
+  if (chosenAway_ && result != kUsbSuccess && osError != host_error::kInterrupted) {
+    setLink(PrinterLink::kLeft);
+    return;
+  }
   if (const std::optional<PrinterLink> link = LinkAfter(result, osError)) {
     setLink(*link);
   }
@@ -493,12 +631,8 @@ void Kriv_MainController::updateStatusLine() {
   }
   status_.serial.reset();
   status_.virtualFile.reset();
-  const HotplugPrinter* talkedTo = nullptr;
-  for (const HotplugPrinter& printer : present_) {
-    if (present_.size() == 1 || printer.serial == chosenSerial_) {
-      talkedTo = &printer;
-    }
-  }
+  status_.inChoice = choiceShown();
+  const FoundPrinter* talkedTo = chosen_ ? &*chosen_ : nullptr;
   // A virtual printer is named by its state file, and by its serial number too when
   // it is one of several.
   if (talkedTo != nullptr &&
@@ -508,7 +642,7 @@ void Kriv_MainController::updateStatusLine() {
   QStringList paths;
   if (environment_.virtualPrinter) {
     if (talkedTo != nullptr) {
-      paths.push_back(ToQString(talkedTo->port));
+      paths.push_back(ToQString(talkedTo->location));
     } else {
       for (const std::filesystem::path& file : environment_.virtualStateFiles) {
         paths.push_back(ToQString(file.string()));
@@ -548,6 +682,9 @@ void Kriv_MainController::windowWillClose() {
 void Kriv_MainController::applicationWillTerminate() {
   Log("applicationWillTerminate");
   terminated_ = true;
+  if (progress_con) {
+    progress_con->setCancelHandler({});
+  }
   progress_con.reset();
   cusbCom_con.reset();
 }
@@ -555,9 +692,9 @@ void Kriv_MainController::applicationWillTerminate() {
 bool Kriv_MainController::eventFilter(QObject* watched, QEvent* event) {
   if (watched == mainWindow && event->type() == QEvent::Close) {
     if (commandRunning_) {
-      // The window may be asked to close while an exchange has the event loop; the
-      // application ends once the command is done.
-      closeRequested_ = true;
+      // The window may be asked to close while an exchange has the event loop: the
+      // exchange stops, and the application ends once the command has returned.
+      quitRequested();
       event->ignore();
       return true;
     }
@@ -566,27 +703,55 @@ bool Kriv_MainController::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void Kriv_MainController::runCommand(std::string_view messageKey, std::string_view titleKey,
-                                     const std::function<void()>& call) {
+void Kriv_MainController::quitRequested() {
   if (terminated_) {
-    // A click still queued when the application ended: the service is gone.
     return;
   }
-  commandRunning_ = true;
+  if (!commandRunning_) {
+    windowWillClose();
+    return;
+  }
+  Log("Action:stop");
+  closeRequested_ = true;
+  stop_.requested = true;
+}
+
+void Kriv_MainController::cancelCommand() {
+  if (commandRunning_) {
+    stop_.requested = true;
+  }
+}
+
+void Kriv_MainController::runCommand(std::string_view messageKey, std::string_view titleKey,
+                                     const std::function<void()>& call,
+                                     const std::function<void()>& finish) {
+  if (terminated_ || commandRunning_) {
+    // The service is gone, or a command runs already.
+    return;
+  }
+  beginBusy(localized(messageKey));
   progress_con->openPanel(messageKey, titleKey);
-  call();
+  {
+    const ScopedStopSignal stopScope(stop_);
+    call();
+  }
   progress_con->closePanel();
-  commandRunning_ = false;
+  endBusy();
+  if (finish) {
+    finish();
+  }
   endCommand();
 }
 
 void Kriv_MainController::testPrint(SettingMode mode) {
   UsbResult result = 0;
-  runCommand("TestPrintProgress", "ProgressBar", [this, mode, &result] {
-    result = cusbCom_con->TestPrint(mode);
-    noteResult(result);
-  });
-  Logf("TestPrint:result %d", static_cast<std::int32_t>(result));
+  runCommand(
+      "TestPrintProgress", "ProgressBar",
+      [this, mode, &result] {
+        result = cusbCom_con->TestPrint(mode);
+        noteResult(result);
+      },
+      [&result] { Logf("TestPrint:result %d", static_cast<std::int32_t>(result)); });
 }
 
 void Kriv_MainController::settingAction(SettingMode mode, const QObject* sender) {
@@ -617,8 +782,14 @@ void Kriv_MainController::otherAction(const QObject* sender) {
   if (sender == ui->currentButton) {
     LogAction(*ui->currentButton);
     runCommand("ProgressbarWindowMessage", "ProgressWindowTitle", [this] {
-      // Only the last read reports a failure with an alert.
-      for (const Setting& setting : settings_) {
+      // Only the last read reports a failure with an alert; a stop leaves the fields
+      // not read "Unknown".
+      const std::string unknown = environment_.strings.localizedString(kUnknownKey);
+      for (Setting& setting : settings_) {
+        if (stop_.requested) {
+          setting.valueField.setStringValue(unknown);
+          continue;
+        }
         noteResult(
             cusbCom_con->GetSetting(&setting == &settings_.back() ? 0 : 1, setting.row.mode));
       }
@@ -626,7 +797,7 @@ void Kriv_MainController::otherAction(const QObject* sender) {
   }
   if (sender == ui->exitButton) {
     LogAction(*ui->exitButton);
-    environment_.application.terminate();
+    quitRequested();
   }
 }
 

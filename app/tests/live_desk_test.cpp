@@ -27,6 +27,7 @@
 #include "app/tests/gui_fixture.h"
 #include "resources/strings.h"
 #include "usb/host.h"
+#include "virtual/printer_state.h"
 
 namespace lx4170 {
 namespace {
@@ -48,6 +49,16 @@ std::string Str(const QString& text) {
 
 QString Format(const char* key, const QString& argument) {
   return QString::fromStdString(Text(key)).arg(argument);
+}
+
+StatusFacts Facts(PrinterLink link, std::optional<std::string> serial,
+                  std::optional<std::string> file, bool hotplug = true) {
+  StatusFacts facts;
+  facts.link = link;
+  facts.serial = std::move(serial);
+  facts.virtualFile = std::move(file);
+  facts.hotplug = hotplug;
+  return facts;
 }
 
 PrinterState State(bool connected, int power = 1, int length = -2,
@@ -258,29 +269,29 @@ class TwoPrintersTest : public LiveDeskTest {
   }
 };
 
-TEST_F(TwoPrintersTest, TheWindowOffersTheChoiceAndTalksToTheChosenSerialOnly) {
+TEST_F(TwoPrintersTest, TheWindowOffersTheChoiceAndTalksToTheChosenPrinterOnly) {
   Start();
   QComboBox& choice = c().printerChoice();
   EXPECT_FALSE(choice.isHidden());
   ASSERT_EQ(choice.count(), 2);
-  EXPECT_EQ(choice.itemText(0),
-            QString::fromStdString(Text("PrinterChoiceVirtual"))
-                .arg("000000000001", QString::fromStdString(files.state().filename().string())));
+  EXPECT_EQ(Str(choice.itemData(1, Qt::ToolTipRole).toString()),
+            StateFile(secondPrinter->state()).resolved().string());
   EXPECT_EQ(choice.currentIndex(), 0);
-  EXPECT_EQ(c().cusbCom_con->targetSerial(), "000000000001");
   EXPECT_EQ(files.Commands(), kFiveGets);
   EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
   EXPECT_EQ(Fields()[0], "ON");
+  // The choice names the printer: the line beside it does not repeat it.
+  EXPECT_EQ(Str(StatusLine()), Text("StatusChosen"));
 
   files.ClearWireLog();
   choice.setCurrentIndex(1);
   emit choice.activated(1);
-  EXPECT_EQ(c().cusbCom_con->targetSerial(), "000000000002");
+  ASSERT_TRUE(c().chosenPrinter());
+  EXPECT_EQ(c().chosenPrinter()->location, StateFile(secondPrinter->state()).resolved().string());
   EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
   EXPECT_THAT(files.Commands(), IsEmpty());
   EXPECT_EQ(Fields()[0], "OFF");
   EXPECT_EQ(Fields()[2], "+3.0%");
-  EXPECT_EQ(StatusLine(), Virtual(*secondPrinter, "000000000002"));
 
   // A command goes to the chosen printer.
   secondPrinter->ClearWireLog();
@@ -289,27 +300,75 @@ TEST_F(TwoPrintersTest, TheWindowOffersTheChoiceAndTalksToTheChosenSerialOnly) {
   EXPECT_THAT(files.Commands(), IsEmpty());
 }
 
-TEST_F(TwoPrintersTest, WhenTheChosenPrinterLeavesTheOtherIsReadWithTheEmptySerial) {
+TEST_F(TwoPrintersTest, TheChosenPrinterLeavingIsSaidAndNothingGoesToTheOtherUntilChosen) {
   Start();
+  AlertAnswerer alerts;
   files.ClearWireLog();
   files.Save(State(false));
-  ASSERT_TRUE(WaitFor([&] { return Fields()[0] == "OFF"; }));
-  EXPECT_TRUE(c().printerChoice().isHidden());
-  EXPECT_EQ(c().cusbCom_con->targetSerial(), "");
-  EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
-  EXPECT_EQ(StatusLine(), Virtual(*secondPrinter, "000000000002"));
+  ASSERT_TRUE(WaitFor([&] { return Fields() == AllUnknown(); }));
+  EXPECT_EQ(StatusLine(), Format("StatusVirtualUnplugged", Virtual(files, "000000000001")));
+  for (const QPushButton* button :
+       {c().ui->powerApplyButton, c().ui->basicResetButton, c().ui->lengthPrintButton,
+        c().ui->halfcutApplyButton, c().ui->calibrationResetButton}) {
+    EXPECT_FALSE(button->isEnabled()) << Str(button->objectName());
+  }
+  EXPECT_FALSE(c().printerChoice().isHidden());
+  EXPECT_EQ(c().printerChoice().currentIndex(), -1);
+  // Reading again goes to the chosen printer's place, where there is none.
+  c().ui->currentButton->click();
+  EXPECT_EQ(Fields(), AllUnknown());
+  EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
 
-  // It comes back: the choice again, the values shown stay those of the one chosen.
-  secondPrinter->ClearWireLog();
+  // It comes back: it is read again, and the commands are there again.
   files.Save(State(true, 1, -2, "000000000001"));
-  ASSERT_TRUE(WaitFor([&] { return !c().printerChoice().isHidden(); }));
-  EXPECT_EQ(c().cusbCom_con->targetSerial(), "000000000002");
-  EXPECT_EQ(Str(c().printerChoice().currentText()),
-            Str(QString::fromStdString(Text("PrinterChoiceVirtual"))
-                    .arg("000000000002",
-                         QString::fromStdString(secondPrinter->state().filename().string()))));
-  EXPECT_THAT(files.Commands(), IsEmpty());
+  ASSERT_TRUE(WaitFor([&] { return Fields()[0] == "ON"; }));
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
+  EXPECT_TRUE(c().ui->powerApplyButton->isEnabled());
+  EXPECT_EQ(c().printerChoice().currentIndex(), 0);
+
+  // It leaves again, and the user chooses the other.
+  files.Save(State(false));
+  ASSERT_TRUE(WaitFor([&] { return Fields() == AllUnknown(); }));
+  ASSERT_EQ(c().printerChoice().count(), 1);
+  emit c().printerChoice().activated(0);
+  EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
   EXPECT_EQ(Fields()[0], "OFF");
+  EXPECT_TRUE(c().ui->powerApplyButton->isEnabled());
+}
+
+// Two printers with one serial number: each is listed by its place and reached alone.
+class SharedSerialTest : public LiveDeskTest {
+ protected:
+  SharedSerialTest() {
+    secondPrinter = std::make_unique<testing::VirtualPrinterFiles>();
+    files.Save(State(true, 1, -2, "000000000007"));
+    secondPrinter->Save(State(true, 0, 6, "000000000007"));
+  }
+};
+
+TEST_F(SharedSerialTest, BothAreListedByPlaceAndTheExchangesGoToTheChosenOneOnly) {
+  Start();
+  QComboBox& choice = c().printerChoice();
+  ASSERT_EQ(choice.count(), 2);
+  EXPECT_NE(choice.itemText(0), choice.itemText(1));
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
+
+  files.ClearWireLog();
+  emit choice.activated(1);
+  EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
+  EXPECT_EQ(Fields()[0], "OFF");
+  secondPrinter->ClearWireLog();
+  c().ui->powerSettingsPopUp->setCurrentIndex(1);
+  c().ui->powerApplyButton->click();
+  EXPECT_EQ(secondPrinter->Load().settings.power, 1);
+  EXPECT_EQ(files.Load().settings.power, 1);  // its own value, untouched
+  EXPECT_THAT(files.Commands(), IsEmpty());
+
+  emit choice.activated(0);
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  EXPECT_EQ(Fields()[2], "-1.0%");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -345,7 +404,7 @@ TEST(StatusLineTest, EveryLinkHasItsTextInEnglishAndGerman) {
     const QtStringsTable strings(translations);
     auto text = [&strings](PrinterLink link, std::optional<std::string> serial,
                            std::optional<std::string> file, bool hotplug = true) {
-      return Str(StatusText(strings, {link, std::move(serial), std::move(file), hotplug}));
+      return Str(StatusText(strings, Facts(link, std::move(serial), std::move(file), hotplug)));
     };
     auto key = [&strings](const char* k) {
       return QString::fromStdString(strings.localizedString(k));
@@ -379,7 +438,7 @@ TEST(StatusLineTest, EveryLinkHasItsTextInEnglishAndGerman) {
       EXPECT_EQ(shown.find('%'), std::string::npos) << language << ": " << shown;
     }
   }
-  EXPECT_EQ(StatusText(testing::Strings(), {PrinterLink::kNoAccess, "A1", std::nullopt, true}),
+  EXPECT_EQ(StatusText(testing::Strings(), Facts(PrinterLink::kNoAccess, "A1", std::nullopt)),
             "The printer is there but you may not use it: see lx4170ctl doctor");
 }
 

@@ -19,12 +19,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/status_line.h"
 #include "app/tests/gui_fixture.h"
+#include "dialogs/progress.h"
+#include "hosts/host_choice.h"
 #include "resources/strings.h"
 #include "usb/host.h"
 #include "virtual/printer_state.h"
@@ -250,6 +255,132 @@ TEST_F(LiveDeskTest, TheStatusLineReadsAsItsTextToAssistiveTechnology) {
   files.Save(State(true));
   ASSERT_TRUE(WaitFor([&] { return StatusLine() == Virtual(files); }));
   EXPECT_EQ(accessible(QAccessible::Name), Virtual(files));
+}
+
+// ---------------------------------------------------------------------------------------
+// A command that runs: the window takes no other, and Exit, close and Cancel stop it.
+
+std::vector<QWidget*> CommandControls(Kriv_MainController& c) {
+  const Ui::MainWindow& ui = *c.ui;
+  return {ui.powerApplyButton,   ui.basicResetButton,       ui.lengthPrintButton,
+          ui.currentButton,      ui.powerSettingsPopUp,     ui.halfcutSettingsPopUp,
+          ui.fullcutApplyButton, ui.calibrationResetButton, &c.printerChoice()};
+}
+
+bool AllDisabled(Kriv_MainController& c) {
+  const std::vector<QWidget*> controls = CommandControls(c);
+  return std::none_of(controls.begin(), controls.end(),
+                      [](const QWidget* w) { return w->isEnabled(); });
+}
+
+bool AllEnabled(Kriv_MainController& c) {
+  const std::vector<QWidget*> controls = CommandControls(c);
+  return std::all_of(controls.begin(), controls.end(),
+                     [](const QWidget* w) { return w->isEnabled(); });
+}
+
+TEST_F(LiveDeskTest, AClickDuringSlowStartUpReadsHasNoEffect) {
+  PrinterState slow = State(true, 1, -2);
+  slow.faults.reply = ReplyFault::kLate;
+  slow.faults.late_ms = 700;
+  files.Save(slow);
+  Load();
+  bool disabled = false;
+  QString status;
+  QTimer::singleShot(1000, c().mainWindow, [&] {
+    disabled = AllDisabled(c());
+    status = StatusLine();
+    QTest::mouseClick(c().ui->basicResetButton, Qt::LeftButton);
+  });
+  c().applicationDidFinishLaunching();
+  QTest::qWait(200);
+  EXPECT_TRUE(disabled);
+  EXPECT_EQ(status, Format("StatusReading", Virtual(files)));
+  EXPECT_FALSE(Logged("Action:basicResetButton"));
+  EXPECT_EQ(files.Load().settings, slow.settings);
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  EXPECT_TRUE(AllEnabled(c()));
+}
+
+TEST_F(LiveDeskTest, ExitDuringASilentPrintersFirstReadStopsItAndSendsNothingAfter) {
+  PrinterState silent = State(true);
+  silent.faults.reply = ReplyFault::kNone;
+  files.Save(silent);
+  Load();
+  QTimer::singleShot(1500, c().mainWindow, [&] { c().ui->exitButton->click(); });
+  const auto started = std::chrono::steady_clock::now();
+  c().applicationDidFinishLaunching();
+  // A guard against the five silent reads running on (over 20 s), not a goal.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(recordingApplication.terminations, 1);
+  EXPECT_EQ(files.Commands(), std::vector<std::string>{kFiveGets[0]});
+  EXPECT_GT(LogIndex("Action:stop"), LogIndex("Action:exitButton"));
+}
+
+TEST_F(LiveDeskTest, CancelOnTheProgressPanelStopsTheCommandAndTheWindowStays) {
+  files.Save(State(true));
+  Start();
+  PrinterState silent = State(true);
+  silent.faults.reply = ReplyFault::kNone;
+  files.Save(silent);
+  files.ClearWireLog();
+  AlertAnswerer alerts;
+  bool disabled = false;
+  QString status;
+  QTimer::singleShot(600, c().mainWindow, [&] {
+    disabled = AllDisabled(c()) && c().ui->exitButton->isEnabled();
+    status = StatusLine();
+    c().progress_con->cancelButton->click();
+  });
+  c().ui->currentButton->click();
+  EXPECT_TRUE(disabled);
+  EXPECT_EQ(status,
+            QString::fromStdString(Text("StatusRunning"))
+                .arg(Virtual(files), QString::fromStdString(Text("ProgressbarWindowMessage"))));
+  EXPECT_EQ(files.Commands(), std::vector<std::string>{kFiveGets[0]});
+  EXPECT_EQ(Fields(), AllUnknown());
+  EXPECT_THAT(alerts.texts, IsEmpty());
+  EXPECT_EQ(recordingApplication.terminations, 0);
+  EXPECT_EQ(StatusLine(), Format("StatusStopped", Virtual(files)));
+  EXPECT_TRUE(AllEnabled(c()));
+
+  // The next command runs as usual.
+  files.Save(State(true));
+  files.ClearWireLog();
+  c().ui->currentButton->click();
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  EXPECT_EQ(Fields()[0], "ON");
+}
+
+TEST_F(LiveDeskTest, AStateFileThatCannotBeUsedIsNamedWithItsProblem) {
+  files.Save(State(true));
+  Start();
+  std::ofstream(files.state()) << "{\n  \"settings\": ,\n}\n";
+  AlertAnswerer alerts;
+  c().ui->powerApplyButton->click();
+  const std::string problem = HostProblem(*host);
+  ASSERT_FALSE(problem.empty());
+  EXPECT_EQ(StatusLine(), Format("CliVirtualStateUnusable", QString::fromStdString(problem)));
+  EXPECT_NE(Str(StatusLine()).find("line 2"), std::string::npos) << Str(StatusLine());
+}
+
+TEST_F(LiveDeskTest, TheStatusBarKeepsOneHeightWhateverItShows) {
+  secondPrinter = std::make_unique<testing::VirtualPrinterFiles>();
+  files.Save(State(true));
+  secondPrinter->Save(State(false, 0, 0, "000000000002"));
+  Start();
+  const int height = c().mainWindow->statusBar()->height();
+  const int windowHeight = c().mainWindow->height();
+  EXPECT_TRUE(c().printerChoice().isHidden());
+  secondPrinter->Save(State(true, 0, 0, "000000000002"));
+  ASSERT_TRUE(WaitFor([&] { return !c().printerChoice().isHidden(); }));
+  QTest::qWait(50);
+  EXPECT_EQ(c().mainWindow->statusBar()->height(), height);
+  files.Save(State(false));
+  ASSERT_TRUE(WaitFor([&] { return Fields() == AllUnknown(); }));
+  QTest::qWait(50);
+  EXPECT_EQ(c().mainWindow->statusBar()->height(), height);
+  EXPECT_EQ(c().mainWindow->height(), windowHeight);
 }
 
 // ---------------------------------------------------------------------------------------

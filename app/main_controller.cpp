@@ -2,11 +2,14 @@
 
 #include "app/main_controller.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
@@ -17,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -35,8 +39,10 @@
 #include "dialogs/printer_select.h"
 #include "dialogs/progress.h"
 #include "dialogs/window_support.h"
+#include "platform/format.h"
 #include "platform/log.h"
 #include "settings/command_set.h"
+#include "settings/profile.h"
 #include "ui_MainWindow.h"
 #include "usb/model.h"
 
@@ -44,6 +50,8 @@ namespace lx4170 {
 namespace {
 
 constexpr std::string_view kSerial = "";
+constexpr std::string_view kProfileSaveProgressKey = "ProfileSaveProgress";
+constexpr std::string_view kProfileApplyProgressKey = "ProfileApplyProgress";
 constexpr int kAboutIconSize = 64;
 // Start-up reads that take longer than this show the window while they run.
 constexpr std::chrono::milliseconds kShowWhileReadingAfter{500};
@@ -191,6 +199,7 @@ void Kriv_MainController::awakeFromNib() {
     fileMenu->setTitle(localized("FileMenuTitle"));
   }
   setAccessibleNames();
+  assignMnemonics();
   statusLine_ =
       std::make_unique<StatusLine>(*mainWindow->statusBar(), localized("StatusLineDescription"));
   auto choice = std::make_unique<QComboBox>();
@@ -222,6 +231,13 @@ void Kriv_MainController::setControlsTitle() {
   ui->settingSelectTab->setTabText(1, localized("Calibration"));
   for (QPushButton* reset : {ui->basicResetButton, ui->calibrationResetButton}) {
     reset->setText(localized("ResetsButtonTitle"));
+  }
+  for (QAction* action : mainWindow->findChildren<QAction*>()) {
+    if (action->objectName() == QStringLiteral("saveSettings:")) {
+      action->setText(localized("SaveSettingsMenuTitle"));
+    } else if (action->objectName() == QStringLiteral("applySettings:")) {
+      action->setText(localized("ApplySettingsMenuTitle"));
+    }
   }
   for (Setting& setting : settings_) {
     setting.box->setTitle(localized(setting.row.boxKey));
@@ -271,6 +287,71 @@ void Kriv_MainController::setAccessibleNames() {
       InContext(ui->calibrationResetButton->text(), ui->settingSelectTab->tabText(1)));
   ui->currentButton->setAccessibleName(ui->currentButton->text());
   ui->exitButton->setAccessibleName(ui->exitButton->text());
+}
+
+void Kriv_MainController::assignMnemonics() {
+  auto label = [](QLabel* l) {
+    return MnemonicText{[l] { return l->text(); }, [l](const QString& t) { l->setText(t); }};
+  };
+  auto button = [](QAbstractButton* b) {
+    return MnemonicText{[b] { return b->text(); }, [b](const QString& t) { b->setText(t); }};
+  };
+  auto action = [](QAction* a) {
+    return MnemonicText{[a] { return a->text(); }, [a](const QString& t) { a->setText(t); }};
+  };
+  QTabWidget* tabs = ui->settingSelectTab;
+  auto tab = [tabs](int i) {
+    return MnemonicText{[tabs, i] { return tabs->tabText(i); },
+                        [tabs, i](const QString& t) { tabs->setTabText(i, t); }};
+  };
+  // What the whole window shows takes its letters first; each tab's controls then share
+  // the rest.
+  std::vector<MnemonicText> window;
+  for (QAction* top : mainWindow->menuBar()->actions()) {
+    window.push_back(action(top));
+  }
+  window.insert(window.end(), {label(ui->printerText), button(ui->currentButton),
+                               button(ui->exitButton), tab(0), tab(1)});
+  QString taken;
+  AssignMnemonics(window, taken);
+  for (int page = 0; page < tabs->count(); ++page) {
+    std::vector<MnemonicText> controls;
+    for (Setting& setting : settings_) {
+      if (!tabs->widget(page)->isAncestorOf(setting.box)) {
+        continue;
+      }
+      // The current value's label names a read-only field, which takes no keyboard focus.
+      controls.insert(controls.end(), {label(setting.settingsText), button(setting.apply)});
+      if (setting.print != nullptr) {
+        controls.push_back(button(setting.print));
+      }
+    }
+    for (QPushButton* reset : {ui->basicResetButton, ui->calibrationResetButton}) {
+      if (tabs->widget(page)->isAncestorOf(reset)) {
+        controls.push_back(button(reset));
+      }
+    }
+    QString tabTaken = taken;
+    AssignMnemonics(controls, tabTaken);
+  }
+  for (QAction* top : mainWindow->menuBar()->actions()) {
+    if (QMenu* menu = top->menu()) {
+      std::vector<MnemonicText> items;
+      for (QAction* item : menu->actions()) {
+        if (!item->isSeparator()) {
+          items.push_back(action(item));
+        }
+      }
+      QString menuTaken;
+      AssignMnemonics(items, menuTaken);
+    }
+  }
+  // The read-only fields are read by a click or by assistive technology; Tab moves
+  // between the controls that do something.
+  ui->printerNameText->setFocusPolicy(Qt::ClickFocus);
+  for (Setting& setting : settings_) {
+    setting.currentValue->setFocusPolicy(Qt::ClickFocus);
+  }
 }
 
 void Kriv_MainController::applicationDidFinishLaunching() {
@@ -818,6 +899,236 @@ void Kriv_MainController::openAboutPanel(const QObject*) {
   about.setDefaultButton(ok);
   about.setEscapeButton(ok);
   about.exec();
+}
+
+void Kriv_MainController::inform(const QString& text, QMessageBox::Icon icon) {
+  QMessageBox box(icon, localized("MainWindowTitle"), text, QMessageBox::NoButton, mainWindow);
+  QPushButton* ok = box.addButton(localized("OKButton"), QMessageBox::AcceptRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+}
+
+void Kriv_MainController::saveSettings() {
+  if (terminated_ || commandRunning_) {
+    return;
+  }
+  Log("Action:saveSettings");
+  QFileDialog dialog(mainWindow, localized("ProfileSaveTitle"), QString(),
+                     localized("ProfileFileFilter"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("json"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return;
+  }
+  const QString path = dialog.selectedFiles().front();
+  bool allRead = true;
+  std::vector<std::pair<SettingMode, std::optional<std::string>>> shown;
+  runCommand(
+      kProfileSaveProgressKey, "ProgressBar",
+      [this, &allRead, &shown] {
+        UsbResult last = kUsbSuccess;
+        for (Setting& setting : settings_) {
+          if (stop_.requested) {
+            allRead = false;
+            break;
+          }
+          last = cusbCom_con->GetSetting(1, setting.row.mode);
+          allRead &= last == kUsbSuccess;
+          shown.emplace_back(setting.row.mode, setting.currentValue->text().toStdString());
+        }
+        noteResult(last);
+      },
+      [this, &allRead, &shown, &path] {
+        if (terminated_ || stop_.requested) {
+          return;
+        }
+        if (!allRead) {
+          inform(localized("ProfileNotRead"), QMessageBox::Warning);
+          return;
+        }
+        // Written whole or not at all: a profile half written would apply half.
+        QSaveFile file(path);
+        const std::string text = ProfileText(shown);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(text.data(), static_cast<qint64>(text.size())) !=
+                static_cast<qint64>(text.size()) ||
+            !file.commit()) {
+          inform(localized("ProfileNotWritten").arg(path, file.errorString()),
+                 QMessageBox::Warning);
+          return;
+        }
+        Log("Profile:saved");
+        inform(localized("ProfileSaved").arg(path), QMessageBox::Information);
+      });
+}
+
+bool Kriv_MainController::applyProfile(const std::vector<std::pair<SettingMode, int>>& entries,
+                                       QStringList& lines) {
+  std::vector<QString> before;
+  bool allRead = true;
+  for (const auto& [mode, index] : entries) {
+    if (stop_.requested) {
+      return false;
+    }
+    allRead &= cusbCom_con->GetSetting(1, mode) == kUsbSuccess;
+    before.push_back(setting(mode).currentValue->text());
+  }
+  if (!allRead) {
+    lines.push_back(ToQString(environment_.strings.localizedString("CliApplyNotRead")));
+    return false;
+  }
+  bool ok = true;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto [mode, index] = entries[i];
+    const Setting& target = setting(mode);
+    const QString wanted = target.popUp->itemText(index);
+    if (stop_.requested) {
+      return false;
+    }
+    if (!ProfileChanges(before[i].toStdString(), wanted.toStdString())) {
+      continue;
+    }
+    target.popUp->setCurrentIndex(index);
+    const UsbResult result = cusbCom_con->SetSetting(0, mode);
+    noteResult(result);
+    if (result != kUsbSuccess) {
+      ok = false;
+      continue;
+    }
+    lines.push_back(localized("ProfileChangedLine")
+                        .arg(WithoutMnemonic(WithoutColon(target.box->title())), before[i],
+                             target.currentValue->text()));
+  }
+  return ok;
+}
+
+void Kriv_MainController::applySettings() {
+  if (terminated_ || commandRunning_ || chosenAway_) {
+    return;
+  }
+  Log("Action:applySettings");
+  QFileDialog dialog(mainWindow, localized("ProfileApplyTitle"), QString(),
+                     localized("ProfileFileFilter"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return;
+  }
+  const QString path = dialog.selectedFiles().front();
+  auto text = [this](std::string_view key) {
+    return ToQString(environment_.strings.localizedString(key));
+  };
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    inform(text("CliProfileUnreadable").arg(path, file.errorString()), QMessageBox::Warning);
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  const ParsedProfile profile =
+      ParseProfile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  QStringList names;
+  for (const SettingName& entry : kProfileSettings) {
+    names.push_back(ToQString(entry.name));
+  }
+  if (profile.notAnObject) {
+    inform(text("CliProfileNotAnObject").arg(path), QMessageBox::Warning);
+    return;
+  }
+  if (!profile.unknownKeys.empty()) {
+    QStringList unknown;
+    for (const std::string& key : profile.unknownKeys) {
+      unknown.push_back(ToQString(EscapeControls(key)));
+    }
+    inform(text("CliProfileUnknownKeys")
+               .arg(path, unknown.join(QStringLiteral(", ")), names.join(QStringLiteral(", "))),
+           QMessageBox::Warning);
+    return;
+  }
+  std::vector<std::pair<SettingMode, int>> entries;
+  for (const ProfileValue& value : profile.values) {
+    const QComboBox& list = *setting(value.mode).popUp;
+    const int index =
+        list.findText(ToQString(value.value), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+      QStringList titles;
+      for (int i = 0; i < list.count(); ++i) {
+        titles.push_back(list.itemText(i));
+      }
+      const auto name =
+          std::find_if(kProfileSettings.begin(), kProfileSettings.end(),
+                       [&value](const SettingName& n) { return n.mode == value.mode; });
+      inform(text("CliValueNotInList")
+                 .arg(ToQString(EscapeControls(value.value)), ToQString(name->name),
+                      titles.join(QStringLiteral(", "))),
+             QMessageBox::Warning);
+      return;
+    }
+    entries.emplace_back(value.mode, index);
+  }
+
+  // The other printers of the model first, so that the fields end on the chosen one.
+  std::vector<FoundPrinter> targets;
+  if (present_.size() > 1 && chosen_) {
+    QMessageBox ask(QMessageBox::Question, localized("MainWindowTitle"),
+                    localized("ProfileApplyEvery").arg(present_.size()), QMessageBox::NoButton,
+                    mainWindow);
+    QPushButton* every = ask.addButton(localized("ProfileApplyEveryButton"), QMessageBox::YesRole);
+    QPushButton* only = ask.addButton(localized("ProfileApplyChosenButton"), QMessageBox::NoRole);
+    ask.setDefaultButton(only);
+    ask.setEscapeButton(only);
+    ask.exec();
+    if (ask.clickedButton() == every) {
+      for (const FoundPrinter& printer : present_) {
+        if (printer.location != chosen_->location) {
+          targets.push_back(printer);
+        }
+      }
+    }
+  }
+  if (chosen_) {
+    targets.push_back(*chosen_);
+  }
+  QStringList report;
+  bool ok = true;
+  runCommand(
+      kProfileApplyProgressKey, "ProgressBar",
+      [this, &entries, &targets, &report, &ok] {
+        for (const FoundPrinter& target : targets) {
+          if (stop_.requested) {
+            break;
+          }
+          const bool several = targets.size() > 1;
+          if (several) {
+            cusbCom_con->SetLocation(target.location);
+            cusbCom_con->SetDeviceInf(model::kManufacturer, model::kProduct,
+                                      target.serial ? std::string_view(*target.serial) : kSerial);
+          }
+          QStringList lines;
+          ok &= applyProfile(entries, lines);
+          if (lines.isEmpty()) {
+            lines.push_back(localized("ProfileUnchanged"));
+          } else if (!lines.front().startsWith(
+                         ToQString(environment_.strings.localizedString("CliApplyNotRead")))) {
+            lines.push_front(localized("ProfileChanged"));
+          }
+          if (several) {
+            report.push_back(choiceEntry(target) + QStringLiteral(":"));
+          }
+          report += lines;
+        }
+        updateChoice();  // aimed at the chosen printer again
+      },
+      [this, &report, &ok] {
+        if (terminated_ || stop_.requested) {
+          return;
+        }
+        Log("Profile:applied");
+        if (!ok) {
+          report.push_back(localized("ProfileNotApplied"));
+        }
+        inform(report.join(u'\n'), ok ? QMessageBox::Information : QMessageBox::Warning);
+      });
 }
 
 void Kriv_MainController::comboBoxSelectionDidChange() {

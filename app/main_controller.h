@@ -6,6 +6,7 @@
 // window to the settings service and the progress panel, chooses the printer name at
 // start-up, reads the five settings, and runs the window's commands.
 
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -98,6 +99,14 @@ class Kriv_MainController final : public QObject,
   // The progress panel's Cancel: the running command stops as for a close, and the
   // window stays.
   void cancelCommand();
+  // File > Save Settings: the five settings of the chosen printer read and written to a
+  // file chosen in a dialog, as `lx4170ctl get --json` prints them.
+  void saveSettings();
+  // File > Apply Settings: a profile chosen in a dialog applied as `lx4170ctl apply`
+  // applies it (only what differs, each read back, in the settings table's order), to
+  // the chosen printer or, when the user says so, to every printer of the model present;
+  // what changed is shown.
+  void applySettings();
 
   // Whether a command is running (its exchanges keep the event loop busy).
   bool commandRunning() const { return commandRunning_; }
@@ -171,7 +180,16 @@ class Kriv_MainController final : public QObject,
   QString choiceEntry(const FoundPrinter& printer) const;
   bool choiceShown() const;
   void setAccessibleNames();
+  // Mnemonics on the menus and on every button and field label, unique within what one
+  // tab shows, in whatever language the texts are.
+  void assignMnemonics();
   QString localized(std::string_view key) const;
+
+  // A message box over the window with one OK button.
+  void inform(const QString& text, QMessageBox::Icon icon);
+  // The profile's entries (mode, entry of its choice list), applied to the printer the
+  // service is aimed at; `lines` gets what changed. False when something failed.
+  bool applyProfile(const std::vector<std::pair<SettingMode, int>>& entries, QStringList& lines);
 
   // One setting's controls, its service ports and what its commands show.
   struct Setting;

@@ -62,7 +62,11 @@ void MainInterface::connectActions() {
   QMainWindow* window = window_.get();
   for (QAction* action : window->findChildren<QAction*>()) {
     const QString name = action->objectName();
-    if (name == QStringLiteral("openAboutPanel:")) {
+    if (name == QStringLiteral("saveSettings:")) {
+      QObject::connect(action, &QAction::triggered, c, [c] { c->saveSettings(); });
+    } else if (name == QStringLiteral("applySettings:")) {
+      QObject::connect(action, &QAction::triggered, c, [c] { c->applySettings(); });
+    } else if (name == QStringLiteral("openAboutPanel:")) {
       QObject::connect(action, &QAction::triggered, c, [c, action] { c->openAboutPanel(action); });
     } else if (name == QStringLiteral("terminate:")) {
       QObject::connect(action, &QAction::triggered, c, [c] { c->quitRequested(); });

@@ -31,6 +31,7 @@
 #include "platform/trace.h"
 #include "resources/strings.h"
 #include "settings/command_set.h"
+#include "settings/profile.h"
 #include "settings/usb_com.h"
 #include "usb/libusb/device_probe.h"
 #include "usb/libusb/libusb_host.h"
@@ -268,33 +269,23 @@ Checked CheckProfile(const std::string& file, const Texts& texts, Request reques
   if (!text) {
     return Fail(Msg("CliProfileUnreadable", {file, problem}));
   }
-  const Json profile = Json::parse(*text, nullptr, false);
-  if (profile.is_discarded() || !profile.is_object()) {
+  const ParsedProfile profile = ParseProfile(*text);
+  if (profile.notAnObject) {
     return Fail(Msg("CliProfileNotAnObject", {file}));
   }
-  std::vector<std::string> unknown;
-  for (const auto& [key, value] : profile.items()) {
-    // What `get --json` printed is a profile as it stands; one with errors came from a
-    // read that failed and is refused.
-    const bool no_errors = key == "errors" && value.is_array() && value.empty();
-    if (!Find(kSettings, key) && !no_errors) {
+  if (!profile.unknownKeys.empty()) {
+    std::vector<std::string> unknown;
+    for (const std::string& key : profile.unknownKeys) {
       unknown.push_back(EscapeControls(key));
     }
-  }
-  if (!unknown.empty()) {
     return Fail(Msg("CliProfileUnknownKeys", {file, Join(unknown), JoinNames(kSettings)}));
   }
-  for (const Name& entry : kSettings) {
-    const auto found = profile.find(std::string(entry.name));
-    if (found == profile.end()) {
-      continue;
-    }
-    const std::string value = found->is_string() ? found->get<std::string>() : found->dump();
-    Checked checked = CheckValue(entry.mode, value, texts, {});
+  for (const ProfileValue& value : profile.values) {
+    Checked checked = CheckValue(value.mode, value.value, texts, {});
     if (!checked.request) {
       return checked;
     }
-    request.profile.push_back({entry.mode, checked.request->index});
+    request.profile.push_back({value.mode, checked.request->index});
   }
   return Checked{std::move(request), {}, {}};
 }

@@ -5,14 +5,20 @@
 // a slow start-up. Conditions that depend on the event loop are waited for with a
 // generous deadline.
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +29,8 @@
 #include <array>
 #include <chrono>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -500,6 +508,87 @@ TEST_F(SharedSerialTest, BothAreListedByPlaceAndTheExchangesGoToTheChosenOneOnly
   emit choice.activated(0);
   EXPECT_EQ(files.Commands(), kFiveGets);
   EXPECT_EQ(Fields()[2], "-1.0%");
+}
+
+// Runs `step` on the file dialog once it is shown modally (Qt's own dialog, which the
+// offscreen platform always has).
+void WhenAFileDialogShows(std::function<void(QFileDialog&)> step) {
+  auto* poll = new QTimer(qApp);  // owned by the application; deleted below
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, step = std::move(step)] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog != nullptr && dialog->isVisible()) {
+      poll->stop();
+      poll->deleteLater();
+      step(*dialog);
+    }
+  });
+  poll->start(5);
+}
+
+TEST_F(TwoPrintersTest, AProfileIsSavedAndAppliedToEveryPrinterThroughTheFileMenu) {
+  Start();
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/profile.json";
+  auto choose = [&path](QFileDialog& dialog) {
+    dialog.selectFile(path);
+    QMetaObject::invokeMethod(&dialog, "accept");
+  };
+  auto item = [this](const char* name) { return c().mainWindow->findChild<QAction*>(name); };
+  AlertAnswerer alerts;
+  WhenAFileDialogShows(choose);
+  item("saveSettings:")->trigger();
+  std::ifstream in(path.toStdString());
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(saved,
+            "{\"schema\":1,\"power\":\"ON\",\"command-mode\":\"ESC/P\",\"length\":\"-1.0%\","
+            "\"full-cut\":\"0.0mm\",\"half-cut\":\"0.0mm\",\"errors\":[]}\n");
+  EXPECT_THAT(alerts.texts, ElementsAre(Str(Format("ProfileSaved", path))));
+  EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
+
+  // Applied to both: the second printer takes what differs, the chosen one holds it all.
+  files.ClearWireLog();
+  alerts.texts.clear();
+  alerts.onAlert = [](QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons()) {
+      if (Str(button->text()) == Text("ProfileApplyEveryButton")) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(button));
+      }
+    }
+  };
+  WhenAFileDialogShows(choose);
+  item("applySettings:")->trigger();
+  EXPECT_EQ(secondPrinter->Load().settings.power, 1);
+  EXPECT_EQ(secondPrinter->Load().settings.length, -2);
+  EXPECT_EQ(files.Commands(), kFiveGets);  // read, nothing written
+  ASSERT_EQ(alerts.texts.size(), 2u);
+  EXPECT_NE(alerts.texts[1].find(Text("ProfileUnchanged")), std::string::npos) << alerts.texts[1];
+  EXPECT_NE(alerts.texts[1].find("OFF → ON"), std::string::npos) << alerts.texts[1];
+  EXPECT_NE(alerts.texts[1].find("+3.0% → -1.0%"), std::string::npos) << alerts.texts[1];
+  // The window shows the chosen printer again, and talks to it.
+  EXPECT_EQ(Fields()[2], "-1.0%");
+  files.ClearWireLog();
+  secondPrinter->ClearWireLog();
+  c().ui->currentButton->click();
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
+}
+
+TEST_F(LiveDeskTest, AFileThatIsNoProfileIsSaidSoAndNothingIsSent) {
+  files.Save(State(true));
+  Start();
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/profile.json";
+  std::ofstream(path.toStdString()) << R"({"power": "ON", "colour": "red"})";
+  files.ClearWireLog();
+  AlertAnswerer alerts;
+  WhenAFileDialogShows([&path](QFileDialog& dialog) {
+    dialog.selectFile(path);
+    QMetaObject::invokeMethod(&dialog, "accept");
+  });
+  c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_NE(alerts.texts[0].find("colour"), std::string::npos) << alerts.texts[0];
+  EXPECT_THAT(files.Commands(), IsEmpty());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -981,5 +981,27 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
         <source>Only the Chosen Printer</source>
         <translation>Nur der gewählte Drucker</translation>
     </message>
+    <message id="WindowHelp">
+        <source>Usage: lx4170-settings [--verbose] ["Varnesk LX-4170QDW"]
+
+The settings window of the Varnesk LX-4170QDW label printer.
+
+  "Varnesk LX-4170QDW"  start at once, without choosing a print queue
+  --verbose             write the trace of every USB exchange on standard error
+  --help                show this help and end
+  --version             show the version and end
+
+LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on USB.</source>
+        <translation>Aufruf: lx4170-settings [--verbose] ["Varnesk LX-4170QDW"]
+
+Das Einstellungsfenster des Etikettendruckers Varnesk LX-4170QDW.
+
+  "Varnesk LX-4170QDW"  sofort starten, ohne eine Druckwarteschlange zu wählen
+  --verbose             den Ablauf jedes USB-Austauschs auf die Standardfehlerausgabe schreiben
+  --help                diese Hilfe zeigen und beenden
+  --version             die Version zeigen und beenden
+
+LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI arbeitet mit einem virtuellen Drucker statt mit einem am USB.</translation>
+    </message>
 </context>
 </TS>

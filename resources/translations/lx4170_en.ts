@@ -977,5 +977,27 @@ printer's; with --check only show what would change</translation>
         <source>Only the Chosen Printer</source>
         <translation>Only the Chosen Printer</translation>
     </message>
+    <message id="WindowHelp">
+        <source>Usage: lx4170-settings [--verbose] ["Varnesk LX-4170QDW"]
+
+The settings window of the Varnesk LX-4170QDW label printer.
+
+  "Varnesk LX-4170QDW"  start at once, without choosing a print queue
+  --verbose             write the trace of every USB exchange on standard error
+  --help                show this help and end
+  --version             show the version and end
+
+LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on USB.</source>
+        <translation>Usage: lx4170-settings [--verbose] ["Varnesk LX-4170QDW"]
+
+The settings window of the Varnesk LX-4170QDW label printer.
+
+  "Varnesk LX-4170QDW"  start at once, without choosing a print queue
+  --verbose             write the trace of every USB exchange on standard error
+  --help                show this help and end
+  --version             show the version and end
+
+LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on USB.</translation>
+    </message>
 </context>
 </TS>

@@ -10,11 +10,14 @@
 #include <QTimer>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/application.h"
@@ -31,6 +34,8 @@ namespace {
 
 // Asks for the transport's trace on standard error; it is not an argument of the window.
 constexpr const char* kVerboseOption = "--verbose";
+constexpr std::string_view kHelpOption = "--help";
+constexpr std::string_view kVersionOption = "--version";
 // Set to 1, the program prints the screen position of its buttons and tabs once the
 // main window is shown, for scripts that drive it with a pointer.
 constexpr const char* kPrintCentresVariable = "LX4170_PRINT_WIDGET_CENTRES";
@@ -82,21 +87,47 @@ class ShowWatcher final : public QObject {
   }
 };
 
+bool HasArgument(int argc, char** argv, std::string_view option) {
+  return std::any_of(argv + std::min(argc, 1), argv + argc,
+                     [option](const char* argument) { return argument == option; });
+}
+
+// --help and --version need no display: they are answered with a QCoreApplication, for
+// the catalogues, before any QApplication is made.
+int PrintHelpOrVersion(int argc, char** argv) {
+  if (HasArgument(argc, argv, kVersionOption)) {
+    std::printf("lx4170-settings %s\n", LX4170_VERSION);
+    return EXIT_SUCCESS;
+  }
+  QCoreApplication core(argc, argv);
+  lx4170::Translations translations;
+  const lx4170::QtStringsTable strings(translations);
+  std::printf("%s\n", strings.localizedString("WindowHelp").c_str());
+  return EXIT_SUCCESS;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication qapp(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("lx4170-settings"));
-  QApplication::setDesktopFileName(QStringLiteral("lx4170-settings"));
-
-  QStringList arguments = QCoreApplication::arguments();
-  const bool verbose = arguments.removeAll(QString::fromLatin1(kVerboseOption)) > 0;
+  if (HasArgument(argc, argv, kHelpOption) || HasArgument(argc, argv, kVersionOption)) {
+    return PrintHelpOrVersion(argc, argv);
+  }
+  // Installed before the QApplication, whose own start-up may already have something to
+  // say (a desktop without XDG_RUNTIME_DIR).
+  const bool verbose = HasArgument(argc, argv, kVerboseOption);
   lx4170::NullTraceSink quiet;
   std::optional<lx4170::ScopedTraceSink> quietTrace;
   if (!lx4170::TraceWanted(verbose)) {
     quietTrace.emplace(quiet);
     StandardMessageHandler() = qInstallMessageHandler(QtMessageToLog);
   }
+
+  QApplication qapp(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("lx4170-settings"));
+  QApplication::setDesktopFileName(QStringLiteral("lx4170-settings"));
+
+  QStringList arguments = QCoreApplication::arguments();
+  arguments.removeAll(QString::fromLatin1(kVerboseOption));
 
   lx4170::Translations translations;
   lx4170::QtStringsTable strings(translations);
@@ -123,13 +154,15 @@ int main(int argc, char** argv) {
   lx4170::QtPauseHook pauseHook;
   lx4170::ScopedPauseHook pause(pauseHook);
   lx4170::Kriv_Application application;
-  lx4170::MainInterface mainInterface({.application = application,
-                                       .host = *host,
-                                       .strings = strings,
-                                       .arguments = [arguments] { return arguments; },
-                                       .virtualPrinter = choice.isVirtual(),
-                                       .virtualStateFiles = choice.stateFiles,
-                                       .hotplug = hotplug.get()});
+  lx4170::MainInterface mainInterface(
+      {.application = application,
+       .host = *host,
+       .strings = strings,
+       .arguments = [arguments] { return arguments; },
+       .virtualPrinter = choice.isVirtual(),
+       .virtualStateFiles = choice.stateFiles,
+       .hotplug = hotplug.get(),
+       .hostProblem = [&host] { return lx4170::HostProblem(*host); }});
   application.setDelegate(&mainInterface.controller());
   ShowWatcher showWatcher;
   if (qEnvironmentVariable(kPrintCentresVariable) == QStringLiteral("1")) {

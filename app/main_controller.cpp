@@ -2,10 +2,14 @@
 
 #include "app/main_controller.h"
 
+#include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QIcon>
@@ -16,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -34,8 +39,10 @@
 #include "dialogs/printer_select.h"
 #include "dialogs/progress.h"
 #include "dialogs/window_support.h"
+#include "platform/format.h"
 #include "platform/log.h"
 #include "settings/command_set.h"
+#include "settings/profile.h"
 #include "ui_MainWindow.h"
 #include "usb/model.h"
 
@@ -43,6 +50,8 @@ namespace lx4170 {
 namespace {
 
 constexpr std::string_view kSerial = "";
+constexpr std::string_view kProfileSaveProgressKey = "ProfileSaveProgress";
+constexpr std::string_view kProfileApplyProgressKey = "ProfileApplyProgress";
 constexpr int kAboutIconSize = 64;
 // Start-up reads that take longer than this show the window while they run.
 constexpr std::chrono::milliseconds kShowWhileReadingAfter{500};
@@ -166,6 +175,7 @@ QString Kriv_MainController::localized(std::string_view key) const {
 void Kriv_MainController::awakeFromNib() {
   Log("awakeFromNib");
   progress_con = Kriv_Progress::sharedKriv_Progress(environment_.strings);
+  progress_con->setCancelHandler([this] { cancelCommand(); });
   settings_.clear();
   settings_.reserve(std::size(kSettingRows));
   for (const SettingRow& row : kSettingRows) {
@@ -189,6 +199,7 @@ void Kriv_MainController::awakeFromNib() {
     fileMenu->setTitle(localized("FileMenuTitle"));
   }
   setAccessibleNames();
+  assignMnemonics();
   statusLine_ =
       std::make_unique<StatusLine>(*mainWindow->statusBar(), localized("StatusLineDescription"));
   auto choice = std::make_unique<QComboBox>();
@@ -220,6 +231,13 @@ void Kriv_MainController::setControlsTitle() {
   ui->settingSelectTab->setTabText(1, localized("Calibration"));
   for (QPushButton* reset : {ui->basicResetButton, ui->calibrationResetButton}) {
     reset->setText(localized("ResetsButtonTitle"));
+  }
+  for (QAction* action : mainWindow->findChildren<QAction*>()) {
+    if (action->objectName() == QStringLiteral("saveSettings:")) {
+      action->setText(localized("SaveSettingsMenuTitle"));
+    } else if (action->objectName() == QStringLiteral("applySettings:")) {
+      action->setText(localized("ApplySettingsMenuTitle"));
+    }
   }
   for (Setting& setting : settings_) {
     setting.box->setTitle(localized(setting.row.boxKey));
@@ -271,6 +289,71 @@ void Kriv_MainController::setAccessibleNames() {
   ui->exitButton->setAccessibleName(ui->exitButton->text());
 }
 
+void Kriv_MainController::assignMnemonics() {
+  auto label = [](QLabel* l) {
+    return MnemonicText{[l] { return l->text(); }, [l](const QString& t) { l->setText(t); }};
+  };
+  auto button = [](QAbstractButton* b) {
+    return MnemonicText{[b] { return b->text(); }, [b](const QString& t) { b->setText(t); }};
+  };
+  auto action = [](QAction* a) {
+    return MnemonicText{[a] { return a->text(); }, [a](const QString& t) { a->setText(t); }};
+  };
+  QTabWidget* tabs = ui->settingSelectTab;
+  auto tab = [tabs](int i) {
+    return MnemonicText{[tabs, i] { return tabs->tabText(i); },
+                        [tabs, i](const QString& t) { tabs->setTabText(i, t); }};
+  };
+  // What the whole window shows takes its letters first; each tab's controls then share
+  // the rest.
+  std::vector<MnemonicText> window;
+  for (QAction* top : mainWindow->menuBar()->actions()) {
+    window.push_back(action(top));
+  }
+  window.insert(window.end(), {label(ui->printerText), button(ui->currentButton),
+                               button(ui->exitButton), tab(0), tab(1)});
+  QString taken;
+  AssignMnemonics(window, taken);
+  for (int page = 0; page < tabs->count(); ++page) {
+    std::vector<MnemonicText> controls;
+    for (Setting& setting : settings_) {
+      if (!tabs->widget(page)->isAncestorOf(setting.box)) {
+        continue;
+      }
+      // The current value's label names a read-only field, which takes no keyboard focus.
+      controls.insert(controls.end(), {label(setting.settingsText), button(setting.apply)});
+      if (setting.print != nullptr) {
+        controls.push_back(button(setting.print));
+      }
+    }
+    for (QPushButton* reset : {ui->basicResetButton, ui->calibrationResetButton}) {
+      if (tabs->widget(page)->isAncestorOf(reset)) {
+        controls.push_back(button(reset));
+      }
+    }
+    QString tabTaken = taken;
+    AssignMnemonics(controls, tabTaken);
+  }
+  for (QAction* top : mainWindow->menuBar()->actions()) {
+    if (QMenu* menu = top->menu()) {
+      std::vector<MnemonicText> items;
+      for (QAction* item : menu->actions()) {
+        if (!item->isSeparator()) {
+          items.push_back(action(item));
+        }
+      }
+      QString menuTaken;
+      AssignMnemonics(items, menuTaken);
+    }
+  }
+  // The read-only fields are read by a click or by assistive technology; Tab moves
+  // between the controls that do something.
+  ui->printerNameText->setFocusPolicy(Qt::ClickFocus);
+  for (Setting& setting : settings_) {
+    setting.currentValue->setFocusPolicy(Qt::ClickFocus);
+  }
+}
+
 void Kriv_MainController::applicationDidFinishLaunching() {
   Log("applicationDidFinishLaunching");
   // The dialog object lives until this handler returns.
@@ -298,10 +381,11 @@ void Kriv_MainController::applicationDidFinishLaunching() {
       Log("Hotplug:" + hotplug->problem());
     }
     status_.hotplug = noticed;
-    hotplugBaseline_ = true;
+    // The devices present already: the search below finds them.
     hotplug->Dispatch();
-    hotplugBaseline_ = false;
+    printersChanged_ = false;
   }
+  refreshPrinters(true);
   // A slow printer: the window comes up while the reads go on, each field filling in as
   // its read ends (the exchanges' pauses run the timer).
   QTimer showSoon;
@@ -325,17 +409,77 @@ void Kriv_MainController::showMainWindow() {
 }
 
 void Kriv_MainController::readAsStartUp(PrinterLink during) {
-  commandRunning_ = true;
+  beginBusy(QString());
   setLink(during);
   UsbResult last = kUsbSuccess;
-  for (const Setting& setting : settings_) {
-    if (terminated_) {
-      break;
+  {
+    const ScopedStopSignal stopScope(stop_);
+    const std::string unknown = environment_.strings.localizedString(kUnknownKey);
+    for (Setting& setting : settings_) {
+      if (terminated_) {
+        break;
+      }
+      if (stop_.requested) {
+        setting.valueField.setStringValue(unknown);
+        continue;
+      }
+      last = cusbCom_con->GetSetting(1, setting.row.mode);
     }
-    last = cusbCom_con->GetSetting(1, setting.row.mode);
   }
   noteResult(last);
+  endBusy();
+}
+
+void Kriv_MainController::beginBusy(const QString& what) {
+  commandRunning_ = true;
+  stop_.requested = false;
+  focusBeforeBusy_ = QApplication::focusWidget();
+  updateEnabled();
+  if (!what.isEmpty()) {
+    status_.running = what.toStdString();
+    setLink(PrinterLink::kRunning);
+  }
+}
+
+void Kriv_MainController::endBusy() {
   commandRunning_ = false;
+  updateEnabled();
+  // Disabling the control that started the command moved the focus away from it.
+  if (focusBeforeBusy_ != nullptr && focusBeforeBusy_->isEnabled() && mainWindow->isVisible()) {
+    focusBeforeBusy_->setFocus();
+  }
+  focusBeforeBusy_ = nullptr;
+}
+
+void Kriv_MainController::updateEnabled() {
+  if (settings_.empty()) {
+    return;
+  }
+  const bool idle = !commandRunning_ && !terminated_;
+  // Apply, the resets and the test prints would go to the chosen printer: not while it
+  // is away.
+  const bool reachable = idle && !chosenAway_;
+  for (Setting& setting : settings_) {
+    setting.apply->setEnabled(reachable);
+    setting.popUp->setEnabled(idle);
+    if (setting.print != nullptr) {
+      setting.print->setEnabled(reachable);
+    }
+  }
+  ui->basicResetButton->setEnabled(reachable);
+  ui->calibrationResetButton->setEnabled(reachable);
+  ui->currentButton->setEnabled(idle);
+  if (printerChoice_ != nullptr) {
+    printerChoice_->setEnabled(idle);
+  }
+  for (QAction* action : mainWindow->findChildren<QAction*>()) {
+    const QString name = action->objectName();
+    if (name == QStringLiteral("openAboutPanel:") || name == QStringLiteral("saveSettings:")) {
+      action->setEnabled(idle);
+    } else if (name == QStringLiteral("applySettings:")) {
+      action->setEnabled(reachable);
+    }
+  }
 }
 
 bool Kriv_MainController::valuesShown() const {
@@ -358,81 +502,141 @@ void Kriv_MainController::OnHotplug(const HotplugEvent& event) {
   const bool arrived = event.change == HotplugChange::kArrived;
   Logf("Hotplug:%s %s serial %s", arrived ? "arrived" : "left", printer.port.c_str(),
        printer.serial ? printer.serial->c_str() : "(none)");
-  // The one printer present so far is the one whose values are shown.
-  if (present_.size() == 1 && !chosenSerial_) {
-    chosenSerial_ = present_.front().serial;
-  }
-  const bool wasChosen = present_.size() <= 1 || printer.serial == chosenSerial_;
-  std::erase_if(present_, [&printer](const HotplugPrinter& p) { return p.port == printer.port; });
-  if (arrived) {
-    present_.push_back(printer);
-    updateChoice();
-    if (!hotplugBaseline_ && !valuesShown()) {
-      readWanted_ = true;
-    }
-    updateStatusLine();
+  // Whether it is a printer of the model, and which, the transport's search decides.
+  printersChanged_ = true;
+}
+
+void Kriv_MainController::refreshPrinters(bool baseline) {
+  if (!cusbCom_con || terminated_) {
     return;
+  }
+  // A transport of its own, with no location set: every printer of the model.
+  CUsb finder(environment_.host);
+  PrinterSearch search = finder.FindPrinters(model::kManufacturer, model::kProduct, std::nullopt);
+  if (search.status != kHostSuccess) {
+    // What is present cannot be told: nothing changes but the status line.
+    Logf("FindPrinters:status %d", search.status);
+    noteResult(kUsbOpenFailed);
+    return;
+  }
+  for (FoundPrinter& printer : search.printers) {
+    // An empty serial number is none: it matches every printer.
+    if (printer.serial && printer.serial->empty()) {
+      printer.serial.reset();
+    }
+  }
+  present_ = std::move(search.printers);
+
+  const FoundPrinter* here = nullptr;
+  if (chosen_) {
+    const auto at = std::find_if(present_.begin(), present_.end(), [this](const FoundPrinter& p) {
+      return !p.location.empty() && p.location == chosen_->location;
+    });
+    if (at != present_.end()) {
+      here = &*at;
+    } else if (chosen_->serial &&
+               std::count_if(present_.begin(), present_.end(), [this](const FoundPrinter& p) {
+                 return p.serial == chosen_->serial;
+               }) == 1) {
+      // Plugged into another port: its serial number is its own.
+      here = &*std::find_if(present_.begin(), present_.end(),
+                            [this](const FoundPrinter& p) { return p.serial == chosen_->serial; });
+    }
+  }
+  if (!chosen_) {
+    if (!present_.empty()) {
+      chosen_ = present_.front();
+      chosenAway_ = false;
+      readWanted_ = !baseline && !valuesShown();
+    }
+  } else if (here != nullptr && here->serial != chosen_->serial) {
+    // Another printer at the chosen one's port: what the fields showed is not its.
+    chosen_ = *here;
+    chosenAway_ = false;
+    showUnknown();
+    readWanted_ = !baseline;
+  } else if (here != nullptr) {
+    chosen_ = *here;
+    if (chosenAway_) {
+      chosenAway_ = false;
+      readWanted_ = !baseline;
+    }
+  } else if (!chosenAway_) {
+    // The chosen printer left: no other takes its place unless the user chooses it.
+    chosenAway_ = true;
+    readWanted_ = false;
+    showUnknown();
   }
   updateChoice();
-  if (!wasChosen) {
-    updateStatusLine();
-    return;
-  }
-  // What the fields showed is no longer known; a printer still there is read instead.
-  showUnknown();
-  readWanted_ = !present_.empty();
-  if (present_.empty()) {
-    setLink(PrinterLink::kAbsent);
+  updateEnabled();
+  if (chosenAway_) {
+    setLink(PrinterLink::kLeft);
   } else {
     updateStatusLine();
   }
 }
 
-QString Kriv_MainController::choiceEntry(const HotplugPrinter& printer) const {
+QString Kriv_MainController::choiceEntry(const FoundPrinter& printer) const {
   const QString serial =
       printer.serial ? ToQString(*printer.serial) : localized("PrinterChoiceNoSerial");
-  if (printer.bus == 0) {
-    return localized("PrinterChoiceVirtual").arg(serial, FileName(printer.port));
+  if (environment_.virtualPrinter) {
+    // The file's name, or its whole path where another printer's file has that name.
+    const QString name = FileName(printer.location);
+    const bool repeated =
+        std::count_if(present_.begin(), present_.end(), [&name](const FoundPrinter& other) {
+          return FileName(other.location) == name;
+        }) > 1;
+    return localized("PrinterChoiceVirtual")
+        .arg(serial, repeated ? ToQString(printer.location) : name);
   }
-  return localized("PrinterChoiceUsb")
-      .arg(serial, QString::number(printer.bus), ToQString(printer.port));
+  return localized("PrinterChoiceUsb").arg(serial, ToQString(printer.location));
+}
+
+bool Kriv_MainController::choiceShown() const {
+  return present_.size() > 1 || (chosenAway_ && !present_.empty());
 }
 
 void Kriv_MainController::updateChoice() {
-  if (present_.size() <= 1) {
-    chosenSerial_.reset();
-  } else if (std::none_of(present_.begin(), present_.end(),
-                          [this](const HotplugPrinter& p) { return p.serial == chosenSerial_; })) {
-    chosenSerial_ = present_.front().serial;
-  }
   if (cusbCom_con) {
-    cusbCom_con->SetDeviceInf(model::kManufacturer, model::kProduct,
-                              chosenSerial_ ? std::string_view(*chosenSerial_) : kSerial);
+    // Without hotplug a single printer is whichever of the model is found: its port may
+    // change unnoticed.
+    const bool pinned =
+        chosen_ && !chosen_->location.empty() && (status_.hotplug || present_.size() > 1);
+    cusbCom_con->SetLocation(pinned ? std::optional<std::string_view>(chosen_->location)
+                                    : std::nullopt);
+    cusbCom_con->SetDeviceInf(
+        model::kManufacturer, model::kProduct,
+        pinned && chosen_->serial ? std::string_view(*chosen_->serial) : kSerial);
   }
   const QSignalBlocker quiet(printerChoice_);
   printerChoice_->clear();
-  for (const HotplugPrinter& printer : present_) {
+  printerChoice_->setPlaceholderText(localized("PrinterChoicePlaceholder"));
+  int current = -1;
+  for (const FoundPrinter& printer : present_) {
     printerChoice_->addItem(choiceEntry(printer));
-    printerChoice_->setItemData(printerChoice_->count() - 1, ToQString(printer.port),
+    printerChoice_->setItemData(printerChoice_->count() - 1, ToQString(printer.location),
                                 Qt::ToolTipRole);
-    if (present_.size() > 1 && printer.serial == chosenSerial_) {
-      printerChoice_->setCurrentIndex(printerChoice_->count() - 1);
+    if (chosen_ && !chosenAway_ && printer.location == chosen_->location) {
+      current = printerChoice_->count() - 1;
     }
   }
-  printerChoice_->setVisible(present_.size() > 1);
+  printerChoice_->setCurrentIndex(current);
+  printerChoice_->setVisible(choiceShown());
 }
 
 void Kriv_MainController::choosePrinter(int index) {
   if (terminated_ || commandRunning_ || index < 0 ||
-      static_cast<std::size_t>(index) >= present_.size() || present_.size() < 2) {
+      static_cast<std::size_t>(index) >= present_.size()) {
     return;
   }
-  const std::optional<std::string> serial = present_[static_cast<std::size_t>(index)].serial;
-  Logf("Action:printerChoice %s", serial ? serial->c_str() : "(none)");
-  if (serial == chosenSerial_ && valuesShown()) {
+  const FoundPrinter& printer = present_[static_cast<std::size_t>(index)];
+  Logf("Action:printerChoice %s %s", printer.location.c_str(),
+       printer.serial ? printer.serial->c_str() : "(none)");
+  if (chosen_ && !chosenAway_ && printer.location == chosen_->location && valuesShown()) {
     return;
   }
-  chosenSerial_ = serial;
+  chosen_ = printer;
+  chosenAway_ = false;
   updateChoice();
   showUnknown();
   readAsStartUp(PrinterLink::kReading);
@@ -446,6 +650,10 @@ void Kriv_MainController::handleHotplug() {
   handlingHotplug_ = true;
   for (;;) {
     environment_.hotplug->Dispatch();
+    if (printersChanged_) {
+      printersChanged_ = false;
+      refreshPrinters(false);
+    }
     if (!readWanted_ || terminated_) {
       break;
     }
@@ -477,6 +685,17 @@ void Kriv_MainController::noteResult(UsbResult result) {
     return;
   }
   const auto osError = static_cast<std::int32_t>(cusbCom_con->transport().GetLastOSError());
+  if (result != kUsbSuccess && environment_.hostProblem) {
+    if (std::string problem = environment_.hostProblem(); !problem.empty()) {
+      status_.problem = std::move(problem);
+      setLink(PrinterLink::kUnusable);
+      return;
+    }
+  }
+  if (chosenAway_ && result != kUsbSuccess && osError != host_error::kInterrupted) {
+    setLink(PrinterLink::kLeft);
+    return;
+  }
   if (const std::optional<PrinterLink> link = LinkAfter(result, osError)) {
     setLink(*link);
   }
@@ -493,12 +712,8 @@ void Kriv_MainController::updateStatusLine() {
   }
   status_.serial.reset();
   status_.virtualFile.reset();
-  const HotplugPrinter* talkedTo = nullptr;
-  for (const HotplugPrinter& printer : present_) {
-    if (present_.size() == 1 || printer.serial == chosenSerial_) {
-      talkedTo = &printer;
-    }
-  }
+  status_.inChoice = choiceShown();
+  const FoundPrinter* talkedTo = chosen_ ? &*chosen_ : nullptr;
   // A virtual printer is named by its state file, and by its serial number too when
   // it is one of several.
   if (talkedTo != nullptr &&
@@ -508,7 +723,7 @@ void Kriv_MainController::updateStatusLine() {
   QStringList paths;
   if (environment_.virtualPrinter) {
     if (talkedTo != nullptr) {
-      paths.push_back(ToQString(talkedTo->port));
+      paths.push_back(ToQString(talkedTo->location));
     } else {
       for (const std::filesystem::path& file : environment_.virtualStateFiles) {
         paths.push_back(ToQString(file.string()));
@@ -548,6 +763,9 @@ void Kriv_MainController::windowWillClose() {
 void Kriv_MainController::applicationWillTerminate() {
   Log("applicationWillTerminate");
   terminated_ = true;
+  if (progress_con) {
+    progress_con->setCancelHandler({});
+  }
   progress_con.reset();
   cusbCom_con.reset();
 }
@@ -555,9 +773,9 @@ void Kriv_MainController::applicationWillTerminate() {
 bool Kriv_MainController::eventFilter(QObject* watched, QEvent* event) {
   if (watched == mainWindow && event->type() == QEvent::Close) {
     if (commandRunning_) {
-      // The window may be asked to close while an exchange has the event loop; the
-      // application ends once the command is done.
-      closeRequested_ = true;
+      // The window may be asked to close while an exchange has the event loop: the
+      // exchange stops, and the application ends once the command has returned.
+      quitRequested();
       event->ignore();
       return true;
     }
@@ -566,27 +784,55 @@ bool Kriv_MainController::eventFilter(QObject* watched, QEvent* event) {
   return QObject::eventFilter(watched, event);
 }
 
-void Kriv_MainController::runCommand(std::string_view messageKey, std::string_view titleKey,
-                                     const std::function<void()>& call) {
+void Kriv_MainController::quitRequested() {
   if (terminated_) {
-    // A click still queued when the application ended: the service is gone.
     return;
   }
-  commandRunning_ = true;
+  if (!commandRunning_) {
+    windowWillClose();
+    return;
+  }
+  Log("Action:stop");
+  closeRequested_ = true;
+  stop_.requested = true;
+}
+
+void Kriv_MainController::cancelCommand() {
+  if (commandRunning_) {
+    stop_.requested = true;
+  }
+}
+
+void Kriv_MainController::runCommand(std::string_view messageKey, std::string_view titleKey,
+                                     const std::function<void()>& call,
+                                     const std::function<void()>& finish) {
+  if (terminated_ || commandRunning_) {
+    // The service is gone, or a command runs already.
+    return;
+  }
+  beginBusy(localized(messageKey));
   progress_con->openPanel(messageKey, titleKey);
-  call();
+  {
+    const ScopedStopSignal stopScope(stop_);
+    call();
+  }
   progress_con->closePanel();
-  commandRunning_ = false;
+  endBusy();
+  if (finish) {
+    finish();
+  }
   endCommand();
 }
 
 void Kriv_MainController::testPrint(SettingMode mode) {
   UsbResult result = 0;
-  runCommand("TestPrintProgress", "ProgressBar", [this, mode, &result] {
-    result = cusbCom_con->TestPrint(mode);
-    noteResult(result);
-  });
-  Logf("TestPrint:result %d", static_cast<std::int32_t>(result));
+  runCommand(
+      "TestPrintProgress", "ProgressBar",
+      [this, mode, &result] {
+        result = cusbCom_con->TestPrint(mode);
+        noteResult(result);
+      },
+      [&result] { Logf("TestPrint:result %d", static_cast<std::int32_t>(result)); });
 }
 
 void Kriv_MainController::settingAction(SettingMode mode, const QObject* sender) {
@@ -617,8 +863,14 @@ void Kriv_MainController::otherAction(const QObject* sender) {
   if (sender == ui->currentButton) {
     LogAction(*ui->currentButton);
     runCommand("ProgressbarWindowMessage", "ProgressWindowTitle", [this] {
-      // Only the last read reports a failure with an alert.
-      for (const Setting& setting : settings_) {
+      // Only the last read reports a failure with an alert; a stop leaves the fields
+      // not read "Unknown".
+      const std::string unknown = environment_.strings.localizedString(kUnknownKey);
+      for (Setting& setting : settings_) {
+        if (stop_.requested) {
+          setting.valueField.setStringValue(unknown);
+          continue;
+        }
         noteResult(
             cusbCom_con->GetSetting(&setting == &settings_.back() ? 0 : 1, setting.row.mode));
       }
@@ -626,7 +878,7 @@ void Kriv_MainController::otherAction(const QObject* sender) {
   }
   if (sender == ui->exitButton) {
     LogAction(*ui->exitButton);
-    environment_.application.terminate();
+    quitRequested();
   }
 }
 
@@ -647,6 +899,243 @@ void Kriv_MainController::openAboutPanel(const QObject*) {
   about.setDefaultButton(ok);
   about.setEscapeButton(ok);
   about.exec();
+}
+
+void Kriv_MainController::inform(const QString& text, QMessageBox::Icon icon) {
+  QMessageBox box(icon, localized("MainWindowTitle"), text, QMessageBox::NoButton, mainWindow);
+  QPushButton* ok = box.addButton(localized("OKButton"), QMessageBox::AcceptRole);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
+  box.exec();
+}
+
+void Kriv_MainController::saveSettings() {
+  if (terminated_ || commandRunning_) {
+    return;
+  }
+  Log("Action:saveSettings");
+  QFileDialog dialog(mainWindow, localized("ProfileSaveTitle"), QString(),
+                     localized("ProfileFileFilter"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("json"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return;
+  }
+  const QString path = dialog.selectedFiles().front();
+  bool allRead = true;
+  std::vector<std::pair<SettingMode, std::optional<std::string>>> shown;
+  runCommand(
+      kProfileSaveProgressKey, "ProgressBar",
+      [this, &allRead, &shown] {
+        UsbResult last = kUsbSuccess;
+        for (Setting& setting : settings_) {
+          if (stop_.requested) {
+            allRead = false;
+            break;
+          }
+          last = cusbCom_con->GetSetting(1, setting.row.mode);
+          allRead &= last == kUsbSuccess;
+          shown.emplace_back(setting.row.mode, setting.currentValue->text().toStdString());
+        }
+        noteResult(last);
+      },
+      [this, &allRead, &shown, &path] {
+        if (terminated_ || stop_.requested) {
+          return;
+        }
+        if (!allRead) {
+          inform(localized("ProfileNotRead"), QMessageBox::Warning);
+          return;
+        }
+        // Written whole or not at all: a profile half written would apply half.
+        QSaveFile file(path);
+        const std::string text = ProfileText(shown);
+        if (!file.open(QIODevice::WriteOnly) ||
+            file.write(text.data(), static_cast<qint64>(text.size())) !=
+                static_cast<qint64>(text.size()) ||
+            !file.commit()) {
+          inform(localized("ProfileNotWritten").arg(path, file.errorString()),
+                 QMessageBox::Warning);
+          return;
+        }
+        Log("Profile:saved");
+        inform(localized("ProfileSaved").arg(path), QMessageBox::Information);
+      });
+}
+
+bool Kriv_MainController::applyProfile(const std::vector<std::pair<SettingMode, int>>& entries,
+                                       QStringList& lines) {
+  std::vector<QString> before;
+  bool allRead = true;
+  for (const auto& [mode, index] : entries) {
+    if (stop_.requested) {
+      return false;
+    }
+    allRead &= cusbCom_con->GetSetting(1, mode) == kUsbSuccess;
+    before.push_back(setting(mode).currentValue->text());
+  }
+  if (!allRead) {
+    lines.push_back(ToQString(environment_.strings.localizedString("CliApplyNotRead")));
+    return false;
+  }
+  bool ok = true;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto [mode, index] = entries[i];
+    const Setting& target = setting(mode);
+    const QString wanted = target.popUp->itemText(index);
+    if (stop_.requested) {
+      return false;
+    }
+    if (!ProfileChanges(before[i].toStdString(), wanted.toStdString())) {
+      continue;
+    }
+    target.popUp->setCurrentIndex(index);
+    const UsbResult result = cusbCom_con->SetSetting(0, mode);
+    noteResult(result);
+    if (result != kUsbSuccess) {
+      ok = false;
+      continue;
+    }
+    lines.push_back(localized("ProfileChangedLine")
+                        .arg(WithoutMnemonic(WithoutColon(target.box->title())), before[i],
+                             target.currentValue->text()));
+  }
+  return ok;
+}
+
+void Kriv_MainController::applySettings() {
+  if (terminated_ || commandRunning_ || chosenAway_) {
+    return;
+  }
+  Log("Action:applySettings");
+  QFileDialog dialog(mainWindow, localized("ProfileApplyTitle"), QString(),
+                     localized("ProfileFileFilter"));
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    return;
+  }
+  const QString path = dialog.selectedFiles().front();
+  auto text = [this](std::string_view key) {
+    return ToQString(environment_.strings.localizedString(key));
+  };
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    inform(text("CliProfileUnreadable").arg(path, file.errorString()), QMessageBox::Warning);
+    return;
+  }
+  const QByteArray bytes = file.readAll();
+  const ParsedProfile profile =
+      ParseProfile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  QStringList names;
+  for (const SettingName& entry : kProfileSettings) {
+    names.push_back(ToQString(entry.name));
+  }
+  if (profile.notAnObject) {
+    inform(text("CliProfileNotAnObject").arg(path), QMessageBox::Warning);
+    return;
+  }
+  if (profile.otherSchema) {
+    inform(text("CliProfileSchemaUnknown")
+               .arg(path, ToQString(EscapeControls(*profile.otherSchema)))
+               .arg(kProfileSchema),
+           QMessageBox::Warning);
+    return;
+  }
+  if (!profile.unknownKeys.empty()) {
+    QStringList unknown;
+    for (const std::string& key : profile.unknownKeys) {
+      unknown.push_back(ToQString(EscapeControls(key)));
+    }
+    inform(text("CliProfileUnknownKeys")
+               .arg(path, unknown.join(QStringLiteral(", ")), names.join(QStringLiteral(", "))),
+           QMessageBox::Warning);
+    return;
+  }
+  std::vector<std::pair<SettingMode, int>> entries;
+  for (const ProfileValue& value : profile.values) {
+    const QComboBox& list = *setting(value.mode).popUp;
+    const int index =
+        list.findText(ToQString(value.value), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+      QStringList titles;
+      for (int i = 0; i < list.count(); ++i) {
+        titles.push_back(list.itemText(i));
+      }
+      const auto name =
+          std::find_if(kProfileSettings.begin(), kProfileSettings.end(),
+                       [&value](const SettingName& n) { return n.mode == value.mode; });
+      inform(text("CliValueNotInList")
+                 .arg(ToQString(EscapeControls(value.value)), ToQString(name->name),
+                      titles.join(QStringLiteral(", "))),
+             QMessageBox::Warning);
+      return;
+    }
+    entries.emplace_back(value.mode, index);
+  }
+
+  // The other printers of the model first, so that the fields end on the chosen one.
+  std::vector<FoundPrinter> targets;
+  if (present_.size() > 1 && chosen_) {
+    QMessageBox ask(QMessageBox::Question, localized("MainWindowTitle"),
+                    localized("ProfileApplyEvery").arg(present_.size()), QMessageBox::NoButton,
+                    mainWindow);
+    QPushButton* every = ask.addButton(localized("ProfileApplyEveryButton"), QMessageBox::YesRole);
+    QPushButton* only = ask.addButton(localized("ProfileApplyChosenButton"), QMessageBox::NoRole);
+    ask.setDefaultButton(only);
+    ask.setEscapeButton(only);
+    ask.exec();
+    if (ask.clickedButton() == every) {
+      for (const FoundPrinter& printer : present_) {
+        if (printer.location != chosen_->location) {
+          targets.push_back(printer);
+        }
+      }
+    }
+  }
+  if (chosen_) {
+    targets.push_back(*chosen_);
+  }
+  QStringList report;
+  bool ok = true;
+  runCommand(
+      kProfileApplyProgressKey, "ProgressBar",
+      [this, &entries, &targets, &report, &ok] {
+        for (const FoundPrinter& target : targets) {
+          if (stop_.requested) {
+            break;
+          }
+          const bool several = targets.size() > 1;
+          if (several) {
+            cusbCom_con->SetLocation(target.location);
+            cusbCom_con->SetDeviceInf(model::kManufacturer, model::kProduct,
+                                      target.serial ? std::string_view(*target.serial) : kSerial);
+          }
+          QStringList lines;
+          ok &= applyProfile(entries, lines);
+          if (lines.isEmpty()) {
+            lines.push_back(localized("ProfileUnchanged"));
+          } else if (!lines.front().startsWith(
+                         ToQString(environment_.strings.localizedString("CliApplyNotRead")))) {
+            lines.push_front(localized("ProfileChanged"));
+          }
+          if (several) {
+            report.push_back(choiceEntry(target) + QStringLiteral(":"));
+          }
+          report += lines;
+        }
+        updateChoice();  // aimed at the chosen printer again
+      },
+      [this, &report, &ok] {
+        if (terminated_ || stop_.requested) {
+          return;
+        }
+        Log("Profile:applied");
+        if (!ok) {
+          report.push_back(localized("ProfileNotApplied"));
+        }
+        inform(report.join(u'\n'), ok ? QMessageBox::Information : QMessageBox::Warning);
+      });
 }
 
 void Kriv_MainController::comboBoxSelectionDidChange() {

@@ -6,8 +6,11 @@
 // window to the settings service and the progress panel, chooses the printer name at
 // start-up, reads the five settings, and runs the window's commands.
 
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 
 #include <filesystem>
 
@@ -20,6 +23,7 @@
 
 #include "app/application.h"
 #include "app/status_line.h"
+#include "platform/tick.h"
 #include "settings/ports.h"
 #include "settings/usb_com.h"
 #include "usb/hotplug.h"
@@ -49,9 +53,11 @@ struct ControllerEnvironment {
   bool virtualPrinter = false;
   // The virtual printers' state files, in bus order, as the status line names them.
   std::vector<std::filesystem::path> virtualStateFiles;
-  // Tells of printers of the model arriving and leaving; none: the window learns of
+  // Tells of printer-class devices arriving and leaving; none: the window learns of
   // them only through its commands.
   HotplugSource* hotplug = nullptr;
+  // Why the host cannot be used (a virtual printer's state file), or empty.
+  std::function<std::string()> hostProblem;
 };
 
 class Kriv_MainController final : public QObject,
@@ -86,12 +92,29 @@ class Kriv_MainController final : public QObject,
   void otherAction(const QObject* sender);
   void openAboutPanel(const QObject* sender);
   void comboBoxSelectionDidChange();
+  // Exit, the quit item and the window manager's close: at once when no command runs,
+  // otherwise the running exchange is stopped at its next read cycle and the
+  // application terminates when the command has returned.
+  void quitRequested();
+  // The progress panel's Cancel: the running command stops as for a close, and the
+  // window stays.
+  void cancelCommand();
+  // File > Save Settings: the five settings of the chosen printer read and written to a
+  // file chosen in a dialog, as `lx4170ctl get --json` prints them.
+  void saveSettings();
+  // File > Apply Settings: a profile chosen in a dialog applied as `lx4170ctl apply`
+  // applies it (only what differs, each read back, in the settings table's order), to
+  // the chosen printer or, when the user says so, to every printer of the model present;
+  // what changed is shown.
+  void applySettings();
 
   // Whether a command is running (its exchanges keep the event loop busy).
   bool commandRunning() const { return commandRunning_; }
 
-  // A printer of the model arrived or left: an arrival while no values are shown reads
-  // the five settings as start-up does; a leaving shows "Unknown" in the fields.
+  // A printer-class device arrived or left: the printers of the model present are
+  // found anew. A printer that arrives while no values are shown, and the chosen
+  // printer coming back, are read as start-up does; the chosen printer leaving shows
+  // "Unknown" in the fields.
   void OnHotplug(const HotplugEvent& event) override;
   // The status line, and what it is made from.
   const StatusLine& statusLine() const { return *statusLine_; }
@@ -99,9 +122,11 @@ class Kriv_MainController final : public QObject,
   // With several printers of the model present, the choice of the one the window
   // talks to (hidden otherwise): its entries are the printers in the order present.
   QComboBox& printerChoice() const { return *printerChoice_; }
-  // The user chose entry `index`: every exchange goes to that printer's serial number,
-  // and its five settings are read.
+  // The user chose entry `index`: every exchange goes to that printer's location, and
+  // its five settings are read.
   void choosePrinter(int index);
+  // The printer the window talks to, when one is known.
+  const std::optional<FoundPrinter>& chosenPrinter() const { return chosen_; }
 
   // The main window and the controls of the main interface file, connected by it.
   QMainWindow* mainWindow = nullptr;
@@ -116,9 +141,15 @@ class Kriv_MainController final : public QObject,
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Opens the panel, runs `call`, closes the panel.
+  // Opens the panel, runs `call` with the controls disabled, closes the panel, runs
+  // `finish` (the command's last log line), then what was queued during the command.
   void runCommand(std::string_view messageKey, std::string_view titleKey,
-                  const std::function<void()>& call);
+                  const std::function<void()>& call, const std::function<void()>& finish = {});
+  // Marks a command as running (controls disabled, the status line saying `what`), and
+  // as ended.
+  void beginBusy(const QString& what);
+  void endBusy();
+  void updateEnabled();
   // The Apply and test-print commands of the setting of `mode`, and the group resets.
   void settingAction(SettingMode mode, const QObject* sender);
   void resetAction(SettingMode mode, const QObject* sender);
@@ -129,8 +160,12 @@ class Kriv_MainController final : public QObject,
   // arrived, until nothing more is to be done; never while a command runs.
   void handleHotplug();
   // The five settings read as start-up reads them, no alerts; the status line says
-  // `during` meanwhile.
+  // `during` meanwhile. A stop leaves the fields not read "Unknown".
   void readAsStartUp(PrinterLink during);
+  // Finds the printers of the model present (the transport's identity procedure) and
+  // keeps the chosen one, by its location, or by its serial number where that is its
+  // own; `baseline`: those present at start-up, for which nothing is read.
+  void refreshPrinters(bool baseline);
   void showMainWindow();
   // Whether any current-value field shows a value read from the printer.
   bool valuesShown() const;
@@ -139,12 +174,22 @@ class Kriv_MainController final : public QObject,
   void noteResult(UsbResult result);
   void setLink(PrinterLink link);
   void updateStatusLine();
-  // After the printers present changed: with several, a chosen one among them and the
-  // service's target serial number set to it; with one or none, the empty one.
+  // After the printers present changed: the list of them, with the chosen one selected
+  // (none while it is away), and the service restricted to the chosen one's location.
   void updateChoice();
-  QString choiceEntry(const HotplugPrinter& printer) const;
+  QString choiceEntry(const FoundPrinter& printer) const;
+  bool choiceShown() const;
   void setAccessibleNames();
+  // Mnemonics on the menus and on every button and field label, unique within what one
+  // tab shows, in whatever language the texts are.
+  void assignMnemonics();
   QString localized(std::string_view key) const;
+
+  // A message box over the window with one OK button.
+  void inform(const QString& text, QMessageBox::Icon icon);
+  // The profile's entries (mode, entry of its choice list), applied to the printer the
+  // service is aimed at; `lines` gets what changed. False when something failed.
+  bool applyProfile(const std::vector<std::pair<SettingMode, int>>& entries, QStringList& lines);
 
   // One setting's controls, its service ports and what its commands show.
   struct Setting;
@@ -156,13 +201,22 @@ class Kriv_MainController final : public QObject,
   std::unique_ptr<QtAlertPresenter> alerts_;
   std::unique_ptr<StatusLine> statusLine_;
   StatusFacts status_;
-  // The printers of the model present, as the hotplug source told.
-  std::vector<HotplugPrinter> present_;
-  // The serial number the window talks to while several printers are present.
-  std::optional<std::string> chosenSerial_;
+  // The printers of the model present, as the transport's search found them.
+  std::vector<FoundPrinter> present_;
+  // The printer the window talks to; `chosenAway_`: it was unplugged.
+  std::optional<FoundPrinter> chosen_;
+  bool chosenAway_ = false;
+  // A hotplug event came: the printers present are to be found anew.
+  bool printersChanged_ = false;
+  // Asked for by a close or by the panel's Cancel; the transport observes it.
+  struct CommandStop final : StopSignal {
+    bool requested = false;
+    bool StopRequested() const override { return requested; }
+  };
+  CommandStop stop_;
   QComboBox* printerChoice_ = nullptr;  // owned by the status bar
-  // The first hands over the printers present already: nothing is read for them.
-  bool hotplugBaseline_ = false;
+  // The widget that had the focus when a command began.
+  QPointer<QWidget> focusBeforeBusy_;
   // A printer arrived while no values were shown.
   bool readWanted_ = false;
   bool handlingHotplug_ = false;

@@ -14,7 +14,6 @@ namespace lx4170 {
 
 MainInterface::MainInterface(ControllerEnvironment environment)
     : window_(std::make_unique<QMainWindow>()) {
-  Application& application = environment.application;
   auto ui = std::make_unique<Ui::MainWindow>();
   ui->setupUi(window_.get());
   // A menu item is known by its action name, the object name with a colon ("terminate:").
@@ -26,7 +25,7 @@ MainInterface::MainInterface(ControllerEnvironment environment)
   controller_ = std::make_unique<Kriv_MainController>(std::move(environment));
   controller_->mainWindow = window_.get();
   controller_->ui = std::move(ui);
-  connectActions(application);
+  connectActions();
   window_->installEventFilter(controller_.get());
   controller_->awakeFromNib();
 }
@@ -37,7 +36,7 @@ MainInterface::~MainInterface() {
   controller_.reset();
 }
 
-void MainInterface::connectActions(Application& application) {
+void MainInterface::connectActions() {
   Kriv_MainController* c = controller_.get();
   const Ui::MainWindow& ui = *c->ui;
   using Handler = void (Kriv_MainController::*)(const QObject*);
@@ -63,10 +62,14 @@ void MainInterface::connectActions(Application& application) {
   QMainWindow* window = window_.get();
   for (QAction* action : window->findChildren<QAction*>()) {
     const QString name = action->objectName();
-    if (name == QStringLiteral("openAboutPanel:")) {
+    if (name == QStringLiteral("saveSettings:")) {
+      QObject::connect(action, &QAction::triggered, c, [c] { c->saveSettings(); });
+    } else if (name == QStringLiteral("applySettings:")) {
+      QObject::connect(action, &QAction::triggered, c, [c] { c->applySettings(); });
+    } else if (name == QStringLiteral("openAboutPanel:")) {
       QObject::connect(action, &QAction::triggered, c, [c, action] { c->openAboutPanel(action); });
     } else if (name == QStringLiteral("terminate:")) {
-      QObject::connect(action, &QAction::triggered, c, [&application] { application.terminate(); });
+      QObject::connect(action, &QAction::triggered, c, [c] { c->quitRequested(); });
     } else if (name == QStringLiteral("performMiniaturize:")) {
       QObject::connect(action, &QAction::triggered, window, [window] { window->showMinimized(); });
     } else if (name == QStringLiteral("performZoom:")) {

@@ -27,7 +27,7 @@ class MainInterface {
   Kriv_MainController& controller() { return *controller_; }
 
  private:
-  void connectActions(Application& application);
+  void connectActions();
 
   std::unique_ptr<QMainWindow> window_;
   std::unique_ptr<Kriv_MainController> controller_;

@@ -7,6 +7,7 @@
 #include <QMenuBar>
 
 #include <string_view>
+#include <vector>
 
 #include "dialogs/window_support.h"
 
@@ -68,6 +69,69 @@ void RetitleMainMenu(QMenuBar& menuBar, const StringsTable& strings) {
       }
     }
   }
+}
+
+void AssignMnemonics(std::span<const MnemonicText> texts, QString& taken) {
+  auto free = [&taken](const QString& text, qsizetype i) {
+    return text[i].isLetterOrNumber() && !taken.contains(text[i].toLower());
+  };
+  auto freeLetters = [&free](const QString& text) {
+    QString letters;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      if (free(text, i) && !letters.contains(text[i].toLower())) {
+        letters += text[i].toLower();
+      }
+    }
+    return letters.size();
+  };
+  // The text with the fewest letters left chooses first, so that the letters go round
+  // where they can.
+  std::vector<bool> done(texts.size(), false);
+  for (;;) {
+    std::size_t best = texts.size();
+    qsizetype fewest = 0;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      const QString text = texts[i].text();
+      if (done[i] || text.contains(u'&') || freeLetters(text) == 0) {
+        done[i] = true;
+        continue;
+      }
+      if (best == texts.size() || freeLetters(text) < fewest) {
+        best = i;
+        fewest = freeLetters(text);
+      }
+    }
+    if (best == texts.size()) {
+      return;
+    }
+    done[best] = true;
+    QString text = texts[best].text();
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < text.size() && at < 0; ++i) {
+      if ((i == 0 || !text[i - 1].isLetterOrNumber()) && free(text, i)) {
+        at = i;
+      }
+    }
+    for (qsizetype i = 0; i < text.size() && at < 0; ++i) {
+      if (free(text, i)) {
+        at = i;
+      }
+    }
+    taken += text[at].toLower();
+    text.insert(at, u'&');
+    texts[best].setText(text);
+  }
+}
+
+QString WithoutMnemonic(const QString& text) {
+  QString plain;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) {
+      ++i;
+    }
+    plain += text[i];
+  }
+  return plain;
 }
 
 }  // namespace lx4170

@@ -44,6 +44,10 @@ void QtValueField::setStringValue(std::string_view text) {
 
 void QtAlertPresenter::runAlert(std::string_view key, std::int32_t code, std::string_view title,
                                 std::string_view button) {
+  if (StopRequested()) {
+    // The user stopped the command: its failure is no news to them.
+    return;
+  }
   QWidget* parent = QApplication::activeWindow();
   // No permission for the printer's device, or another program holding it: say so.
   const std::optional<std::string_view> help = AlertExplanationKey(key, code);
@@ -53,7 +57,7 @@ void QtAlertPresenter::runAlert(std::string_view key, std::int32_t code, std::st
 }
 
 void QtPauseHook::Pause(int) {
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
   WaitForTickChange();
 }
 

@@ -54,9 +54,10 @@ class QtAlertPresenter final : public AlertPresenter {
   QWidget* fallbackParent_;
 };
 
-// The transport's pause on the user-interface thread: hands the event loop everything
-// but user input (painting, timers, the window manager's requests), then waits for the
-// next tick. Keyboard and mouse input stays queued until the command has ended.
+// The transport's pause on the user-interface thread: hands the event loop what is
+// waiting (painting, timers, the window manager's requests, user input), then waits for
+// the next tick. The window disables its commands while one runs, so input can only
+// stop it (Exit, close, the progress panel's Cancel), never start another.
 class QtPauseHook final : public PauseHook {
  public:
   void Pause(int n) override;

@@ -2,9 +2,12 @@
 
 #include "app/status_line.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QStatusBar>
+#include <QStyle>
 
+#include <algorithm>
 #include <memory>
 
 #include "dialogs/window_support.h"
@@ -26,6 +29,12 @@ constexpr std::string_view kNoPrinterNoHotplugKey = "StatusNoPrinterNoHotplug";
 constexpr std::string_view kNoAccessKey = "StatusNoAccess";
 constexpr std::string_view kBusyKey = "StatusBusy";
 constexpr std::string_view kNoAnswerKey = "StatusNoAnswer";
+constexpr std::string_view kChosenKey = "StatusChosen";
+constexpr std::string_view kRunningKey = "StatusRunning";
+constexpr std::string_view kStoppedKey = "StatusStopped";
+constexpr std::string_view kUnpluggedKey = "StatusUnplugged";
+constexpr std::string_view kUnusableKey = "CliVirtualStateUnusable";
+constexpr int kStatusLines = 2;
 
 QString Localized(const StringsTable& strings, std::string_view key) {
   return ToQString(strings.localizedString(key));
@@ -34,6 +43,9 @@ QString Localized(const StringsTable& strings, std::string_view key) {
 // The printer itself: the virtual printer's state file, or the model on USB with its
 // serial number when it is known.
 QString Subject(const StringsTable& strings, const StatusFacts& facts) {
+  if (facts.inChoice && facts.link != PrinterLink::kLeft) {
+    return Localized(strings, kChosenKey);
+  }
   if (facts.virtualFile && facts.serial && !facts.serial->empty()) {
     return Localized(strings, kVirtualSerialKey)
         .arg(ToQString(*facts.virtualFile), ToQString(*facts.serial));
@@ -55,6 +67,9 @@ std::optional<PrinterLink> LinkAfter(UsbResult result, std::int32_t osError) {
   }
   if (result > kUsbFirstWriteFailed) {
     return std::nullopt;  // nothing was sent
+  }
+  if (osError == host_error::kInterrupted) {
+    return PrinterLink::kStopped;
   }
   if (osError == host_error::kAccess) {
     return PrinterLink::kNoAccess;
@@ -88,6 +103,17 @@ QString StatusText(const StringsTable& strings, const StatusFacts& facts) {
       return Localized(strings, kBusyKey);
     case PrinterLink::kNoAnswer:
       return Localized(strings, kNoAnswerKey).arg(subject);
+    case PrinterLink::kRunning:
+      return Localized(strings, kRunningKey).arg(subject, ToQString(facts.running));
+    case PrinterLink::kStopped:
+      return Localized(strings, kStoppedKey).arg(subject);
+    case PrinterLink::kLeft:
+      if (facts.virtualFile) {
+        return Localized(strings, kVirtualUnpluggedKey).arg(subject);
+      }
+      return Localized(strings, kUnpluggedKey).arg(subject);
+    case PrinterLink::kUnusable:
+      return Localized(strings, kUnusableKey).arg(ToQString(facts.problem));
   }
   return subject;
 }
@@ -99,8 +125,14 @@ StatusLine::StatusLine(QStatusBar& bar, const QString& description) {
   label->setWordWrap(true);
   label->setAccessibleDescription(description);
   label_ = label.get();
+  label_->setMinimumWidth(1);
+  label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   bar.addWidget(label.release(), 1);
   bar.setSizeGripEnabled(false);
+  const QComboBox sample;
+  const int text = label_->fontMetrics().lineSpacing() * kStatusLines;
+  bar.setFixedHeight(std::max(text, sample.sizeHint().height()) +
+                     2 * bar.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4);
 }
 
 void StatusLine::show(const QString& text, const QString& toolTip) {

@@ -27,6 +27,10 @@ enum class PrinterLink {
   kNoAccess,   // found, but this user may not open it
   kBusy,       // found, but another program holds it
   kNoAnswer,   // found, but the exchange did not complete
+  kRunning,    // a command runs; `running` says which
+  kStopped,    // the last command was stopped before it ended
+  kLeft,       // the printer the window talks to was unplugged; others may be there
+  kUnusable,   // the host cannot be used; `problem` says why
 };
 
 // What the status line is made from.
@@ -39,6 +43,11 @@ struct StatusFacts {
   std::optional<std::string> virtualFile;
   // Whether connecting a printer is noticed without the user's asking.
   bool hotplug = true;
+  // The choice of printers beside the line names the printer: the line does not.
+  bool inChoice = false;
+  // What runs (kRunning), and what makes the host unusable (kUnusable).
+  std::string running;
+  std::string problem;
 };
 
 // The link after an exchange that ended with `result` and the operating system's
@@ -49,6 +58,9 @@ QString StatusText(const StringsTable& strings, const StatusFacts& facts);
 
 // A label in the window's status bar whose accessible name is the text it shows, so
 // that a change is announced as the name of the status line changing.
+//
+// The bar keeps one height, two lines of text, whatever it shows, so that the window
+// does not grow or shrink as the state changes.
 class StatusLine {
  public:
   StatusLine(QStatusBar& bar, const QString& description);

@@ -142,7 +142,8 @@ int RunWindow(int argc, char** argv, bool waits) {
                                .arguments = {},
                                .virtualPrinter = true,
                                .virtualStateFiles = {stateFile},
-                               .hotplug = nullptr});
+                               .hotplug = nullptr,
+                               .hostProblem = {}});
   QMainWindow& window = mainInterface.window();
   FirstFrame watcher([&window] {
     std::string text;

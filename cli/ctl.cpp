@@ -35,6 +35,7 @@
 #include "platform/trace.h"
 #include "resources/strings.h"
 #include "settings/command_set.h"
+#include "settings/profile.h"
 #include "settings/usb_com.h"
 #include "usb/libusb/device_probe.h"
 #include "usb/libusb/libusb_host.h"
@@ -51,20 +52,13 @@ using Json = nlohmann::ordered_json;
 enum ExitStatus : int { kExitOk = 0, kExitFailed = 1, kExitUsage = 2, kExitWouldChange = 3 };
 
 // The version of the --json objects' shape, the first key of each.
-constexpr int kJsonSchema = 1;
+constexpr int kJsonSchema = kProfileSchema;
 
-struct Name {
-  std::string_view name;
-  SettingMode mode;
-};
+using Name = SettingName;
 
 // The settings under the names the tool and its JSON use, in the window's order, which
-// is also the order in which a profile is applied.
-constexpr std::array<Name, 5> kSettings{{{"power", ModePower},
-                                         {"command-mode", ModeCommand},
-                                         {"length", ModeLength},
-                                         {"full-cut", ModeFullcut},
-                                         {"half-cut", ModeHalfcut}}};
+// is also the order in which a profile is applied: the profiles' own table.
+constexpr const std::array<Name, 5>& kSettings = kProfileSettings;
 constexpr std::array<Name, 3> kTestPrints{
     {{"length", ModeLength}, {"full-cut", ModeFullcut}, {"half-cut", ModeHalfcut}}};
 constexpr std::array<Name, 2> kResetGroups{
@@ -292,39 +286,28 @@ Checked CheckProfile(const std::string& file, const Texts& texts, Request reques
   if (!text) {
     return Fail(Msg("CliProfileUnreadable", {file, problem}));
   }
-  const Json profile = Json::parse(*text, nullptr, false);
-  if (profile.is_discarded() || !profile.is_object()) {
+  const ParsedProfile profile = ParseProfile(*text);
+  if (profile.notAnObject) {
     return Fail(Msg("CliProfileNotAnObject", {file}));
   }
   // What --json printed carries the version of its shape; this tool reads its own.
-  if (const auto schema = profile.find("schema");
-      schema != profile.end() && *schema != Json(kJsonSchema)) {
+  if (profile.otherSchema) {
     return Fail(Msg("CliProfileSchemaUnknown",
-                    {file, EscapeControls(schema->dump()), std::to_string(kJsonSchema)}));
+                    {file, EscapeControls(*profile.otherSchema), std::to_string(kProfileSchema)}));
   }
-  std::vector<std::string> unknown;
-  for (const auto& [key, value] : profile.items()) {
-    // What `get --json` printed is a profile as it stands; one with errors came from a
-    // read that failed and is refused.
-    const bool no_errors = key == "errors" && value.is_array() && value.empty();
-    if (!Find(kSettings, key) && !no_errors && key != "schema") {
+  if (!profile.unknownKeys.empty()) {
+    std::vector<std::string> unknown;
+    for (const std::string& key : profile.unknownKeys) {
       unknown.push_back(EscapeControls(key));
     }
-  }
-  if (!unknown.empty()) {
     return Fail(Msg("CliProfileUnknownKeys", {file, Join(unknown), JoinNames(kSettings)}));
   }
-  for (const Name& entry : kSettings) {
-    const auto found = profile.find(std::string(entry.name));
-    if (found == profile.end()) {
-      continue;
-    }
-    const std::string value = found->is_string() ? found->get<std::string>() : found->dump();
-    Checked checked = CheckValue(entry.mode, value, texts, {});
+  for (const ProfileValue& value : profile.values) {
+    Checked checked = CheckValue(value.mode, value.value, texts, {});
     if (!checked.request) {
       return checked;
     }
-    request.profile.push_back({entry.mode, checked.request->index});
+    request.profile.push_back({value.mode, checked.request->index});
   }
   return Checked{std::move(request), {}, {}};
 }

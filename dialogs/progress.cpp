@@ -7,8 +7,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 
 #include <cmath>
+#include <utility>
 
 #include "dialogs/window_support.h"
 #include "platform/log.h"
@@ -22,6 +24,9 @@ constexpr double kOpeningValue = 10.0;
 // The panel closes itself when the command is done; the user cannot close it while the
 // printer is busy.
 class PanelWindow final : public QDialog {
+ public:
+  std::function<void()> escape;
+
  protected:
   void closeEvent(QCloseEvent* event) override {
     if (event->spontaneous()) {
@@ -30,7 +35,11 @@ class PanelWindow final : public QDialog {
       event->accept();
     }
   }
-  void reject() override {}
+  void reject() override {
+    if (escape) {
+      escape();
+    }
+  }
 };
 
 std::shared_ptr<Kriv_Progress>& Slot() {
@@ -61,6 +70,21 @@ Kriv_Progress::Kriv_Progress(const StringsTable& strings)
   progressWindow = window_.get();
   progressMessage = ui.progressMessage;
   progressBar = ui.progressBar;
+  cancelButton = ui.cancelButton;
+  cancelButton->setText(ToQString(strings_.localizedString("CancelButton")));
+  cancelButton->hide();
+  QObject::connect(cancelButton, &QPushButton::clicked, cancelButton, [this] {
+    if (cancel_) {
+      Log("Kriv_Progress:cancelButton");
+      cancel_();
+    }
+  });
+  static_cast<PanelWindow*>(window_.get())->escape = [this] { cancelButton->click(); };
+}
+
+void Kriv_Progress::setCancelHandler(std::function<void()> handler) {
+  cancel_ = std::move(handler);
+  cancelButton->setVisible(static_cast<bool>(cancel_));
 }
 
 Kriv_Progress::~Kriv_Progress() = default;

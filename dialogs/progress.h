@@ -5,6 +5,7 @@
 // The progress panel shown while a command talks to the printer: a window title, one
 // line of message and a bar from 0 to 100.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -14,6 +15,7 @@
 class QDialog;
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace lx4170 {
 
@@ -40,15 +42,20 @@ class Kriv_Progress final : public ProgressReporter {
   void setProgressBarValue(double value) override;
   // Hides the panel; it is shown again by the next openPanel.
   void closePanel();
+  // What the Cancel button (and Escape) does while the panel is shown; without one the
+  // button is hidden.
+  void setCancelHandler(std::function<void()> handler);
 
   // Controls of the interface file; they live as long as the panel.
   QDialog* progressWindow = nullptr;
   QLabel* progressMessage = nullptr;
   QProgressBar* progressBar = nullptr;
+  QPushButton* cancelButton = nullptr;
 
  private:
   const StringsTable& strings_;
   std::unique_ptr<QDialog> window_;
+  std::function<void()> cancel_;
 };
 
 }  // namespace lx4170

@@ -49,4 +49,12 @@ std::unique_ptr<UsbHost> MakeHost(const HostChoice& choice, std::string* stateEr
   return host;
 }
 
+std::string HostProblem(const UsbHost& host) {
+  const auto* printers = dynamic_cast<const VirtualHost*>(&host);
+  if (printers == nullptr) {
+    return {};
+  }
+  return !printers->state_error().empty() ? printers->state_error() : printers->store_error();
+}
+
 }  // namespace lx4170

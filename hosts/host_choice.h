@@ -43,4 +43,8 @@ HostChoice ChooseHost(std::span<const std::string> options = {});
 // what is wrong with a state file, or an empty text.
 std::unique_ptr<UsbHost> MakeHost(const HostChoice& choice, std::string* stateError = nullptr);
 
+// What makes `host` unusable at the moment: a virtual printer's state file that could not
+// be read or written, in words; empty when nothing does (and for printers on USB).
+std::string HostProblem(const UsbHost& host);
+
 }  // namespace lx4170

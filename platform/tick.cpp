@@ -48,4 +48,9 @@ void Pause(int n) {
   WaitForTickChange();
 }
 
+bool StopRequested() {
+  const StopSignal* signal = ScopedStopSignal::Current();
+  return signal != nullptr && signal->StopRequested();
+}
+
 }  // namespace lx4170

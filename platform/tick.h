@@ -33,6 +33,20 @@ void Pause(int n);
 // Makes a hook the current pause hook while it lives.
 using ScopedPauseHook = ScopedSink<PauseHook>;
 
+// Asks the exchange running on this thread to end early: the transport's next read cycle
+// fails, and it opens and writes nothing more. A window installs one while it runs a
+// command that its user may cancel or close.
+class StopSignal {
+ public:
+  virtual ~StopSignal() = default;
+  virtual bool StopRequested() const = 0;
+};
+
+using ScopedStopSignal = ScopedSink<StopSignal>;
+
+// Whether the current stop signal asks for a stop; false without one.
+bool StopRequested();
+
 // Records each pause's argument and returns at once.
 class RecordingPauseHook : public PauseHook {
  public:

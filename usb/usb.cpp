@@ -297,6 +297,12 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
     return kUsbOpenFailed;
   }
 
+  if (StopRequested()) {
+    Trace("open stopped\n");
+    context.osError = Hex(host_error::kInterrupted);
+    return kUsbOpenFailed;
+  }
+
   context.location = View(mLocation);
   HostStatus hostStatus = kHostSuccess;
   const HostStatus openStatus = SearchHost(
@@ -333,6 +339,11 @@ UsbResult CUsb::UsbWrite(USBIOContext& context, std::span<const std::uint8_t> by
     context.osError = 0;
     return kUsbWriteFailed;
   }
+  if (StopRequested()) {
+    Trace("WriteStopped\n");
+    context.osError = Hex(host_error::kInterrupted);
+    return kUsbWriteFailed;
+  }
   HostStatus status = context.intf->GetPipeStatus(context.outPipe);
   if (status != kHostSuccess) {
     Tracef("OutPipe %08x\n", Hex(status));
@@ -366,7 +377,13 @@ UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
   std::uint32_t remaining = owed + wanted;
   std::uint64_t elapsed = 0;
   HostStatus status = kHostSuccess;
+  bool stopped = false;
   while (remaining > 0 && context.intf) {
+    if (StopRequested()) {
+      Trace("ReceiveStopped\n");
+      stopped = true;
+      break;
+    }
     status = context.intf->GetPipeStatus(context.inPipe);
     if (status != kHostSuccess) {
       Tracef("inPipe %08x\n", Hex(status));
@@ -418,7 +435,7 @@ UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
   if (remaining == 0) {
     return kUsbSuccess;
   }
-  context.osError = 0;
+  context.osError = stopped ? Hex(host_error::kInterrupted) : 0;
   return kUsbReadFailed;
 }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "hosts/host_choice.h"
+
 namespace lx4170::testing {
 namespace {
 
@@ -82,7 +84,8 @@ void GuiTest::Load(Application* application, const StringsTable* strings) {
       .arguments = [this] { return arguments; },
       .virtualPrinter = true,
       .virtualStateFiles = stateFiles,
-      .hotplug = hotplug.get()});
+      .hotplug = hotplug.get(),
+      .hostProblem = [this] { return HostProblem(*host); }});
 }
 
 void GuiTest::Start(Application* application) {

@@ -5,28 +5,42 @@
 // a slow start-up. Conditions that depend on the event loop are waited for with a
 // generous deadline.
 
+#include <QAbstractButton>
 #include <QAccessible>
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/status_line.h"
 #include "app/tests/gui_fixture.h"
+#include "dialogs/progress.h"
+#include "hosts/host_choice.h"
 #include "resources/strings.h"
 #include "usb/host.h"
+#include "virtual/printer_state.h"
 
 namespace lx4170 {
 namespace {
@@ -48,6 +62,16 @@ std::string Str(const QString& text) {
 
 QString Format(const char* key, const QString& argument) {
   return QString::fromStdString(Text(key)).arg(argument);
+}
+
+StatusFacts Facts(PrinterLink link, std::optional<std::string> serial,
+                  std::optional<std::string> file, bool hotplug = true) {
+  StatusFacts facts;
+  facts.link = link;
+  facts.serial = std::move(serial);
+  facts.virtualFile = std::move(file);
+  facts.hotplug = hotplug;
+  return facts;
 }
 
 PrinterState State(bool connected, int power = 1, int length = -2,
@@ -242,6 +266,132 @@ TEST_F(LiveDeskTest, TheStatusLineReadsAsItsTextToAssistiveTechnology) {
 }
 
 // ---------------------------------------------------------------------------------------
+// A command that runs: the window takes no other, and Exit, close and Cancel stop it.
+
+std::vector<QWidget*> CommandControls(Kriv_MainController& c) {
+  const Ui::MainWindow& ui = *c.ui;
+  return {ui.powerApplyButton,   ui.basicResetButton,       ui.lengthPrintButton,
+          ui.currentButton,      ui.powerSettingsPopUp,     ui.halfcutSettingsPopUp,
+          ui.fullcutApplyButton, ui.calibrationResetButton, &c.printerChoice()};
+}
+
+bool AllDisabled(Kriv_MainController& c) {
+  const std::vector<QWidget*> controls = CommandControls(c);
+  return std::none_of(controls.begin(), controls.end(),
+                      [](const QWidget* w) { return w->isEnabled(); });
+}
+
+bool AllEnabled(Kriv_MainController& c) {
+  const std::vector<QWidget*> controls = CommandControls(c);
+  return std::all_of(controls.begin(), controls.end(),
+                     [](const QWidget* w) { return w->isEnabled(); });
+}
+
+TEST_F(LiveDeskTest, AClickDuringSlowStartUpReadsHasNoEffect) {
+  PrinterState slow = State(true, 1, -2);
+  slow.faults.reply = ReplyFault::kLate;
+  slow.faults.late_ms = 700;
+  files.Save(slow);
+  Load();
+  bool disabled = false;
+  QString status;
+  QTimer::singleShot(1000, c().mainWindow, [&] {
+    disabled = AllDisabled(c());
+    status = StatusLine();
+    QTest::mouseClick(c().ui->basicResetButton, Qt::LeftButton);
+  });
+  c().applicationDidFinishLaunching();
+  QTest::qWait(200);
+  EXPECT_TRUE(disabled);
+  EXPECT_EQ(status, Format("StatusReading", Virtual(files)));
+  EXPECT_FALSE(Logged("Action:basicResetButton"));
+  EXPECT_EQ(files.Load().settings, slow.settings);
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  EXPECT_TRUE(AllEnabled(c()));
+}
+
+TEST_F(LiveDeskTest, ExitDuringASilentPrintersFirstReadStopsItAndSendsNothingAfter) {
+  PrinterState silent = State(true);
+  silent.faults.reply = ReplyFault::kNone;
+  files.Save(silent);
+  Load();
+  QTimer::singleShot(1500, c().mainWindow, [&] { c().ui->exitButton->click(); });
+  const auto started = std::chrono::steady_clock::now();
+  c().applicationDidFinishLaunching();
+  // A guard against the five silent reads running on (over 20 s), not a goal.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_EQ(recordingApplication.terminations, 1);
+  EXPECT_EQ(files.Commands(), std::vector<std::string>{kFiveGets[0]});
+  EXPECT_GT(LogIndex("Action:stop"), LogIndex("Action:exitButton"));
+}
+
+TEST_F(LiveDeskTest, CancelOnTheProgressPanelStopsTheCommandAndTheWindowStays) {
+  files.Save(State(true));
+  Start();
+  PrinterState silent = State(true);
+  silent.faults.reply = ReplyFault::kNone;
+  files.Save(silent);
+  files.ClearWireLog();
+  AlertAnswerer alerts;
+  bool disabled = false;
+  QString status;
+  QTimer::singleShot(600, c().mainWindow, [&] {
+    disabled = AllDisabled(c()) && c().ui->exitButton->isEnabled();
+    status = StatusLine();
+    c().progress_con->cancelButton->click();
+  });
+  c().ui->currentButton->click();
+  EXPECT_TRUE(disabled);
+  EXPECT_EQ(status,
+            QString::fromStdString(Text("StatusRunning"))
+                .arg(Virtual(files), QString::fromStdString(Text("ProgressbarWindowMessage"))));
+  EXPECT_EQ(files.Commands(), std::vector<std::string>{kFiveGets[0]});
+  EXPECT_EQ(Fields(), AllUnknown());
+  EXPECT_THAT(alerts.texts, IsEmpty());
+  EXPECT_EQ(recordingApplication.terminations, 0);
+  EXPECT_EQ(StatusLine(), Format("StatusStopped", Virtual(files)));
+  EXPECT_TRUE(AllEnabled(c()));
+
+  // The next command runs as usual.
+  files.Save(State(true));
+  files.ClearWireLog();
+  c().ui->currentButton->click();
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  EXPECT_EQ(Fields()[0], "ON");
+}
+
+TEST_F(LiveDeskTest, AStateFileThatCannotBeUsedIsNamedWithItsProblem) {
+  files.Save(State(true));
+  Start();
+  std::ofstream(files.state()) << "{\n  \"settings\": ,\n}\n";
+  AlertAnswerer alerts;
+  c().ui->powerApplyButton->click();
+  const std::string problem = HostProblem(*host);
+  ASSERT_FALSE(problem.empty());
+  EXPECT_EQ(StatusLine(), Format("CliVirtualStateUnusable", QString::fromStdString(problem)));
+  EXPECT_NE(Str(StatusLine()).find("line 2"), std::string::npos) << Str(StatusLine());
+}
+
+TEST_F(LiveDeskTest, TheStatusBarKeepsOneHeightWhateverItShows) {
+  secondPrinter = std::make_unique<testing::VirtualPrinterFiles>();
+  files.Save(State(true));
+  secondPrinter->Save(State(false, 0, 0, "000000000002"));
+  Start();
+  const int height = c().mainWindow->statusBar()->height();
+  const int windowHeight = c().mainWindow->height();
+  EXPECT_TRUE(c().printerChoice().isHidden());
+  secondPrinter->Save(State(true, 0, 0, "000000000002"));
+  ASSERT_TRUE(WaitFor([&] { return !c().printerChoice().isHidden(); }));
+  QTest::qWait(50);
+  EXPECT_EQ(c().mainWindow->statusBar()->height(), height);
+  files.Save(State(false));
+  ASSERT_TRUE(WaitFor([&] { return Fields() == AllUnknown(); }));
+  QTest::qWait(50);
+  EXPECT_EQ(c().mainWindow->statusBar()->height(), height);
+  EXPECT_EQ(c().mainWindow->height(), windowHeight);
+}
+
+// ---------------------------------------------------------------------------------------
 // Two printers of the model
 
 class TwoPrintersTest : public LiveDeskTest {
@@ -258,29 +408,29 @@ class TwoPrintersTest : public LiveDeskTest {
   }
 };
 
-TEST_F(TwoPrintersTest, TheWindowOffersTheChoiceAndTalksToTheChosenSerialOnly) {
+TEST_F(TwoPrintersTest, TheWindowOffersTheChoiceAndTalksToTheChosenPrinterOnly) {
   Start();
   QComboBox& choice = c().printerChoice();
   EXPECT_FALSE(choice.isHidden());
   ASSERT_EQ(choice.count(), 2);
-  EXPECT_EQ(choice.itemText(0),
-            QString::fromStdString(Text("PrinterChoiceVirtual"))
-                .arg("000000000001", QString::fromStdString(files.state().filename().string())));
+  EXPECT_EQ(Str(choice.itemData(1, Qt::ToolTipRole).toString()),
+            StateFile(secondPrinter->state()).resolved().string());
   EXPECT_EQ(choice.currentIndex(), 0);
-  EXPECT_EQ(c().cusbCom_con->targetSerial(), "000000000001");
   EXPECT_EQ(files.Commands(), kFiveGets);
   EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
   EXPECT_EQ(Fields()[0], "ON");
+  // The choice names the printer: the line beside it does not repeat it.
+  EXPECT_EQ(Str(StatusLine()), Text("StatusChosen"));
 
   files.ClearWireLog();
   choice.setCurrentIndex(1);
   emit choice.activated(1);
-  EXPECT_EQ(c().cusbCom_con->targetSerial(), "000000000002");
+  ASSERT_TRUE(c().chosenPrinter());
+  EXPECT_EQ(c().chosenPrinter()->location, StateFile(secondPrinter->state()).resolved().string());
   EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
   EXPECT_THAT(files.Commands(), IsEmpty());
   EXPECT_EQ(Fields()[0], "OFF");
   EXPECT_EQ(Fields()[2], "+3.0%");
-  EXPECT_EQ(StatusLine(), Virtual(*secondPrinter, "000000000002"));
 
   // A command goes to the chosen printer.
   secondPrinter->ClearWireLog();
@@ -289,27 +439,162 @@ TEST_F(TwoPrintersTest, TheWindowOffersTheChoiceAndTalksToTheChosenSerialOnly) {
   EXPECT_THAT(files.Commands(), IsEmpty());
 }
 
-TEST_F(TwoPrintersTest, WhenTheChosenPrinterLeavesTheOtherIsReadWithTheEmptySerial) {
+TEST_F(TwoPrintersTest, TheChosenPrinterLeavingIsSaidAndNothingGoesToTheOtherUntilChosen) {
   Start();
+  AlertAnswerer alerts;
   files.ClearWireLog();
   files.Save(State(false));
-  ASSERT_TRUE(WaitFor([&] { return Fields()[0] == "OFF"; }));
-  EXPECT_TRUE(c().printerChoice().isHidden());
-  EXPECT_EQ(c().cusbCom_con->targetSerial(), "");
-  EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
-  EXPECT_EQ(StatusLine(), Virtual(*secondPrinter, "000000000002"));
+  ASSERT_TRUE(WaitFor([&] { return Fields() == AllUnknown(); }));
+  EXPECT_EQ(StatusLine(), Format("StatusVirtualUnplugged", Virtual(files, "000000000001")));
+  for (const QPushButton* button :
+       {c().ui->powerApplyButton, c().ui->basicResetButton, c().ui->lengthPrintButton,
+        c().ui->halfcutApplyButton, c().ui->calibrationResetButton}) {
+    EXPECT_FALSE(button->isEnabled()) << Str(button->objectName());
+  }
+  EXPECT_FALSE(c().printerChoice().isHidden());
+  EXPECT_EQ(c().printerChoice().currentIndex(), -1);
+  // Reading again goes to the chosen printer's place, where there is none.
+  c().ui->currentButton->click();
+  EXPECT_EQ(Fields(), AllUnknown());
+  EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
 
-  // It comes back: the choice again, the values shown stay those of the one chosen.
-  secondPrinter->ClearWireLog();
+  // It comes back: it is read again, and the commands are there again.
   files.Save(State(true, 1, -2, "000000000001"));
-  ASSERT_TRUE(WaitFor([&] { return !c().printerChoice().isHidden(); }));
-  EXPECT_EQ(c().cusbCom_con->targetSerial(), "000000000002");
-  EXPECT_EQ(Str(c().printerChoice().currentText()),
-            Str(QString::fromStdString(Text("PrinterChoiceVirtual"))
-                    .arg("000000000002",
-                         QString::fromStdString(secondPrinter->state().filename().string()))));
-  EXPECT_THAT(files.Commands(), IsEmpty());
+  ASSERT_TRUE(WaitFor([&] { return Fields()[0] == "ON"; }));
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
+  EXPECT_TRUE(c().ui->powerApplyButton->isEnabled());
+  EXPECT_EQ(c().printerChoice().currentIndex(), 0);
+
+  // It leaves again, and the user chooses the other.
+  files.Save(State(false));
+  ASSERT_TRUE(WaitFor([&] { return Fields() == AllUnknown(); }));
+  ASSERT_EQ(c().printerChoice().count(), 1);
+  emit c().printerChoice().activated(0);
+  EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
   EXPECT_EQ(Fields()[0], "OFF");
+  EXPECT_TRUE(c().ui->powerApplyButton->isEnabled());
+}
+
+// Two printers with one serial number: each is listed by its place and reached alone.
+class SharedSerialTest : public LiveDeskTest {
+ protected:
+  SharedSerialTest() {
+    secondPrinter = std::make_unique<testing::VirtualPrinterFiles>();
+    files.Save(State(true, 1, -2, "000000000007"));
+    secondPrinter->Save(State(true, 0, 6, "000000000007"));
+  }
+};
+
+TEST_F(SharedSerialTest, BothAreListedByPlaceAndTheExchangesGoToTheChosenOneOnly) {
+  Start();
+  QComboBox& choice = c().printerChoice();
+  ASSERT_EQ(choice.count(), 2);
+  EXPECT_NE(choice.itemText(0), choice.itemText(1));
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
+
+  files.ClearWireLog();
+  emit choice.activated(1);
+  EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
+  EXPECT_EQ(Fields()[0], "OFF");
+  secondPrinter->ClearWireLog();
+  c().ui->powerSettingsPopUp->setCurrentIndex(1);
+  c().ui->powerApplyButton->click();
+  EXPECT_EQ(secondPrinter->Load().settings.power, 1);
+  EXPECT_EQ(files.Load().settings.power, 1);  // its own value, untouched
+  EXPECT_THAT(files.Commands(), IsEmpty());
+
+  emit choice.activated(0);
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  EXPECT_EQ(Fields()[2], "-1.0%");
+}
+
+// Runs `step` on the file dialog once it is shown modally (Qt's own dialog, which the
+// offscreen platform always has).
+void WhenAFileDialogShows(std::function<void(QFileDialog&)> step) {
+  auto* poll = new QTimer(qApp);  // owned by the application; deleted below
+  QObject::connect(poll, &QTimer::timeout, poll, [poll, step = std::move(step)] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog != nullptr && dialog->isVisible()) {
+      poll->stop();
+      poll->deleteLater();
+      step(*dialog);
+    }
+  });
+  poll->start(5);
+}
+
+TEST_F(TwoPrintersTest, AProfileIsSavedAndAppliedToEveryPrinterThroughTheFileMenu) {
+  Start();
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/profile.json";
+  auto choose = [&path](QFileDialog& dialog) {
+    dialog.selectFile(path);
+    QMetaObject::invokeMethod(&dialog, "accept");
+  };
+  auto item = [this](const char* name) { return c().mainWindow->findChild<QAction*>(name); };
+  AlertAnswerer alerts;
+  WhenAFileDialogShows(choose);
+  item("saveSettings:")->trigger();
+  std::ifstream in(path.toStdString());
+  const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(saved,
+            "{\"schema\":1,\"power\":\"ON\",\"command-mode\":\"ESC/P\",\"length\":\"-1.0%\","
+            "\"full-cut\":\"0.0mm\",\"half-cut\":\"0.0mm\",\"errors\":[]}\n");
+  EXPECT_THAT(alerts.texts, ElementsAre(Str(Format("ProfileSaved", path))));
+  EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
+
+  // Applied to both: the second printer takes what differs, the chosen one holds it all.
+  files.ClearWireLog();
+  alerts.texts.clear();
+  alerts.onAlert = [](QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons()) {
+      if (Str(button->text()) == Text("ProfileApplyEveryButton")) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(button));
+      }
+    }
+  };
+  WhenAFileDialogShows(choose);
+  item("applySettings:")->trigger();
+  EXPECT_EQ(secondPrinter->Load().settings.power, 1);
+  EXPECT_EQ(secondPrinter->Load().settings.length, -2);
+  EXPECT_EQ(files.Commands(), kFiveGets);  // read, nothing written
+  ASSERT_EQ(alerts.texts.size(), 2u);
+  EXPECT_NE(alerts.texts[1].find(Text("ProfileUnchanged")), std::string::npos) << alerts.texts[1];
+  EXPECT_NE(alerts.texts[1].find("OFF → ON"), std::string::npos) << alerts.texts[1];
+  EXPECT_NE(alerts.texts[1].find("+3.0% → -1.0%"), std::string::npos) << alerts.texts[1];
+  // The window shows the chosen printer again, and talks to it.
+  EXPECT_EQ(Fields()[2], "-1.0%");
+  files.ClearWireLog();
+  secondPrinter->ClearWireLog();
+  c().ui->currentButton->click();
+  EXPECT_EQ(files.Commands(), kFiveGets);
+  EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
+}
+
+TEST_F(LiveDeskTest, AFileThatIsNoProfileIsSaidSoAndNothingIsSent) {
+  files.Save(State(true));
+  Start();
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/profile.json";
+  // An unknown key, and a profile of another shape.
+  for (const auto& [text, named] :
+       {std::pair{R"({"power": "ON", "colour": "red"})", "colour"},
+        std::pair{R"({"power": "ON", "schema": 2})", "\"schema\": 2"}}) {
+    SCOPED_TRACE(text);
+    std::ofstream(path.toStdString()) << text;
+    files.ClearWireLog();
+    AlertAnswerer alerts;
+    WhenAFileDialogShows([&path](QFileDialog& dialog) {
+      dialog.selectFile(path);
+      QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
+    ASSERT_EQ(alerts.texts.size(), 1u);
+    EXPECT_NE(alerts.texts[0].find(named), std::string::npos) << alerts.texts[0];
+    EXPECT_THAT(files.Commands(), IsEmpty());
+  }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -345,7 +630,7 @@ TEST(StatusLineTest, EveryLinkHasItsTextInEnglishAndGerman) {
     const QtStringsTable strings(translations);
     auto text = [&strings](PrinterLink link, std::optional<std::string> serial,
                            std::optional<std::string> file, bool hotplug = true) {
-      return Str(StatusText(strings, {link, std::move(serial), std::move(file), hotplug}));
+      return Str(StatusText(strings, Facts(link, std::move(serial), std::move(file), hotplug)));
     };
     auto key = [&strings](const char* k) {
       return QString::fromStdString(strings.localizedString(k));
@@ -379,7 +664,7 @@ TEST(StatusLineTest, EveryLinkHasItsTextInEnglishAndGerman) {
       EXPECT_EQ(shown.find('%'), std::string::npos) << language << ": " << shown;
     }
   }
-  EXPECT_EQ(StatusText(testing::Strings(), {PrinterLink::kNoAccess, "A1", std::nullopt, true}),
+  EXPECT_EQ(StatusText(testing::Strings(), Facts(PrinterLink::kNoAccess, "A1", std::nullopt)),
             "The printer is there but you may not use it: see lx4170ctl doctor");
 }
 

@@ -3,6 +3,7 @@
 // The window program end to end against a virtual printer, offscreen: start-up, every
 // button, the panel, alerts answered by the test, titles, keyboard and layout.
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -28,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "app/menus.h"
 #include "app/tests/gui_fixture.h"
 #include "dialogs/progress.h"
 #include "resources/strings.h"
@@ -180,7 +182,7 @@ TEST_F(MainWindowTest, ControlsCarryTheTextsOfTheirKeys) {
       {c().ui->halfcutPrintButton->text(), "TestPrintButtonTitle"},
   };
   for (const auto& [text, key] : texts) {
-    EXPECT_EQ(Str(text), Text(key)) << key;
+    EXPECT_EQ(Str(WithoutMnemonic(text)), Text(key)) << key;
   }
 }
 
@@ -551,14 +553,15 @@ TEST_F(MainWindowTest, TheMenuBarCarriesTheStandardItemsRetitled) {
   const QString name = QString::fromStdString(Text("MainWindowTitle"));
   auto item = [&](const char* action) { return c().mainWindow->findChild<QAction*>(action); };
   ASSERT_NE(item("openAboutPanel:"), nullptr);
-  EXPECT_EQ(item("openAboutPanel:")->text(), "About " + name);
-  EXPECT_EQ(item("terminate:")->text(), "Quit " + name);
-  EXPECT_EQ(Str(item("performMiniaturize:")->text()), Text("performMiniaturizeMenuTitle"));
-  EXPECT_EQ(Str(item("performZoom:")->text()), Text("performZoomMenuTitle"));
+  EXPECT_EQ(WithoutMnemonic(item("openAboutPanel:")->text()), "About " + name);
+  EXPECT_EQ(WithoutMnemonic(item("terminate:")->text()), "Quit " + name);
+  EXPECT_EQ(Str(WithoutMnemonic(item("performMiniaturize:")->text())),
+            Text("performMiniaturizeMenuTitle"));
+  EXPECT_EQ(Str(WithoutMnemonic(item("performZoom:")->text())), Text("performZoomMenuTitle"));
   EXPECT_EQ(item("terminate:")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
   std::vector<std::string> menus;
   for (QAction* top : bar->actions()) {
-    menus.push_back(Str(top->text()));
+    menus.push_back(Str(WithoutMnemonic(top->text())));
   }
   EXPECT_THAT(menus, ElementsAre(Text("FileMenuTitle"), Text("WindowMenuTitle")));
 }
@@ -638,6 +641,78 @@ void ExpectEverythingFits(QMainWindow& window, QTabWidget& tabs) {
   EXPECT_LE(window.height(), 800);
 }
 
+// The mnemonic letter of a text ("Re&set" -> 's'), or 0 without one.
+QChar Mnemonic(const QString& text) {
+  const qsizetype at = text.indexOf(u'&');
+  return at >= 0 && at + 1 < text.size() ? text[at + 1].toLower() : QChar();
+}
+
+TEST_F(MainWindowTest, MnemonicsAreOnEveryMenuButtonAndLabelUniqueWithinEachTab) {
+  for (const char* language : {"en", "de"}) {
+    Translations translations(language);
+    QtStringsTable strings(translations);
+    interface.reset();
+    Load(nullptr, &strings);
+    QMainWindow& window = *c().mainWindow;
+    QTabWidget& tabs = *c().ui->settingSelectTab;
+    std::vector<QString> shared;
+    for (QAction* top : window.menuBar()->actions()) {
+      shared.push_back(top->text());
+    }
+    shared.insert(shared.end(), {c().ui->printerText->text(), c().ui->currentButton->text(),
+                                 c().ui->exitButton->text(), tabs.tabText(0), tabs.tabText(1)});
+    for (int page = 0; page < tabs.count(); ++page) {
+      std::vector<QString> texts = shared;
+      for (const QAbstractButton* button : tabs.widget(page)->findChildren<QAbstractButton*>()) {
+        texts.push_back(button->text());
+      }
+      for (const QLabel* label : tabs.widget(page)->findChildren<QLabel*>()) {
+        // A label of a read-only field has none: the field takes no keyboard focus.
+        const auto* field = qobject_cast<const QLineEdit*>(label->buddy());
+        if (field == nullptr || !field->isReadOnly()) {
+          texts.push_back(label->text());
+        }
+      }
+      QString letters;
+      for (const QString& text : texts) {
+        const QChar letter = Mnemonic(text);
+        EXPECT_FALSE(letter.isNull()) << language << ": " << Str(text);
+        EXPECT_FALSE(letters.contains(letter)) << language << ": " << Str(text);
+        letters += letter;
+      }
+    }
+    for (QAction* top : window.menuBar()->actions()) {
+      QString letters;
+      for (const QAction* item : top->menu()->actions()) {
+        if (!item->isSeparator()) {
+          const QChar letter = Mnemonic(item->text());
+          EXPECT_FALSE(letter.isNull() || letters.contains(letter))
+              << language << ": " << Str(item->text());
+          letters += letter;
+        }
+      }
+    }
+    // The read-only fields are not Tab stops.
+    for (const QLineEdit* field : window.findChildren<QLineEdit*>()) {
+      if (field->isReadOnly()) {
+        EXPECT_EQ(field->focusPolicy() & Qt::TabFocus, 0) << Str(field->objectName());
+      }
+    }
+  }
+}
+
+TEST_F(MainWindowTest, AltFOpensTheFileMenu) {
+  Start();
+  QMainWindow& window = *c().mainWindow;
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  auto* fileMenu = window.findChild<QMenu*>(QStringLiteral("fileMenu"));
+  ASSERT_NE(fileMenu, nullptr);
+  QTest::keyClick(&window, Qt::Key_F, Qt::AltModifier);
+  EXPECT_TRUE(QTest::qWaitFor([fileMenu] { return fileMenu->isVisible(); }, 5000));
+  fileMenu->close();
+}
+
 TEST_F(MainWindowTest, TheLayoutFitsItsTextsInEnglish) {
   Start();
   ExpectEverythingFits(*c().mainWindow, *c().ui->settingSelectTab);
@@ -648,7 +723,7 @@ TEST_F(MainWindowTest, TheLayoutFitsItsTextsInGerman) {
   ASSERT_EQ(german.language(), "de");
   QtStringsTable strings(german);
   Load(nullptr, &strings);
-  EXPECT_EQ(Str(c().ui->exitButton->text()), "Beenden");
+  EXPECT_EQ(Str(WithoutMnemonic(c().ui->exitButton->text())), "Beenden");
   c().applicationDidFinishLaunching();
   ExpectEverythingFits(*c().mainWindow, *c().ui->settingSelectTab);
 }

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+
 #include "app/application.h"
 #include "app/tests/gui_fixture.h"
 
@@ -60,6 +63,40 @@ TEST_F(TerminationDeathTest, ACloseRequestDuringACommandEndsTheProcessOnceTheCom
       },
       ::testing::ExitedWithCode(0),
       "Action:currentButton\n(.*\n)*Kriv_Progress:closePanel\napplicationWillTerminate\n");
+}
+
+TEST_F(TerminationDeathTest, ACommandsLastLogLineComesBeforeTheTerminationAskedForDuringIt) {
+  PrinterState state;
+  state.faults.reply = ReplyFault::kLate;
+  state.faults.late_ms = 150;
+  EXPECT_EXIT(
+      {
+        files.Save(PrinterState{});
+        RunReal([this, &state] {
+          files.Save(state);
+          QTimer::singleShot(50, c().mainWindow, [this] { c().mainWindow->close(); });
+          c().ui->lengthPrintButton->click();
+        });
+      },
+      ::testing::ExitedWithCode(0),
+      "Action:lengthPrintButton\n(.*\n)*Kriv_Progress:closePanel\nTestPrint:result -?[0-9]+\n"
+      "applicationWillTerminate\n");
+}
+
+TEST_F(TerminationDeathTest, ExitDuringASilentPrintersStartUpReadsEndsTheProcessAtOnce) {
+  PrinterState silent;
+  silent.faults.reply = ReplyFault::kNone;
+  files.Save(silent);
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_EXIT(
+      {
+        QTimer::singleShot(2000, qApp, [this] { c().ui->exitButton->click(); });
+        RunReal([] { std::fprintf(stderr, "start-up went on\n"); });
+      },
+      ::testing::ExitedWithCode(0),
+      "Action:exitButton\nAction:stop\n(.*\n)*applicationWillTerminate\n");
+  // A guard against the five silent reads running on (over 20 s), not a goal.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
 }
 
 TEST_F(TerminationDeathTest, LeavingTheEventLoopRunsWillTerminateOnce) {

@@ -144,6 +144,51 @@ for language in en de; do
 done
 stop_x
 
+# wait_for_end SECONDS: until the program has ended, at most SECONDS; its status is 0.
+wait_for_end() {
+  for _ in $(seq $(($1 * 20))); do
+    if ! kill -0 "$app_pid" 2>/dev/null; then
+      wait "$app_pid" || fail "the program ended with status $?"
+      app_pid=
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+# Two printers at 200 %, in both languages: the status line and the choice beside it.
+start_x 2560x2048
+for language in en de; do
+  start_app "$language" 2 "$values" \
+    '{"identity": {"serial": "000000000002"}, "settings": {"power": 0, "length": 6}}'
+  wait_for_read "$work/state.json.wire"
+  shot "status-two-printers-$language-x2"
+  stop_app
+done
+stop_x
+
+# A slow printer (each reply 700 ms late): a click on Reset to Defaults one second after
+# the start, while the start-up reads run, changes nothing.
+start_x 1280x1024
+slow='{"settings": {"power": 1, "command_mode": 3}, "faults": {"reply": "late", "late_ms": 700}}'
+start_app en 1 "$slow"
+sleep 1
+shot "slow-start-up-en"
+click basicResetButton
+wait_for_read "$work/state.json.wire"
+sleep 1
+grep -q '"power": *1' "$work/state.json" && grep -q '"command_mode": *3' "$work/state.json" ||
+  fail "the click during the start-up reads reset the printer"
+stop_app
+
+# A silent printer: Exit clicked 2 s after the start ends the program within 2 s.
+start_app en 1 '{"faults": {"reply": "none"}}'
+sleep 2
+click exitButton
+wait_for_end 2 || fail "Exit with a silent printer did not end the program within 2 s"
+stop_x
+
 # The panel mid-exchange: the printer now holds other values and answers each of the
 # five reads 1.5 s late, so the fields change one after the other while the panel is up.
 start_x 1280x1024
@@ -157,22 +202,16 @@ for language in en de; do
   cp "$work/early.png" "$out/panel-$language.png"
   xwininfo -root -tree | grep -q '"Reading the Settings"\|"Einstellungen lesen"' ||
     fail "the progress panel is not mapped during the exchange"
-  click exitButton
   sleep 2.2
   import -window root "$work/later.png"
-  kill -0 "$app_pid" 2>/dev/null || fail "the click on Exit was handled in the middle of the exchange"
   changed=$(compare -metric AE "$work/early.png" "$work/later.png" null: 2>&1 || true)
   [[ ${changed%% *} != 0 ]] || fail "nothing was drawn anew while the exchange ran"
-  # The queued click ends the program once the command is done (5 × 1.5 s).
-  for _ in $(seq 300); do
-    kill -0 "$app_pid" 2>/dev/null || break
-    sleep 0.05
-  done
-  kill -0 "$app_pid" 2>/dev/null && fail "the program did not end after the command"
-  wait "$app_pid" || fail "the program ended with status $?"
-  app_pid=
-  grep -c '^out 55 0B 04 0F' "$work/state.json.wire" >/dev/null ||
-    fail "the command did not finish its five reads before the program ended"
+  # Exit in the middle of the exchange: the program ends at once, sending nothing more.
+  sent=$(grep -c '^out' "$work/state.json.wire" || true)
+  click exitButton
+  wait_for_end 2 || fail "Exit during the exchange did not end the program within 2 s"
+  (($(grep -c '^out' "$work/state.json.wire" || true) == sent)) ||
+    fail "commands were sent after Exit"
 done
 stop_x
 echo "xvfb_screenshots: screenshots in $out"

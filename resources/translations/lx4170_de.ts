@@ -188,8 +188,8 @@
         <translation>Drucker, mit dem gearbeitet wird</translation>
     </message>
     <message id="PrinterChoiceUsb">
-        <source>Serial %1 (bus %2, port %3)</source>
-        <translation>Seriennummer %1 (Bus %2, Anschluss %3)</translation>
+        <source>Serial %1 (port %2)</source>
+        <translation>Seriennummer %1 (Anschluss %2)</translation>
     </message>
     <message id="PrinterChoiceVirtual">
         <source>Serial %1 (%2)</source>
@@ -949,6 +949,116 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
     <message id="CliNotAskedAfterNoAnswer">
         <source>%1 was not read: the printer gave no answer to the read of %2, so it was not asked again</source>
         <translation>%1 wurde nicht gelesen: der Drucker hat auf das Lesen von %2 nicht geantwortet und wurde nicht weiter gefragt</translation>
+    </message>
+    <message id="StatusChosen">
+        <source>The chosen printer</source>
+        <translation>Der gewählte Drucker</translation>
+    </message>
+    <message id="StatusRunning">
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message id="StatusStopped">
+        <source>%1: stopped; the values not read show as unknown</source>
+        <translation>%1: abgebrochen; nicht gelesene Werte sind unbekannt</translation>
+    </message>
+    <message id="StatusUnplugged">
+        <source>%1 was unplugged; connect it again, or choose another printer</source>
+        <translation>%1 wurde getrennt; schließen Sie ihn wieder an oder wählen Sie einen anderen Drucker</translation>
+    </message>
+    <message id="PrinterChoicePlaceholder">
+        <source>Choose a printer</source>
+        <translation>Drucker wählen</translation>
+    </message>
+    <message id="SaveSettingsMenuTitle">
+        <source>Save Settings…</source>
+        <translation>Einstellungen speichern…</translation>
+    </message>
+    <message id="ApplySettingsMenuTitle">
+        <source>Apply Settings…</source>
+        <translation>Einstellungen anwenden…</translation>
+    </message>
+    <message id="ProfileFileFilter">
+        <source>Settings profiles (*.json)</source>
+        <translation>Einstellungsprofile (*.json)</translation>
+    </message>
+    <message id="ProfileSaveTitle">
+        <source>Save the printer's settings</source>
+        <translation>Einstellungen des Druckers speichern</translation>
+    </message>
+    <message id="ProfileApplyTitle">
+        <source>Apply settings from a file</source>
+        <translation>Einstellungen aus einer Datei anwenden</translation>
+    </message>
+    <message id="ProfileSaveProgress">
+        <source>Reading the settings to save them…</source>
+        <translation>Die Einstellungen werden zum Speichern gelesen…</translation>
+    </message>
+    <message id="ProfileApplyProgress">
+        <source>Applying the settings of the profile…</source>
+        <translation>Die Einstellungen des Profils werden angewendet…</translation>
+    </message>
+    <message id="ProfileSaved">
+        <source>The settings were saved in %1.</source>
+        <translation>Die Einstellungen wurden in %1 gespeichert.</translation>
+    </message>
+    <message id="ProfileNotRead">
+        <source>Not every setting could be read: nothing was saved.</source>
+        <translation>Nicht alle Einstellungen konnten gelesen werden: es wurde nichts gespeichert.</translation>
+    </message>
+    <message id="ProfileNotWritten">
+        <source>The settings could not be saved in %1: %2</source>
+        <translation>Die Einstellungen konnten nicht in %1 gespeichert werden: %2</translation>
+    </message>
+    <message id="ProfileChanged">
+        <source>Changed:</source>
+        <translation>Geändert:</translation>
+    </message>
+    <message id="ProfileChangedLine">
+        <source>%1: %2 → %3</source>
+        <translation>%1: %2 → %3</translation>
+    </message>
+    <message id="ProfileUnchanged">
+        <source>The printer already holds every setting of the profile.</source>
+        <translation>Der Drucker hat schon alle Einstellungen des Profils.</translation>
+    </message>
+    <message id="ProfileNotApplied">
+        <source>Not every setting could be read or written; the messages shown said which.</source>
+        <translation>Nicht alle Einstellungen konnten gelesen oder geschrieben werden; die angezeigten Meldungen nennen sie.</translation>
+    </message>
+    <message id="ProfileApplyEvery">
+        <source>Apply the profile to every connected printer of the model as well (%1)?</source>
+        <translation>Das Profil auch auf jeden angeschlossenen Drucker des Modells anwenden (%1)?</translation>
+    </message>
+    <message id="ProfileApplyEveryButton">
+        <source>Apply to Every Printer</source>
+        <translation>Auf jeden Drucker anwenden</translation>
+    </message>
+    <message id="ProfileApplyChosenButton">
+        <source>Only the Chosen Printer</source>
+        <translation>Nur der gewählte Drucker</translation>
+    </message>
+    <message id="WindowHelp">
+        <source>Usage: lx4170-settings [--verbose] ["Varnesk LX-4170QDW"]
+
+The settings window of the Varnesk LX-4170QDW label printer.
+
+  "Varnesk LX-4170QDW"  start at once, without choosing a print queue
+  --verbose             write the trace of every USB exchange on standard error
+  --help                show this help and end
+  --version             show the version and end
+
+LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on USB.</source>
+        <translation>Aufruf: lx4170-settings [--verbose] ["Varnesk LX-4170QDW"]
+
+Das Einstellungsfenster des Etikettendruckers Varnesk LX-4170QDW.
+
+  "Varnesk LX-4170QDW"  sofort starten, ohne eine Druckwarteschlange zu wählen
+  --verbose             den Ablauf jedes USB-Austauschs auf die Standardfehlerausgabe schreiben
+  --help                diese Hilfe zeigen und beenden
+  --version             die Version zeigen und beenden
+
+LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI arbeitet mit einem virtuellen Drucker statt mit einem am USB.</translation>
     </message>
 </context>
 </TS>

@@ -188,8 +188,8 @@
         <translation>Printer to work with</translation>
     </message>
     <message id="PrinterChoiceUsb">
-        <source>Serial %1 (bus %2, port %3)</source>
-        <translation>Serial %1 (bus %2, port %3)</translation>
+        <source>Serial %1 (port %2)</source>
+        <translation>Serial %1 (port %2)</translation>
     </message>
     <message id="PrinterChoiceVirtual">
         <source>Serial %1 (%2)</source>
@@ -944,6 +944,116 @@ printer's; with --check only show what would change</translation>
     <message id="CliNotAskedAfterNoAnswer">
         <source>%1 was not read: the printer gave no answer to the read of %2, so it was not asked again</source>
         <translation>%1 was not read: the printer gave no answer to the read of %2, so it was not asked again</translation>
+    </message>
+    <message id="StatusChosen">
+        <source>The chosen printer</source>
+        <translation>The chosen printer</translation>
+    </message>
+    <message id="StatusRunning">
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message id="StatusStopped">
+        <source>%1: stopped; the values not read show as unknown</source>
+        <translation>%1: stopped; the values not read show as unknown</translation>
+    </message>
+    <message id="StatusUnplugged">
+        <source>%1 was unplugged; connect it again, or choose another printer</source>
+        <translation>%1 was unplugged; connect it again, or choose another printer</translation>
+    </message>
+    <message id="PrinterChoicePlaceholder">
+        <source>Choose a printer</source>
+        <translation>Choose a printer</translation>
+    </message>
+    <message id="SaveSettingsMenuTitle">
+        <source>Save Settings…</source>
+        <translation>Save Settings…</translation>
+    </message>
+    <message id="ApplySettingsMenuTitle">
+        <source>Apply Settings…</source>
+        <translation>Apply Settings…</translation>
+    </message>
+    <message id="ProfileFileFilter">
+        <source>Settings profiles (*.json)</source>
+        <translation>Settings profiles (*.json)</translation>
+    </message>
+    <message id="ProfileSaveTitle">
+        <source>Save the printer's settings</source>
+        <translation>Save the printer's settings</translation>
+    </message>
+    <message id="ProfileApplyTitle">
+        <source>Apply settings from a file</source>
+        <translation>Apply settings from a file</translation>
+    </message>
+    <message id="ProfileSaveProgress">
+        <source>Reading the settings to save them…</source>
+        <translation>Reading the settings to save them…</translation>
+    </message>
+    <message id="ProfileApplyProgress">
+        <source>Applying the settings of the profile…</source>
+        <translation>Applying the settings of the profile…</translation>
+    </message>
+    <message id="ProfileSaved">
+        <source>The settings were saved in %1.</source>
+        <translation>The settings were saved in %1.</translation>
+    </message>
+    <message id="ProfileNotRead">
+        <source>Not every setting could be read: nothing was saved.</source>
+        <translation>Not every setting could be read: nothing was saved.</translation>
+    </message>
+    <message id="ProfileNotWritten">
+        <source>The settings could not be saved in %1: %2</source>
+        <translation>The settings could not be saved in %1: %2</translation>
+    </message>
+    <message id="ProfileChanged">
+        <source>Changed:</source>
+        <translation>Changed:</translation>
+    </message>
+    <message id="ProfileChangedLine">
+        <source>%1: %2 → %3</source>
+        <translation>%1: %2 → %3</translation>
+    </message>
+    <message id="ProfileUnchanged">
+        <source>The printer already holds every setting of the profile.</source>
+        <translation>The printer already holds every setting of the profile.</translation>
+    </message>
+    <message id="ProfileNotApplied">
+        <source>Not every setting could be read or written; the messages shown said which.</source>
+        <translation>Not every setting could be read or written; the messages shown said which.</translation>
+    </message>
+    <message id="ProfileApplyEvery">
+        <source>Apply the profile to every connected printer of the model as well (%1)?</source>
+        <translation>Apply the profile to every connected printer of the model as well (%1)?</translation>
+    </message>
+    <message id="ProfileApplyEveryButton">
+        <source>Apply to Every Printer</source>
+        <translation>Apply to Every Printer</translation>
+    </message>
+    <message id="ProfileApplyChosenButton">
+        <source>Only the Chosen Printer</source>
+        <translation>Only the Chosen Printer</translation>
+    </message>
+    <message id="WindowHelp">
+        <source>Usage: lx4170-settings [--verbose] ["Varnesk LX-4170QDW"]
+
+The settings window of the Varnesk LX-4170QDW label printer.
+
+  "Varnesk LX-4170QDW"  start at once, without choosing a print queue
+  --verbose             write the trace of every USB exchange on standard error
+  --help                show this help and end
+  --version             show the version and end
+
+LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on USB.</source>
+        <translation>Usage: lx4170-settings [--verbose] ["Varnesk LX-4170QDW"]
+
+The settings window of the Varnesk LX-4170QDW label printer.
+
+  "Varnesk LX-4170QDW"  start at once, without choosing a print queue
+  --verbose             write the trace of every USB exchange on standard error
+  --help                show this help and end
+  --version             show the version and end
+
+LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on USB.</translation>
     </message>
 </context>
 </TS>

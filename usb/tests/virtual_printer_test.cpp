@@ -161,6 +161,50 @@ TEST_F(TransportOverVirtualPrinter, PrinterThatNeverAnswersFailsWithCode3AfterIt
   EXPECT_EQ(std::count(pauses_.pauses.begin(), pauses_.pauses.end(), 100), 41);
 }
 
+// A stop asked for while a silent printer's read waits: the read ends at its next cycle,
+// and the exchanges after it open and send nothing.
+class StopAfterCycles final : public PauseHook, public StopSignal {
+ public:
+  explicit StopAfterCycles(int count) : left_(count) {}
+  void Pause(int n) override {
+    if (n == 100 && left_ > 0) {
+      --left_;
+      ++cycles;
+    }
+  }
+  bool StopRequested() const override { return left_ == 0; }
+  int cycles = 0;
+
+ private:
+  int left_;
+};
+
+TEST_F(TransportOverVirtualPrinter, AStopEndsTheReadAtItsNextCycleAndNothingIsSentAfter) {
+  PrinterState state;
+  state.faults.reply = ReplyFault::kNone;
+  VirtualHost host(state, std::chrono::milliseconds(0));
+  CUsb cusb(host);
+  cusb.SetDeviceInf("Varnesk", "LX-4170QDW", "");
+  StopAfterCycles stop(3);
+  ScopedPauseHook pause(stop);
+  ScopedStopSignal signal(stop);
+
+  std::array<std::uint8_t, 32> reply{};
+  EXPECT_EQ(cusb.GetSettings(std::vector<std::uint8_t>{0x55, 0x0B, 0x04, 0x0D}, reply),
+            kUsbReadFailed);
+  EXPECT_EQ(stop.cycles, 3);
+  EXPECT_EQ(static_cast<HostStatus>(cusb.GetLastOSError()), host_error::kInterrupted);
+  const std::size_t sent = host.printer().commands().size();
+
+  const std::vector<std::uint8_t> set{0x55, 0x0B, 0x03, 0x0D, 0x02};
+  const std::vector<std::uint8_t> get{0x55, 0x0B, 0x04, 0x0D};
+  EXPECT_EQ(cusb.SetSettings(set, get, reply), kUsbOpenFailed);
+  EXPECT_EQ(cusb.GetSettings(get, reply), kUsbOpenFailed);
+  EXPECT_EQ(static_cast<HostStatus>(cusb.GetLastOSError()), host_error::kInterrupted);
+  EXPECT_EQ(host.printer().commands().size(), sent);
+  EXPECT_EQ(host.printer().state().settings.length, 0);
+}
+
 }  // namespace
 }  // namespace lx4170
 

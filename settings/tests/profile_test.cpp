@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: MIT
+
+#include "settings/profile.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace lx4170 {
+namespace {
+
+TEST(Profile, WhatGetJsonPrintsIsReadWithOrWithoutSchema) {
+  for (const char* text :
+       {R"({"power": "ON", "command-mode": "Raster", "length": "-1.0%", "full-cut": "0.0mm",)"
+        R"( "half-cut": "+0.5mm", "errors": []})",
+        R"({"schema": 1, "half-cut": "+0.5mm", "power": "ON", "command-mode": "Raster",)"
+        R"( "length": "-1.0%", "full-cut": "0.0mm", "errors": []})"}) {
+    const ParsedProfile parsed = ParseProfile(text);
+    ASSERT_TRUE(parsed.ok()) << text;
+    std::vector<std::pair<SettingMode, std::string>> values;
+    for (const ProfileValue& value : parsed.values) {
+      values.emplace_back(value.mode, value.value);
+    }
+    // In the order of the settings table, whatever the file's order.
+    EXPECT_EQ(values, (std::vector<std::pair<SettingMode, std::string>>{{ModePower, "ON"},
+                                                                        {ModeCommand, "Raster"},
+                                                                        {ModeLength, "-1.0%"},
+                                                                        {ModeFullcut, "0.0mm"},
+                                                                        {ModeHalfcut, "+0.5mm"}}))
+        << text;
+  }
+}
+
+TEST(Profile, WhatIsNoProfileIsToldApart) {
+  struct Case {
+    const char* text;
+    bool notAnObject;
+    std::vector<std::string> unknown;
+    std::optional<std::string> otherSchema;
+  };
+  const Case cases[] = {
+      {"", true, {}, std::nullopt},
+      {"[1, 2]", true, {}, std::nullopt},
+      {"{\"power\": \"ON\",}", true, {}, std::nullopt},
+      {R"({"power": "ON", "colour": "red"})", false, {"colour"}, std::nullopt},
+      {R"({"power": "ON", "errors": [{"key": "GettingGetCommandError"}]})",
+       false,
+       {"errors"},
+       std::nullopt},
+      {R"({"power": "ON", "schema": "one"})", false, {}, R"("one")"},
+      {R"({"power": "ON", "schema": 2})", false, {}, "2"},
+  };
+  for (const Case& c : cases) {
+    const ParsedProfile parsed = ParseProfile(c.text);
+    EXPECT_FALSE(parsed.ok()) << c.text;
+    EXPECT_EQ(parsed.notAnObject, c.notAnObject) << c.text;
+    EXPECT_EQ(parsed.unknownKeys, c.unknown) << c.text;
+    EXPECT_EQ(parsed.otherSchema, c.otherSchema) << c.text;
+  }
+}
+
+TEST(Profile, WrittenAsGetJsonPrintsItAndReadBack) {
+  const std::vector<std::pair<SettingMode, std::optional<std::string>>> shown = {
+      {ModeHalfcut, "+0.5mm"}, {ModePower, "OFF"}, {ModeCommand, std::nullopt}};
+  const std::string text = ProfileText(shown);
+  EXPECT_EQ(text,
+            "{\"schema\":1,\"power\":\"OFF\",\"command-mode\":null,\"half-cut\":\"+0.5mm\","
+            "\"errors\":[]}\n");
+  const ParsedProfile parsed = ParseProfile(text);
+  ASSERT_TRUE(parsed.ok());
+  ASSERT_EQ(parsed.values.size(), 3u);
+  EXPECT_EQ(parsed.values[0].value, "OFF");
+  EXPECT_EQ(parsed.values[1].value, "null");
+}
+
+}  // namespace
+}  // namespace lx4170

@@ -16,6 +16,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <span>
@@ -1229,6 +1230,44 @@ PrinterRun RunOnPrinter(const Context& context, const Command& command, const Re
   return run;
 }
 
+// The trace of printers that run at the same time: each thread's fragments wait until
+// its line ends, and each line goes out whole, behind the label of the thread's printer.
+class ParallelTraceSink final : public TraceSink {
+ public:
+  // The label of the printer this thread runs for, from now on.
+  static void Label(std::string label) { Thread().label = std::move(label) + ": "; }
+
+  // Ends this thread's line left open, if any.
+  void Flush() {
+    if (!Thread().pending.empty()) {
+      Write("\n");
+    }
+  }
+
+  void Write(std::string_view text) override {
+    Lines& lines = Thread();
+    lines.pending.append(text);
+    for (std::size_t end = lines.pending.find('\n'); end != std::string::npos;
+         end = lines.pending.find('\n')) {
+      const std::lock_guard lock(mutex_);
+      std::fprintf(stderr, "%s%.*s\n", lines.label.c_str(), static_cast<int>(end),
+                   lines.pending.data());
+      lines.pending.erase(0, end + 1);
+    }
+  }
+
+ private:
+  struct Lines {
+    std::string label;
+    std::string pending;
+  };
+  static Lines& Thread() {
+    thread_local Lines lines;
+    return lines;
+  }
+  std::mutex mutex_;
+};
+
 // Runs `run` for 0 to count - 1, at most kMaxParallelRuns at a time; each printer is a
 // device of its own, so one that is slow or silent holds up no other.
 constexpr std::size_t kMaxParallelRuns = 64;
@@ -1372,8 +1411,15 @@ int RunCommand(Context& context, const Command& command, const Request& request)
   }
 
   std::vector<PrinterRun> runs(targets.size());
+  ParallelTraceSink parallelTrace;
+  std::optional<ScopedTraceSink> labelledTrace;
+  if (targets.size() > 1 && TraceWanted(args.verbose)) {
+    labelledTrace.emplace(parallelTrace);
+  }
   RunInParallel(targets.size(), [&](std::size_t i) {
+    ParallelTraceSink::Label(targets[i].label);
     runs[i] = RunOnPrinter(context, command, request, targets[i], targets.size() == 1);
+    parallelTrace.Flush();
   });
   // Printed in the order of the printers, whenever each ended.
   bool anyFailed = false;

@@ -941,6 +941,25 @@ TEST_F(Lx4170ctl, AllRunsOnEveryConnectedPrinterAndGoesOnPastOneThatFails) {
   EXPECT_EQ(reported, 1u) << r.err;
 }
 
+// With --all the printers' traces come at the same time: each line whole, behind its
+// printer's label.
+TEST_F(Lx4170ctl, AllTracesEachPrintersLinesWholeBehindItsLabel) {
+  const fs::path a = Printer("a", "A0001");
+  const fs::path b = Printer("b", "B0002");
+  const Result r = CtlOn({a, b}, {"--all", "--verbose", "get", "power", "length"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  std::map<std::string, int> replies;
+  for (const std::string& line : Lines(r.err)) {
+    for (const char* label : {"A0001: ", "B0002: "}) {
+      if (line.starts_with(label) && line.find("ReceiveStart") != std::string::npos) {
+        EXPECT_EQ(line, std::string(label) + "ReceiveStart 32");
+        ++replies[label];
+      }
+    }
+  }
+  EXPECT_EQ(replies, (std::map<std::string, int>{{"A0001: ", 2}, {"B0002: ", 2}})) << r.err;
+}
+
 TEST_F(Lx4170ctl, ApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
   const fs::path a = Printer("a", "A0001", {{"settings", {{"power", 1}}}});
   const fs::path b = Printer("b", "B0002", {{"settings", {{"half_cut", -7}}}});

@@ -835,6 +835,11 @@ std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatu
   std::vector<Listed> printers;
   const UsbDeviceListing listing =
       context.host.isVirtual() ? UsbDeviceListing{} : ListPrinterDevices();
+  // A virtual printer's location is its resolved state file.
+  std::vector<std::string> resolved;
+  for (const std::filesystem::path& file : context.host.stateFiles) {
+    resolved.push_back(StateFile(file).resolved().string());
+  }
   for (FoundPrinter& found : search.printers) {
     Listed printer{0, 0,  found.location,           std::nullopt,  "ok",
                    0, "", std::move(found.product), found.release, std::move(found.deviceId)};
@@ -843,8 +848,8 @@ std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatu
       printer.serial = std::move(found.serial);
     }
     if (context.host.isVirtual()) {
-      for (std::size_t i = 0; i < context.host.stateFiles.size(); ++i) {
-        if (StateFile(context.host.stateFiles[i]).resolved().string() == found.location) {
+      for (std::size_t i = 0; i < resolved.size(); ++i) {
+        if (resolved[i] == found.location) {
           printer.address = static_cast<unsigned>(i + 1);
           printer.file = context.host.stateFiles[i].string();
         }

@@ -29,6 +29,21 @@ class TerminationDeathTest : public testing::GuiTest {
   StderrLogSink stderrLog;
   ScopedLogSink scopedStderrLog{stderrLog};
   std::unique_ptr<Kriv_Application> application;
+
+  // Runs the window, clicks `button` with a printer whose replies come 150 ms late, and
+  // asks for the window to close 50 ms into that command.
+  void CloseDuringCommand(QPushButton* Ui::MainWindow::*button) {
+    PrinterState late;
+    late.faults.reply = ReplyFault::kLate;
+    late.faults.late_ms = 150;
+    files.Save(PrinterState{});
+    RunReal([this, &late, button] {
+      files.Save(late);
+      QTimer::singleShot(50, c().mainWindow, [this] { c().mainWindow->close(); });
+      (c().ui.get()->*button)->click();
+      std::fprintf(stderr, "the command returned\n");
+    });
+  }
 };
 
 TEST_F(TerminationDeathTest, TheExitButtonEndsTheProcessThroughWillTerminate) {
@@ -48,37 +63,13 @@ TEST_F(TerminationDeathTest, TheQuitItemEndsTheProcess) {
 }
 
 TEST_F(TerminationDeathTest, ACloseRequestDuringACommandEndsTheProcessOnceTheCommandIsDone) {
-  PrinterState state;
-  state.faults.reply = ReplyFault::kLate;
-  state.faults.late_ms = 150;
-  EXPECT_EXIT(
-      {
-        files.Save(PrinterState{});
-        RunReal([this, &state] {
-          files.Save(state);
-          QTimer::singleShot(50, c().mainWindow, [this] { c().mainWindow->close(); });
-          c().ui->currentButton->click();
-          std::fprintf(stderr, "the command returned\n");
-        });
-      },
-      ::testing::ExitedWithCode(0),
-      "Action:currentButton\n(.*\n)*Kriv_Progress:closePanel\napplicationWillTerminate\n");
+  EXPECT_EXIT(CloseDuringCommand(&Ui::MainWindow::currentButton), ::testing::ExitedWithCode(0),
+              "Action:currentButton\n(.*\n)*Kriv_Progress:closePanel\napplicationWillTerminate\n");
 }
 
 TEST_F(TerminationDeathTest, ACommandsLastLogLineComesBeforeTheTerminationAskedForDuringIt) {
-  PrinterState state;
-  state.faults.reply = ReplyFault::kLate;
-  state.faults.late_ms = 150;
   EXPECT_EXIT(
-      {
-        files.Save(PrinterState{});
-        RunReal([this, &state] {
-          files.Save(state);
-          QTimer::singleShot(50, c().mainWindow, [this] { c().mainWindow->close(); });
-          c().ui->lengthPrintButton->click();
-        });
-      },
-      ::testing::ExitedWithCode(0),
+      CloseDuringCommand(&Ui::MainWindow::lengthPrintButton), ::testing::ExitedWithCode(0),
       "Action:lengthPrintButton\n(.*\n)*Kriv_Progress:closePanel\nTestPrint:result -?[0-9]+\n"
       "applicationWillTerminate\n");
 }

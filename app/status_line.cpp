@@ -30,6 +30,7 @@ constexpr std::string_view kNoAccessKey = "StatusNoAccess";
 constexpr std::string_view kBusyKey = "StatusBusy";
 constexpr std::string_view kNoAnswerKey = "StatusNoAnswer";
 constexpr std::string_view kChosenKey = "StatusChosen";
+constexpr std::string_view kChosenConnectedKey = "StatusChosenConnected";
 constexpr std::string_view kRunningKey = "StatusRunning";
 constexpr std::string_view kStoppedKey = "StatusStopped";
 constexpr std::string_view kUnpluggedKey = "StatusUnplugged";
@@ -91,7 +92,8 @@ QString StatusText(const StringsTable& strings, const StatusFacts& facts) {
     case PrinterLink::kArrived:
       return Localized(strings, kArrivedKey).arg(subject);
     case PrinterLink::kConnected:
-      return subject;
+      // The choice beside the line names the printer; the line says how it stands.
+      return facts.inChoice ? Localized(strings, kChosenConnectedKey) : subject;
     case PrinterLink::kAbsent:
       if (facts.virtualFile) {
         return Localized(strings, kVirtualUnpluggedKey).arg(subject);

@@ -420,7 +420,7 @@ TEST_F(TwoPrintersTest, TheWindowOffersTheChoiceAndTalksToTheChosenPrinterOnly) 
   EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
   EXPECT_EQ(Fields()[0], "ON");
   // The choice names the printer: the line beside it does not repeat it.
-  EXPECT_EQ(Str(StatusLine()), Text("StatusChosen"));
+  EXPECT_EQ(Str(StatusLine()), Text("StatusChosenConnected"));
 
   files.ClearWireLog();
   choice.setCurrentIndex(1);

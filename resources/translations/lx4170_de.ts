@@ -1060,5 +1060,9 @@ Das Einstellungsfenster des Etikettendruckers Varnesk LX-4170QDW.
 
 LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI arbeitet mit einem virtuellen Drucker statt mit einem am USB.</translation>
     </message>
+    <message id="StatusChosenConnected">
+        <source>The chosen printer is connected</source>
+        <translation>Der gewählte Drucker ist angeschlossen</translation>
+    </message>
 </context>
 </TS>

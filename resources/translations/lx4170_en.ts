@@ -1055,5 +1055,9 @@ The settings window of the Varnesk LX-4170QDW label printer.
 
 LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on USB.</translation>
     </message>
+    <message id="StatusChosenConnected">
+        <source>The chosen printer is connected</source>
+        <translation>The chosen printer is connected</translation>
+    </message>
 </context>
 </TS>

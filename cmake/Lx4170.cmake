@@ -2,14 +2,25 @@
 
 # lx4170_layer_headers(TARGET FOLDER)
 # The headers of TARGET are included as "FOLDER/name.h", and only by what links TARGET:
-# its include path is a folder of its own in the build tree that holds nothing but a
-# link to the source folder FOLDER, so that including a header of a library one does
-# not link fails to compile.
+# its include path is a folder of its own in the build tree that holds links to the
+# headers of the source folder FOLDER and to its tests/ folder, and nothing else, so
+# that including a header of a library one does not link fails to compile, also where
+# that library's folder lies inside FOLDER (usb/libusb in usb).
 function(lx4170_layer_headers target folder)
   set(root ${CMAKE_BINARY_DIR}/layers/${target})
-  get_filename_component(parent ${root}/${folder} DIRECTORY)
-  file(MAKE_DIRECTORY ${parent})
-  file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder} ${root}/${folder} SYMBOLIC)
+  set(dir ${root}/${folder})
+  if(IS_SYMLINK ${dir})
+    file(REMOVE ${dir})
+  endif()
+  file(MAKE_DIRECTORY ${dir})
+  file(GLOB headers CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/${folder}
+       ${PROJECT_SOURCE_DIR}/${folder}/*.h)
+  foreach(header IN LISTS headers)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder}/${header} ${dir}/${header} SYMBOLIC)
+  endforeach()
+  if(IS_DIRECTORY ${PROJECT_SOURCE_DIR}/${folder}/tests)
+    file(CREATE_LINK ${PROJECT_SOURCE_DIR}/${folder}/tests ${dir}/tests SYMBOLIC)
+  endif()
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
@@ -23,6 +34,42 @@ function(lx4170_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+# lx4170_add_umockdev_test(NAME SOURCES src... LIBS lib... [TIMEOUT s] [SUITES suite...]
+# A GoogleTest executable that talks to the real libusb over an emulated bus: run under
+# umockdev-wrapper, which preloads umockdev's library. Each process has a bus of its
+# own, so the tests are one ctest entry, or one per SUITE when the suites need buses of
+# their own.
+function(lx4170_add_umockdev_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;SUITES" ${ARGN})
+  if(LX4170_FUZZ OR NOT BUILD_TESTING)
+    return()
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} PkgConfig::UMOCKDEV GTest::gtest
+                                        GTest::gtest_main)
+  set(tests)
+  if(ARG_SUITES)
+    foreach(suite IN LISTS ARG_SUITES)
+      add_test(NAME ${name}.${suite}
+               COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:${name}> --gtest_filter=${suite}.*)
+      list(APPEND tests ${name}.${suite})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:${name}>)
+    set(tests ${name})
+  endif()
+  set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  if(LX4170_SANITIZE)
+    # The wrapper preloads umockdev's library before the ASan runtime, which ASan
+    # refuses by default; its interceptors still work behind it.
+    set_tests_properties(${tests} PROPERTIES
+      ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=string_append::verify_asan_link_order=0")
+  endif()
 endfunction()
 
 # lx4170_add_fuzzer(NAME SOURCES src... LIBS lib... CORPUS dir)

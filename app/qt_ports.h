@@ -55,9 +55,11 @@ class QtAlertPresenter final : public AlertPresenter {
 };
 
 // The transport's pause on the user-interface thread: hands the event loop what is
-// waiting (painting, timers, the window manager's requests, user input), then waits for
-// the next tick. The window disables its commands while one runs, so input can only
-// stop it (Exit, close, the progress panel's Cancel), never start another.
+// waiting (painting, timers, the window manager's requests, user input, and libusb's
+// hotplug events, whose socket notifiers run the monitor's event handling), then waits
+// for the next tick. The window disables its commands while one runs, so input can only
+// stop it (Exit, close, the progress panel's Cancel), never start another; a printer
+// plugged in or out meanwhile is only noted, and dealt with once the command has ended.
 class QtPauseHook final : public PauseHook {
  public:
   void Pause(int n) override;

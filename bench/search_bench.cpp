@@ -122,13 +122,16 @@ int main(int argc, char** argv) {
   const char* what[] = {
       "the search with 20 ordinary USB devices attached vs one (real libusb, umockdev)",
       "the search with 20 printers of another make attached vs one (real libusb, umockdev)"};
+  // Printers of another make are passed over by their strings in sysfs, which costs
+  // less than the other devices' walk.
+  const double goals[] = {2.0, 1.3};
   int i = 0;
   for (const char* desk : {"desk", "printers"}) {
     const std::string id = std::string("search_20_vs_1_") + desk;
     const auto one = results.Find(std::string("search/") + desk + "/1");
     const auto twenty = results.Find(std::string("search/") + desk + "/20");
     if (one && twenty) {
-      PrintResult(id, twenty->seconds / one->seconds, "x", 2.0, what[i]);
+      PrintResult(id, twenty->seconds / one->seconds, "x", goals[i], what[i]);
       PrintResult(id + "_one", one->seconds * 1e3, "ms", std::nullopt, "the search with one");
       PrintResult(id + "_twenty", twenty->seconds * 1e3, "ms", std::nullopt,
                   "the search with twenty");

@@ -37,6 +37,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@
 #include "app/qt_ports.h"
 #include "bench/bench_main.h"
 #include "platform/tick.h"
+#include "platform/trace.h"
 #include "resources/strings.h"
 #include "usb/model.h"
 #include "virtual/virtual_host.h"
@@ -117,6 +119,12 @@ class NoWaitPause final : public PauseHook {
 };
 
 int RunWindow(int argc, char** argv, bool waits) {
+  // The trace dropped unless asked for, as the window's main does.
+  NullTraceSink quiet;
+  std::optional<ScopedTraceSink> quietTrace;
+  if (!TraceWanted(false)) {
+    quietTrace.emplace(quiet);
+  }
   QApplication qapp(argc, argv);
   QApplication::setApplicationName(QStringLiteral("lx4170-settings"));
   QApplication::setDesktopFileName(QStringLiteral("lx4170-settings"));

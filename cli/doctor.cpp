@@ -309,6 +309,11 @@ class Doctor {
   }
 
   void CheckQueues() {
+    if (const std::string problem = probes_.PrintSystemProblem(); !problem.empty()) {
+      Add(kCheckQueue, Verdict::kNote, Msg("DoctorNoPrintSystem", {EscapeControls(problem)}),
+          Msg("DoctorFixInstallPrintSystem"));
+      return;
+    }
     std::vector<std::string> names;
     for (const PrintQueue& queue : probes_.PrintQueues()) {
       if (model::IsModelQueue(queue.makeAndModel)) {

@@ -3,6 +3,7 @@
 #include "cli/doctor_probes.h"
 
 #include <cups/cups.h>
+#include <dlfcn.h>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <system_error>
@@ -26,27 +28,73 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The print system's queues with their make and model, as libcups gives them (the
-// window reads the same attribute through Qt).
-std::vector<PrintQueue> CupsQueues() {
-  cups_dest_t* dests = nullptr;
-  const int count = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
-  std::vector<PrintQueue> queues;
-  for (int i = 0; i < count; ++i) {
-    const cups_dest_t& dest = dests[i];
-    PrintQueue queue;
-    queue.name = dest.name;
-    if (dest.instance != nullptr) {
-      queue.name += std::string("/") + dest.instance;
+// libcups, loaded by its stable soname only while the doctor looks at the print queues:
+// linked in, it and what it pulls in (gnutls, krb5, avahi, ...) would be mapped by every
+// command. The header gives the types; the library gives the three functions used.
+class Libcups {
+ public:
+  static constexpr const char* kSoname = "libcups.so.2";
+
+  Libcups() : handle_(dlopen(kSoname, RTLD_NOW | RTLD_LOCAL)) {
+    if (!handle_) {
+      const char* error = dlerror();
+      problem_ = error != nullptr ? error : kSoname;
+      return;
     }
-    const char* makeAndModel =
-        cupsGetOption("printer-make-and-model", dest.num_options, dest.options);
-    queue.makeAndModel = makeAndModel != nullptr ? makeAndModel : "";
-    queues.push_back(std::move(queue));
+    getDests_ = Symbol<decltype(&cupsGetDests2)>("cupsGetDests2");
+    getOption_ = Symbol<decltype(&cupsGetOption)>("cupsGetOption");
+    freeDests_ = Symbol<decltype(&cupsFreeDests)>("cupsFreeDests");
   }
-  cupsFreeDests(count, dests);
-  return queues;
-}
+
+  // Empty when the library and its functions are there; otherwise dlopen's or dlsym's
+  // reason.
+  const std::string& problem() const { return problem_; }
+
+  // The print system's queues with their make and model (the window reads the same
+  // attribute through Qt).
+  std::vector<PrintQueue> Queues() const {
+    std::vector<PrintQueue> queues;
+    if (!problem_.empty()) {
+      return queues;
+    }
+    cups_dest_t* dests = nullptr;
+    const int count = getDests_(CUPS_HTTP_DEFAULT, &dests);
+    for (int i = 0; i < count; ++i) {
+      const cups_dest_t& dest = dests[i];
+      PrintQueue queue;
+      queue.name = dest.name;
+      if (dest.instance != nullptr) {
+        queue.name += std::string("/") + dest.instance;
+      }
+      const char* makeAndModel =
+          getOption_("printer-make-and-model", dest.num_options, dest.options);
+      queue.makeAndModel = makeAndModel != nullptr ? makeAndModel : "";
+      queues.push_back(std::move(queue));
+    }
+    freeDests_(count, dests);
+    return queues;
+  }
+
+ private:
+  struct Close {
+    void operator()(void* handle) const { dlclose(handle); }
+  };
+
+  template <typename Function>
+  Function Symbol(const char* name) {
+    void* symbol = dlsym(handle_.get(), name);
+    if (symbol == nullptr && problem_.empty()) {
+      problem_ = std::string(kSoname) + ": " + name + " is missing";
+    }
+    return reinterpret_cast<Function>(symbol);
+  }
+
+  std::unique_ptr<void, Close> handle_;
+  std::string problem_;
+  decltype(&cupsGetDests2) getDests_ = nullptr;
+  decltype(&cupsGetOption) getOption_ = nullptr;
+  decltype(&cupsFreeDests) freeDests_ = nullptr;
+};
 
 std::string UserName(uid_t uid) {
   std::vector<char> buffer(4096);
@@ -87,7 +135,8 @@ DoctorSystem DefaultDoctorSystem() {
       system.ruleDirs.emplace_back(dir);
     }
   }
-  system.printQueues = CupsQueues;
+  system.printQueues = [] { return Libcups().Queues(); };
+  system.printSystemProblem = [] { return Libcups().problem(); };
   return system;
 }
 
@@ -130,6 +179,10 @@ std::vector<Holder> SystemProbes::Holding(const std::vector<fs::path>& paths) co
 
 std::vector<PrintQueue> SystemProbes::PrintQueues() const {
   return system_.printQueues ? system_.printQueues() : std::vector<PrintQueue>{};
+}
+
+std::string SystemProbes::PrintSystemProblem() const {
+  return system_.printSystemProblem ? system_.printSystemProblem() : std::string();
 }
 
 StateResult SystemProbes::VirtualState(const fs::path& stateFile) const {

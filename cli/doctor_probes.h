@@ -56,6 +56,9 @@ struct DoctorSystem {
   std::filesystem::path sysUsbDevicesDir = kSysUsbDevicesDir;
   // The print system's queues, of every model.
   std::function<std::vector<PrintQueue>()> printQueues;
+  // Why the print queues cannot be listed (the print system's library cannot be
+  // loaded); empty when they can.
+  std::function<std::string()> printSystemProblem;
 };
 
 DoctorSystem DefaultDoctorSystem();
@@ -76,6 +79,9 @@ class DoctorProbes {
   // The processes other than this one that hold one of `paths` open.
   virtual std::vector<Holder> Holding(const std::vector<std::filesystem::path>& paths) const = 0;
   virtual std::vector<PrintQueue> PrintQueues() const = 0;
+  // Why PrintQueues cannot tell (the print system's library cannot be loaded); empty
+  // when it can.
+  virtual std::string PrintSystemProblem() const { return {}; }
   // A virtual printer's state as the commands read it (a missing file is created
   // with the defaults).
   virtual StateResult VirtualState(const std::filesystem::path& stateFile) const = 0;
@@ -92,6 +98,7 @@ class SystemProbes final : public DoctorProbes {
   std::optional<std::filesystem::path> InstalledRule() const override;
   std::vector<Holder> Holding(const std::vector<std::filesystem::path>& paths) const override;
   std::vector<PrintQueue> PrintQueues() const override;
+  std::string PrintSystemProblem() const override;
   StateResult VirtualState(const std::filesystem::path& stateFile) const override;
 
  private:

@@ -32,8 +32,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so dpkg-shlibdeps cannot see them: the SVG icon's image plugin.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6")
+# Loaded at run time, so dpkg-shlibdeps cannot see them: the SVG icon's image plugin, and
+# libcups, which lx4170ctl doctor loads to list the print queues.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libcups2")
 # udev applies the rule; the window lists the print queues of CUPS.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, cups-daemon")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -60,6 +61,13 @@ struct DeviceRequest {
   std::uint32_t wLenDone = 0;
 };
 
+// The manufacturer and product strings of a device as the kernel read them when it was
+// plugged in; absent where the kernel has none.
+struct KernelStrings {
+  std::optional<std::string> manufacturer;
+  std::optional<std::string> product;
+};
+
 // One USB interface. Destroying the object releases it; an interface that is open
 // must be closed with USBInterfaceClose first.
 class UsbInterface {
@@ -95,6 +103,13 @@ class UsbInterface {
   // the device. A backend that cannot tell answers kNotSupported and an empty text.
   virtual HostStatus GetLocation(std::string& location) {
     location.clear();
+    return host_error::kNotSupported;
+  }
+
+  // The device's strings as the kernel keeps them (sysfs), without a request to the
+  // device. A backend that keeps no such record answers kNotSupported and none.
+  virtual HostStatus GetKernelStrings(KernelStrings& strings) {
+    strings = {};
     return host_error::kNotSupported;
   }
 

@@ -106,27 +106,32 @@ CompareText ToCompareText(bool present, const std::optional<std::string_view>& t
   return {.bytes = std::move(*converted), .fits = true};
 }
 
+CompareText ToCompareText(const FoundValue& found) {
+  return ToCompareText(found.present,
+                       found.text ? std::optional<std::string_view>(*found.text) : std::nullopt);
+}
+
+bool Satisfies(const CompareText& wanted, const CompareText& found) {
+  if (wanted.fits && wanted.bytes.empty()) {
+    return true;
+  }
+  return wanted.fits && found.fits && wanted.bytes == found.bytes;
+}
+
 // 0 when `found` satisfies `wanted`. A wanted value that is absent or empty (also one
 // that begins with a NUL) is satisfied by anything; otherwise both must fit as Mac Roman
 // text and be equal byte for byte up to their first NUL, so a value that does not fit
 // never matches.
 int cfcomparecstring(std::optional<std::string_view> wanted, const FoundValue& found) {
   const CompareText source = ToCompareText(wanted.has_value(), wanted);
-  const CompareText target = ToCompareText(
-      found.present, found.text ? std::optional<std::string_view>(*found.text) : std::nullopt);
+  const CompareText target = ToCompareText(found);
   const auto bytes = [](const std::string& text) {
     return std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
                                          text.size());
   };
   dump("compare source", bytes(source.bytes));
   dump("compare target", bytes(target.bytes));
-  if (source.fits && source.bytes.empty()) {
-    return 0;
-  }
-  if (!source.fits || !target.fits) {
-    return 1;
-  }
-  return source.bytes == target.bytes ? 0 : 1;
+  return Satisfies(source, target) ? 0 : 1;
 }
 
 // A value from the device ID, for one the string descriptors did not give.
@@ -284,6 +289,22 @@ FoundIdentity ReadIdentity(UsbInterface& intf) {
   const HostStatus status = FillIdentity(intf, found);
   Tracef("usb_create_persistent_printer_address = 0X%X = %d\n", Hex(status), status);
   return found;
+}
+
+bool RuledOutByKernelStrings(const USBIOContext& context, const KernelStrings& strings) {
+  struct Field {
+    std::optional<std::string_view> wanted;
+    const std::optional<std::string>& found;
+  };
+  const Field fields[] = {{context.manufacturer, strings.manufacturer},
+                          {context.product, strings.product}};
+  for (const auto& [wanted, found] : fields) {
+    if (found && !Satisfies(ToCompareText(wanted.has_value(), wanted),
+                            ToCompareText(FoundValue::Text(*found)))) {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool MatchesTargets(const USBIOContext& context, const FoundIdentity& found) {

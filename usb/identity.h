@@ -67,6 +67,12 @@ struct FoundIdentity {
 // the values those do not give, from its device ID. A failed request leaves values absent.
 FoundIdentity ReadIdentity(UsbInterface& intf);
 
+// Whether the kernel's strings of a candidate already fail the compare with the
+// context's targets: a string present that does not satisfy its non-empty target. The
+// identity the candidate's own requests give would fail the same way, since the kernel
+// read the same string descriptors. A string absent decides nothing. Writes no trace.
+bool RuledOutByKernelStrings(const USBIOContext& context, const KernelStrings& strings);
+
 // Compares a found identity with the context's targets; a target that is absent or empty
 // matches anything. Stops at the first mismatch.
 bool MatchesTargets(const USBIOContext& context, const FoundIdentity& found);

@@ -118,6 +118,19 @@ bool AtLocation(UsbInterface& candidate, const USBIOContext& context) {
   return status == kHostSuccess && location == *context.location;
 }
 
+// A printer whose strings, as the kernel read them, already fail the compare is passed
+// over without a request: the identity procedure would read the same strings and fail
+// the same way. Without the kernel's strings the procedure decides.
+bool RuledOutByKernel(UsbInterface& candidate, const USBIOContext& context) {
+  KernelStrings strings;
+  if (candidate.GetKernelStrings(strings) != kHostSuccess ||
+      !RuledOutByKernelStrings(context, strings)) {
+    return false;
+  }
+  Trace("open  GetKernelStrings: the kernel's strings do not match, passed over\n");
+  return true;
+}
+
 // Takes candidates in the host's order and offers each printer interface at the
 // context's location whose identity matches the targets to `take`, which keeps it in
 // the context (ending the search) or lets it go. Returns the open status.
@@ -133,7 +146,7 @@ HostStatus Search(UsbInterfaceIterator& iterator, USBIOContext& context, HostSta
     }
     Trace("open QueryInterface");
     if (candidate && AtLocation(*candidate, context) &&
-        IsPrinterInterface(*candidate, openStatus)) {
+        IsPrinterInterface(*candidate, openStatus) && !RuledOutByKernel(*candidate, context)) {
       const FoundIdentity found = ReadIdentity(*candidate);
       if (MatchesTargets(context, found) && take(candidate, found, openStatus)) {
         return openStatus;

@@ -10,6 +10,7 @@
 
 #include "platform/log.h"
 #include "usb/descriptors.h"
+#include "virtual/state_cache.h"
 
 namespace lx4170 {
 namespace {
@@ -255,7 +256,7 @@ class PrinterDevice : public Device {
   explicit PrinterDevice(std::uint32_t handle, std::filesystem::path state_file)
       : Device(handle, kVirtualPrinterUsbIds, PrinterAlts(std::nullopt)),
         state_file_(std::in_place, std::move(state_file)),
-        file_log_(std::make_unique<FileWireLog>(WireLogPath(state_file_->path()))),
+        file_log_(std::make_unique<FileWireLog>(WireLogPath(state_file_->file().path()))),
         printer_({}, file_log_.get()) {
     printer_.StoreChangesIn(
         [this](const VirtualPrinter::Change& change) -> std::optional<PrinterState> {
@@ -274,7 +275,7 @@ class PrinterDevice : public Device {
   bool Present() const override { return printer_.state().faults.connected; }
   // A state file's printer is where its file is.
   std::string Location() const override {
-    return state_file_ ? state_file_->resolved().string() : Device::Location();
+    return state_file_ ? state_file_->file().resolved().string() : Device::Location();
   }
   VirtualIdentity Identity() const override { return printer_.state().identity; }
   std::optional<std::string> DeviceId() const override { return printer_.DeviceId(); }
@@ -321,7 +322,7 @@ class PrinterDevice : public Device {
   }
 
   std::optional<std::vector<std::uint8_t>> layout_;
-  std::optional<StateFile> state_file_;
+  std::optional<CachedStateFile> state_file_;
   std::unique_ptr<FileWireLog> file_log_;
   VirtualPrinter printer_;
   std::string state_error_;

@@ -153,6 +153,7 @@ class FakeProbes final : public DoctorProbes {
   DeviceProbe device;
   std::map<std::string, std::vector<Holder>> holders;  // by node
   std::optional<fs::path> rule = fs::path("/lib/udev/rules.d/70-lx4170-settings.rules");
+  std::string printSystemProblem;
 
   UsbDeviceListing UsbPrinters() const override { return listing; }
   // Stands in for the identity the exchanges read: the devices' strings.
@@ -186,6 +187,7 @@ class FakeProbes final : public DoctorProbes {
   std::vector<PrintQueue> PrintQueues() const override {
     return {{"Labels", "Varnesk LX-4170QDW"}};
   }
+  std::string PrintSystemProblem() const override { return printSystemProblem; }
   StateResult VirtualState(const fs::path& /*stateFile*/) const override { return {}; }
 };
 
@@ -291,6 +293,27 @@ TEST_F(DoctorTest, EachCheckJudgesWhatItsProbeFindsAndNamesItsFix) {
     EXPECT_EQ(findings.back().check, "print-queue");
     EXPECT_EQ(findings.back().verdict, Verdict::kOk);
   }
+}
+
+TEST_F(DoctorTest, APrintSystemThatCannotBeLoadedIsANoteWithItsReason) {
+  int argc = 1;
+  char name[] = "cli_doctor_tests";
+  char* argv[] = {name, nullptr};
+  QCoreApplication app(argc, argv);
+  const Translations translations("en");
+  const QtStringsTable strings(translations);
+  const Texts texts(strings);
+  FakeProbes probes;
+  probes.printSystemProblem = "libcups.so.2: cannot open shared object file";
+  const std::vector<Finding> findings = RunDoctor(DoctorSystem{}, probes, texts);
+  ASSERT_FALSE(findings.empty());
+  EXPECT_EQ(findings.back().check, "print-queue");
+  EXPECT_EQ(findings.back().verdict, Verdict::kNote);
+  EXPECT_EQ(findings.back().text,
+            "the print queues cannot be listed: the print system's library cannot be loaded "
+            "(libcups.so.2: cannot open shared object file): install libcups2 (sudo apt install "
+            "libcups2)");
+  EXPECT_EQ(findings.back().fix, "install libcups2 (sudo apt install libcups2)");
 }
 
 }  // namespace

@@ -1507,6 +1507,32 @@ TEST_F(Lx4170ctl, DoctorFindsNothingInTheWayOfAHealthyVirtualPrinter) {
   EXPECT_TRUE(Wire().empty()) << "the doctor sends the printer nothing";
 }
 
+// The print system's library is loaded by the doctor alone: no other command maps it
+// (the dynamic loader names every library it maps), and a doctor that cannot load it
+// says so and carries on.
+TEST_F(Lx4170ctl, OnlyTheDoctorLoadsThePrintSystemLibrary) {
+  const Result get = Ctl({"get", "power"}, {{"LD_DEBUG", "files"}});
+  EXPECT_EQ(get.exit, 0) << get.err;
+  EXPECT_TRUE(Contains(get.err, "libusb")) << "LD_DEBUG shows the libraries mapped";
+  EXPECT_FALSE(Contains(get.err, "libcups")) << get.err;
+
+  const Result doctor = Ctl({"doctor"}, {{"LD_DEBUG", "files"}, {"CUPS_SERVER", NoCups(dir_)}});
+  EXPECT_TRUE(Contains(doctor.err, "libcups.so.2")) << doctor.err;
+
+  // A library that is not one: dlopen refuses it, the check says why and how to fix it.
+  const fs::path lib = dir_ / "lib";
+  fs::create_directories(lib);
+  WriteFile(lib / "libcups.so.2", "not a library");
+  const Result broken = Ctl({"doctor"}, {{"LD_LIBRARY_PATH", lib.string()}});
+  EXPECT_TRUE(Contains(broken.out,
+                       "note: the print queues cannot be listed: the print system's library "
+                       "cannot be loaded (" +
+                           (lib / "libcups.so.2").string()))
+      << broken.out;
+  EXPECT_TRUE(Contains(broken.out, "install libcups2 (sudo apt install libcups2)")) << broken.out;
+  EXPECT_TRUE(Contains(broken.out, "ok: the virtual printer answers")) << broken.out;
+}
+
 struct DoctorCase {
   std::string name;
   std::string state;               // the state file's text

@@ -58,7 +58,7 @@ depends=$(field Depends)
 echo "Depends: $depends"
 # The package names in Depends, one a line.
 names=$(tr ',' '\n' <<<"$depends" | sed -e 's/^ *//' -e 's/[ (].*//')
-wanted=(libc6 libstdc++6 libusb-1.0-0 libqt6core6 libqt6svg6)
+wanted=(libc6 libstdc++6 libusb-1.0-0 libqt6core6 libqt6svg6 libcups2)
 [[ $window == yes ]] && wanted+=(libqt6widgets6)
 for dependency in "${wanted[@]}"; do
   grep -qxF "$dependency" <<<"$names" || fail "Depends lacks $dependency"

@@ -691,6 +691,14 @@ zu tun: 0, mit einer Zeile auf der Standardfehlerausgabe. Jedes --json-Objekt tr
         <source>no print queue of the model is installed, so the window has no printer to choose: add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</source>
         <translation>keine Druckerwarteschlange des Modells ist installiert, daher hat das Fenster keinen Drucker zur Auswahl: richten Sie den Drucker in den Druckereinstellungen des Systems mit einem Treiber ein, dessen Hersteller und Modell mit %1 beginnt, oder starten Sie das Fenster als: lx4170-settings "%1"</translation>
     </message>
+    <message id="DoctorNoPrintSystem">
+        <source>the print queues cannot be listed: the print system's library cannot be loaded (%1): install libcups2 (sudo apt install libcups2)</source>
+        <translation>die Druckerwarteschlangen lassen sich nicht auflisten: die Bibliothek des Drucksystems lässt sich nicht laden (%1): installieren Sie libcups2 (sudo apt install libcups2)</translation>
+    </message>
+    <message id="DoctorFixInstallPrintSystem">
+        <source>install libcups2 (sudo apt install libcups2)</source>
+        <translation>installieren Sie libcups2 (sudo apt install libcups2)</translation>
+    </message>
     <message id="CliHelpList">
         <source>list the printers of this model: bus, address, serial number
 and whether you may open them (ok, no permission, busy)</source>

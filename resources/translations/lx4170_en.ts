@@ -687,6 +687,14 @@ error. Every --json object carries "schema": 1, the version of its shape.</trans
         <source>no print queue of the model is installed, so the window has no printer to choose: add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</source>
         <translation>no print queue of the model is installed, so the window has no printer to choose: add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</translation>
     </message>
+    <message id="DoctorNoPrintSystem">
+        <source>the print queues cannot be listed: the print system's library cannot be loaded (%1): install libcups2 (sudo apt install libcups2)</source>
+        <translation>the print queues cannot be listed: the print system's library cannot be loaded (%1): install libcups2 (sudo apt install libcups2)</translation>
+    </message>
+    <message id="DoctorFixInstallPrintSystem">
+        <source>install libcups2 (sudo apt install libcups2)</source>
+        <translation>install libcups2 (sudo apt install libcups2)</translation>
+    </message>
     <message id="CliHelpList">
         <source>list the printers of this model: bus, address, serial number
 and whether you may open them (ok, no permission, busy)</source>

@@ -240,6 +240,27 @@ class LibusbInterface : public UsbInterface {
     return location.empty() ? LIBUSB_ERROR_NOT_FOUND : 0;
   }
 
+  // The strings the kernel read at enumeration, from the device's sysfs folder, when
+  // that folder is still this device's (its devnum) and its descriptor names the string.
+  HostStatus GetKernelStrings(KernelStrings& strings) override {
+    strings = {};
+    const std::string name = DeviceSysfsName(device_.get());
+    const std::optional<std::string> devnum =
+        name.empty() ? std::nullopt : ReadSysfsAttribute(name, "devnum");
+    if (!devnum || *devnum != std::to_string(libusb_get_device_address(device_.get()))) {
+      return LIBUSB_ERROR_NOT_FOUND;
+    }
+    libusb_device_descriptor descriptor{};
+    libusb_get_device_descriptor(device_.get(), &descriptor);
+    if (descriptor.iManufacturer != 0) {
+      strings.manufacturer = ReadSysfsAttribute(name, "manufacturer");
+    }
+    if (descriptor.iProduct != 0) {
+      strings.product = ReadSysfsAttribute(name, "product");
+    }
+    return 0;
+  }
+
   HostStatus GetNumEndpoints(std::uint8_t& count) override {
     count = 0;
     const libusb_interface_descriptor* setting = nullptr;

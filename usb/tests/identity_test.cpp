@@ -527,6 +527,45 @@ TEST(Matching, DumpsAValueUpToItsNul) {
   EXPECT_THAT(trace, HasSubstr("product MATCHED"));
 }
 
+// The kernel's strings rule a printer out exactly where the compare of the same values
+// would fail; an absent string or target decides nothing.
+TEST(Matching, TheKernelsStringsRuleOutOnlyWhatTheCompareWouldRefuse) {
+  struct Row {
+    const char* name;
+    std::optional<std::string> manufacturer;  // the kernel's
+    std::optional<std::string> product;
+    std::optional<std::string_view> wantedManufacturer;
+    std::optional<std::string_view> wantedProduct;
+    bool ruledOut;
+  };
+  const std::string tooLong(256, 'V');
+  const std::vector<Row> rows = {
+      {"both equal", "Varnesk", "LX-4170QDW", "Varnesk", "LX-4170QDW", false},
+      {"another make", "Orvald", "TP-20", "Varnesk", "LX-4170QDW", true},
+      {"another model", "Varnesk", "LX-1", "Varnesk", "LX-4170QDW", true},
+      {"case differs", "varnesk", "LX-4170QDW", "Varnesk", "LX-4170QDW", true},
+      {"a blank after the value", "Varnesk ", "LX-4170QDW", "Varnesk", "LX-4170QDW", true},
+      {"none in sysfs", std::nullopt, std::nullopt, "Varnesk", "LX-4170QDW", false},
+      {"product only, another", std::nullopt, "TP-20", "Varnesk", "LX-4170QDW", true},
+      {"manufacturer only, equal", "Varnesk", std::nullopt, "Varnesk", "LX-4170QDW", false},
+      {"no targets", "Orvald", "TP-20", std::nullopt, std::nullopt, false},
+      {"empty targets", "Orvald", "TP-20", "", "", false},
+      {"empty string, a target", "", "LX-4170QDW", "Varnesk", "LX-4170QDW", true},
+      {"longer than the compare takes", tooLong, "LX-4170QDW", tooLong, "LX-4170QDW", true},
+      {"no Mac Roman for it", "Varnesk\u4E00", "LX-4170QDW", "Varnesk", "LX-4170QDW", true},
+  };
+  RecordingTraceSink sink;
+  const ScopedTraceSink scope(sink);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    USBIOContext context;
+    context.manufacturer = row.wantedManufacturer;
+    context.product = row.wantedProduct;
+    EXPECT_EQ(RuledOutByKernelStrings(context, {row.manufacturer, row.product}), row.ruledOut);
+  }
+  EXPECT_EQ(sink.text, "");
+}
+
 TEST(Parsers, SubstringNeedsBothArgumentsAndAKey) {
   EXPECT_EQ(create_1284_substring(std::nullopt, "MFG:"), std::nullopt);
   EXPECT_EQ(create_1284_substring("MFG:X;", std::nullopt), std::nullopt);

@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 
+#include "platform/trace.h"
 #include "usb/libusb/libusb_host.h"
 #include "usb/libusb/tests/emulated_bus.h"
 #include "usb/model.h"
@@ -100,6 +101,45 @@ TEST_F(FindPrinters, ALocationRestrictsEveryExchangeToThatDevice) {
   for (const Device device : kDesk) {
     EXPECT_FALSE(Reached(device)) << device;
   }
+}
+
+// A printer whose strings in sysfs already rule it out is passed over without a request
+// or an open of its node; one whose strings match, or that has none there, goes through
+// the whole identity procedure. The result is the procedure's.
+TEST_F(FindPrinters, APrinterThatTheKernelsStringsRuleOutIsAskedNothing) {
+  RecordingTraceSink trace;
+  const ScopedTraceSink traceScope(trace);
+  CUsb usb(host_);
+  EXPECT_EQ(usb.FindPrinters(model::kManufacturer, model::kProduct, std::nullopt).printers.size(),
+            3u);
+  const emulated::DeviceRecord other = Bus().Record(kDeskOtherMaker);
+  EXPECT_TRUE(other.controls.empty());
+  EXPECT_TRUE(other.ioctls.empty()) << "its node is never opened";
+  const auto asked = [](Device device, std::uint8_t request) {
+    const std::vector<emulated::Setup> controls = Bus().Record(device).controls;
+    return std::any_of(controls.begin(), controls.end(),
+                       [request](const emulated::Setup& s) { return s.bRequest == request; });
+  };
+  // Strings that match (sysfs has them) and none at all (the device ID tells).
+  for (const Device device : {kDeskFirst, kDeskTwin, kDeskIdOnly}) {
+    EXPECT_TRUE(asked(device, 0)) << device << ": GET_DEVICE_ID";
+  }
+  EXPECT_TRUE(asked(kDeskFirst, 6)) << "GET_DESCRIPTOR of its strings";
+  const auto count = [&trace](const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = trace.text.find(part); at != std::string::npos;
+         at = trace.text.find(part, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(count("GetKernelStrings: the kernel's strings do not match, passed over\n"), 1u);
+  EXPECT_EQ(count("usb_create_persistent_printer_address"), 3u) << trace.text;
+
+  // With a target that the other make's strings satisfy, it is asked like the others.
+  Bus().Reset();
+  EXPECT_EQ(usb.FindPrinters(std::nullopt, std::nullopt, "S1").printers.size(), 3u);
+  EXPECT_TRUE(asked(kDeskOtherMaker, 0));
 }
 
 }  // namespace

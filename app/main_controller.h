@@ -5,6 +5,7 @@
 // The controller of the main window and delegate of the application object: wires the
 // window to the settings service and the progress panel, chooses the printer name at
 // start-up, reads the five settings, and runs the window's commands.
+// Its member functions are defined in files by job, which app/README.md lists.
 
 #include <QMessageBox>
 #include <QObject>

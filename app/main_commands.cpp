@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+
+// The window's commands: busy state, Apply, test print, reset, read, About, Exit, Cancel.
+
+#include "app/main_controller.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "app/main_controller_parts.h"
+#include "app/menus.h"
+#include "dialogs/progress.h"
+#include "platform/log.h"
+#include "ui_MainWindow.h"
+
+namespace lx4170 {
+namespace {
+
+constexpr int kAboutIconSize = 64;
+
+// "Action:" and the button's field, which is its object name.
+void LogAction(const QObject& button) {
+  Log("Action:" + button.objectName().toStdString());
+}
+
+}  // namespace
+
+void Kriv_MainController::beginBusy(const QString& what) {
+  commandRunning_ = true;
+  stop_.requested = false;
+  focusBeforeBusy_ = QApplication::focusWidget();
+  updateEnabled();
+  if (!what.isEmpty()) {
+    status_.running = what.toStdString();
+    setLink(PrinterLink::kRunning);
+  }
+}
+
+void Kriv_MainController::endBusy() {
+  commandRunning_ = false;
+  updateEnabled();
+  // Disabling the control that started the command moved the focus away from it.
+  if (focusBeforeBusy_ != nullptr && focusBeforeBusy_->isEnabled() && mainWindow->isVisible()) {
+    focusBeforeBusy_->setFocus();
+  }
+  focusBeforeBusy_ = nullptr;
+}
+
+void Kriv_MainController::updateEnabled() {
+  if (settings_.empty()) {
+    return;
+  }
+  const bool idle = !commandRunning_ && !terminated_;
+  // Apply, the resets and the test prints would go to the chosen printer: not while it
+  // is away.
+  const bool reachable = idle && !chosenAway_;
+  for (Setting& setting : settings_) {
+    setting.apply->setEnabled(reachable);
+    setting.popUp->setEnabled(idle);
+    if (setting.print != nullptr) {
+      setting.print->setEnabled(reachable);
+    }
+  }
+  ui->basicResetButton->setEnabled(reachable);
+  ui->calibrationResetButton->setEnabled(reachable);
+  ui->currentButton->setEnabled(idle);
+  if (printerChoice_ != nullptr) {
+    printerChoice_->setEnabled(idle);
+  }
+  for (QAction* action : mainWindow->findChildren<QAction*>()) {
+    const QString name = action->objectName();
+    if (name == QStringLiteral("openAboutPanel:") || name == QStringLiteral("saveSettings:")) {
+      action->setEnabled(idle);
+    } else if (name == QStringLiteral("applySettings:")) {
+      action->setEnabled(reachable);
+    }
+  }
+}
+
+void Kriv_MainController::endCommand() {
+  if (closeRequested_) {
+    closeRequested_ = false;
+    windowWillClose();
+    return;
+  }
+  handleHotplug();
+}
+
+void Kriv_MainController::quitRequested() {
+  if (terminated_) {
+    return;
+  }
+  if (!commandRunning_) {
+    windowWillClose();
+    return;
+  }
+  Log("Action:stop");
+  closeRequested_ = true;
+  stop_.requested = true;
+}
+
+void Kriv_MainController::cancelCommand() {
+  if (commandRunning_) {
+    stop_.requested = true;
+  }
+}
+
+void Kriv_MainController::runCommand(std::string_view messageKey, std::string_view titleKey,
+                                     const std::function<void()>& call,
+                                     const std::function<void()>& finish) {
+  if (terminated_ || commandRunning_) {
+    // The service is gone, or a command runs already.
+    return;
+  }
+  beginBusy(localized(messageKey));
+  progress_con->openPanel(messageKey, titleKey);
+  {
+    const ScopedStopSignal stopScope(stop_);
+    call();
+  }
+  progress_con->closePanel();
+  endBusy();
+  if (finish) {
+    finish();
+  }
+  endCommand();
+}
+
+void Kriv_MainController::testPrint(SettingMode mode) {
+  UsbResult result = 0;
+  runCommand(
+      "TestPrintProgress", "ProgressBar",
+      [this, mode, &result] {
+        result = cusbCom_con->TestPrint(mode);
+        noteResult(result);
+      },
+      [&result] { Logf("TestPrint:result %d", static_cast<std::int32_t>(result)); });
+}
+
+void Kriv_MainController::settingAction(SettingMode mode, const QObject* sender) {
+  const Setting& target = setting(mode);
+  if (sender == target.apply) {
+    if (target.row.logsApply) {
+      LogAction(*target.apply);
+    }
+    runCommand(target.row.progressKey, "ProgressBar",
+               [this, mode] { noteResult(cusbCom_con->SetSetting(0, mode)); });
+  }
+  if (target.print != nullptr && sender == target.print) {
+    LogAction(*target.print);
+    testPrint(mode);
+  }
+}
+
+void Kriv_MainController::resetAction(SettingMode mode, const QObject* sender) {
+  QPushButton* button = mode == ModeBasicReset ? ui->basicResetButton : ui->calibrationResetButton;
+  if (sender == button) {
+    LogAction(*button);
+    runCommand("ResetProgress", "ProgressBar",
+               [this, mode] { noteResult(cusbCom_con->SetSetting(1, mode)); });
+  }
+}
+
+void Kriv_MainController::otherAction(const QObject* sender) {
+  if (sender == ui->currentButton) {
+    LogAction(*ui->currentButton);
+    runCommand("ProgressbarWindowMessage", "ProgressWindowTitle", [this] {
+      // Only the last read reports a failure with an alert; a stop leaves the fields
+      // not read "Unknown".
+      const std::string unknown = environment_.strings.localizedString(kUnknownKey);
+      for (Setting& setting : settings_) {
+        if (stop_.requested) {
+          setting.valueField.setStringValue(unknown);
+          continue;
+        }
+        noteResult(
+            cusbCom_con->GetSetting(&setting == &settings_.back() ? 0 : 1, setting.row.mode));
+      }
+    });
+  }
+  if (sender == ui->exitButton) {
+    LogAction(*ui->exitButton);
+    quitRequested();
+  }
+}
+
+void Kriv_MainController::openAboutPanel(const QObject*) {
+  Log("Action:openAboutPanel");
+  // The application's name and icon; its version is empty, so no version line is shown.
+  const QString name = localized("MainWindowTitle");
+  QMessageBox about(mainWindow);
+  about.setWindowTitle(FormatWithName(localized("AboutMenuTitle"), name));
+  about.setTextFormat(Qt::RichText);
+  about.setText(QStringLiteral("<h3>") + name.toHtmlEscaped() + QStringLiteral("</h3>"));
+  const QIcon icon = mainWindow->windowIcon();
+  if (!icon.isNull()) {
+    about.setIconPixmap(
+        icon.pixmap(QSize(kAboutIconSize, kAboutIconSize), about.devicePixelRatioF()));
+  }
+  QPushButton* ok = about.addButton(localized("OKButton"), QMessageBox::AcceptRole);
+  about.setDefaultButton(ok);
+  about.setEscapeButton(ok);
+  about.exec();
+}
+
+void Kriv_MainController::comboBoxSelectionDidChange() {
+  Log("comboBoxSelectionDidChange");
+  cusbCom_con->comboBoxSelectionDidChange();
+}
+
+}  // namespace lx4170

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: MIT
+
+// The status line's facts: how the last exchange went, and the printer the window talks to.
+
+#include "app/main_controller.h"
+
+#include <utility>
+
+#include "app/main_controller_parts.h"
+
+namespace lx4170 {
+
+void Kriv_MainController::noteResult(UsbResult result) {
+  if (terminated_ || !cusbCom_con) {
+    return;
+  }
+  const auto osError = static_cast<std::int32_t>(cusbCom_con->transport().GetLastOSError());
+  if (result != kUsbSuccess && environment_.hostProblem) {
+    if (std::string problem = environment_.hostProblem(); !problem.empty()) {
+      status_.problem = std::move(problem);
+      setLink(PrinterLink::kUnusable);
+      return;
+    }
+  }
+  if (chosenAway_ && result != kUsbSuccess && osError != host_error::kInterrupted) {
+    setLink(PrinterLink::kLeft);
+    return;
+  }
+  if (const std::optional<PrinterLink> link = LinkAfter(result, osError)) {
+    setLink(*link);
+  }
+}
+
+void Kriv_MainController::setLink(PrinterLink link) {
+  status_.link = link;
+  updateStatusLine();
+}
+
+void Kriv_MainController::updateStatusLine() {
+  if (!statusLine_) {
+    return;
+  }
+  status_.serial.reset();
+  status_.virtualFile.reset();
+  status_.inChoice = choiceShown();
+  const FoundPrinter* talkedTo = chosen_ ? &*chosen_ : nullptr;
+  // A virtual printer is named by its state file, and by its serial number too when
+  // it is one of several.
+  if (talkedTo != nullptr &&
+      (!environment_.virtualPrinter || environment_.virtualStateFiles.size() > 1)) {
+    status_.serial = talkedTo->serial;
+  }
+  QStringList paths;
+  if (environment_.virtualPrinter) {
+    if (talkedTo != nullptr) {
+      paths.push_back(ToQString(talkedTo->location));
+    } else {
+      for (const std::filesystem::path& file : environment_.virtualStateFiles) {
+        paths.push_back(ToQString(file.string()));
+      }
+    }
+    QStringList names;
+    for (const QString& path : paths) {
+      names.push_back(FileName(path.toStdString()));
+    }
+    status_.virtualFile = names.join(QStringLiteral(", ")).toStdString();
+  }
+  statusLine_->show(StatusText(environment_.strings, status_), paths.join(u'\n'));
+}
+
+}  // namespace lx4170

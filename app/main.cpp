@@ -135,9 +135,9 @@ int main(int argc, char** argv) {
   const lx4170::HostChoice choice = lx4170::ChooseHost();
   std::string stateError;
   const std::unique_ptr<lx4170::UsbHost> host = lx4170::MakeHost(choice, &stateError);
-  for (const std::filesystem::path& stateFile : choice.stateFiles) {
-    QString line = QString::fromStdString(strings.localizedString("CliVirtualInUse"));
-    line.replace(QStringLiteral("%1"), QString::fromStdString(stateFile.string()));
+  if (const std::optional<lx4170::VirtualLine> virtualLine = lx4170::VirtualPrinterLine(choice)) {
+    QString line = QString::fromStdString(strings.localizedString(virtualLine->key));
+    line.replace(QStringLiteral("%1"), QString::fromStdString(virtualLine->files));
     std::fprintf(stderr, "lx4170-settings: %s\n", line.toUtf8().constData());
   }
   if (!stateError.empty()) {

@@ -72,10 +72,15 @@ std::size_t SlotOf(SettingMode mode) {
   return static_cast<std::size_t>(mode) - 1;
 }
 
+// Names count in any letter case.
 template <std::size_t N>
 std::optional<SettingMode> Find(const std::array<Name, N>& names, std::string_view name) {
+  const auto same = [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
+  };
   for (const Name& entry : names) {
-    if (entry.name == name) {
+    if (std::equal(entry.name.begin(), entry.name.end(), name.begin(), name.end(), same)) {
       return entry.mode;
     }
   }
@@ -160,8 +165,9 @@ bool TakesValue(std::string_view name) {
                      [name](const auto& option) { return option.first == name; });
 }
 
-// Options are the arguments that begin with "--" (and "-h"), anywhere on the line, up
-// to a "--". A single "-" begins a value, such as "-0.5mm", or names standard input.
+// Options are the arguments that begin with "--", or with "-" and a letter ("-h"),
+// anywhere on the line, up to a "--". Otherwise a single "-" begins a value, such as
+// "-0.5mm" or "-.5", or names standard input.
 Arguments ParseArguments(std::span<char*> argv) {
   Arguments args;
   const auto fail = [&args](Message message) {
@@ -172,8 +178,8 @@ Arguments ParseArguments(std::span<char*> argv) {
   bool options_done = false;
   for (std::size_t i = 1; i < argv.size(); ++i) {
     const std::string_view arg = argv[i];
-    if (options_done || !arg.starts_with("-") || arg == "-" ||
-        (!arg.starts_with("--") && arg != "-h")) {
+    const bool letter = arg.size() > 1 && std::isalpha(static_cast<unsigned char>(arg[1])) != 0;
+    if (options_done || !arg.starts_with("-") || (!arg.starts_with("--") && !letter)) {
       args.positional.emplace_back(arg);
       continue;
     }
@@ -252,7 +258,13 @@ Checked WrongArguments(const Command& command, const Texts& texts);
 // The entry of `mode`'s list that `value` names, or the usage error that says it does not.
 Checked CheckValue(SettingMode mode, std::string_view value, const Texts& texts, Request request) {
   const std::vector<std::string> titles = ChoiceTitles(mode, texts.Raster());
-  request.index = FindValue(mode, titles, value);
+  const ValueLookup found = FindValue(mode, titles, value);
+  request.index = found.index;
+  if (!found.candidates.empty()) {
+    return Fail(
+        Msg("CliValueAmbiguous", {EscapeControls(value), NameOf(mode), Join(found.candidates)}),
+        NameOf(mode));
+  }
   if (request.index < 0) {
     return Fail(Msg("CliValueNotInList", {EscapeControls(value), NameOf(mode), Join(titles)}),
                 NameOf(mode));
@@ -687,6 +699,15 @@ Checked CheckGet(const std::vector<std::string>& operands, const Texts& /*texts*
 }
 
 Checked CheckSet(const std::vector<std::string>& operands, const Texts& texts) {
+  // More words than one value: most likely a value with a blank, such as
+  // Zimbrel Template, that the shell split.
+  if (operands.size() > 2) {
+    std::string words;
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+      words += (i > 1 ? " " : "") + EscapeControls(operands[i]);
+    }
+    return Fail(Msg("CliQuoteTheValue", {EscapeControls(operands[0]), words}));
+  }
   if (operands.size() != 2) {
     return WrongArguments(CommandNamed("set"), texts);
   }
@@ -1353,6 +1374,17 @@ int NoPrinterForAll(const Context& context) {
   return kExitOk;
 }
 
+// Whether a printer-class device on USB stays unnamed because this user may not open
+// it: it may be a printer of the model that the search could not identify.
+bool UnidentifiedPrinterDevice(const Context& context) {
+  if (context.host.isVirtual()) {
+    return false;
+  }
+  const UsbDeviceListing listing = ListPrinterDevices();
+  return std::any_of(listing.devices.begin(), listing.devices.end(),
+                     [](const UsbDeviceInfo& device) { return !device.canOpen(); });
+}
+
 // Whether apply --check found a setting that would change (its "changed" list).
 bool WouldChange(const Request& request, const Json& object) {
   const auto changed = object.find("changed");
@@ -1363,8 +1395,8 @@ int RunCommand(Context& context, const Command& command, const Request& request)
   const Arguments& args = context.args;
   const Texts& texts = context.texts;
   const Json empty = command.empty(request);
-  for (const std::filesystem::path& file : context.host.stateFiles) {
-    PrintError(texts.Tr("CliVirtualInUse", {file.string()}));
+  if (const std::optional<VirtualLine> line = VirtualPrinterLine(context.host)) {
+    PrintError(texts.Tr(line->key, {line->files}));
   }
   if (command.runAlone == RunDoctorCommand) {
     // The doctor reads the state files itself: an unusable one is one of its findings.
@@ -1386,8 +1418,14 @@ int RunCommand(Context& context, const Command& command, const Request& request)
 
   HostStatus status = 0;
   std::vector<Listed> printers = ModelPrinters(context, false, status);
-  if (args.all && printers.empty() && status == 0) {
-    return NoPrinterForAll(context);
+  if (printers.empty() && status == 0) {
+    if (args.all) {
+      return NoPrinterForAll(context);
+    }
+    if (!UnidentifiedPrinterDevice(context)) {
+      return FailEarly(context, empty, "CliNoPrinter",
+                       texts.Tr("CliNoPrinter", {std::string(model::kProduct)}), kExitFailed);
+    }
   }
   std::optional<std::string> port;
   if (args.port) {

@@ -320,8 +320,9 @@ class Doctor {
         names.push_back(EscapeControls(queue.name));
       }
     }
+    // Only the window's printer name comes from a queue, and the command line can give it.
     if (names.empty()) {
-      Add(kCheckQueue, Verdict::kProblem, Msg("DoctorNoQueue", {model::ModelName()}),
+      Add(kCheckQueue, Verdict::kNote, Msg("DoctorNoQueue", {model::ModelName()}),
           Msg("DoctorFixAddQueue", {model::ModelName()}));
       return;
     }

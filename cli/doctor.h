@@ -27,9 +27,10 @@ struct Finding {
   std::string fix;    // localized: what to do about it; empty when nothing is to be done
 };
 
-// The commands for reloading the udev rules and replaying the USB devices' events.
+// The commands for reloading the udev rules and replaying the USB devices' events, run
+// as root (the texts say so; how to become root is the user's own choice).
 inline constexpr const char* kUdevReloadCommand =
-    "sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=usb";
+    "udevadm control --reload && udevadm trigger --subsystem-match=usb";
 
 // Runs every check against what `probes` find. Opening the printer's device to see
 // whether this user may do so, and claiming its interface for a moment to see whether

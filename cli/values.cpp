@@ -28,7 +28,7 @@ std::string_view UnitOf(SettingMode mode) {
   }
 }
 
-// A number such as "+1.0%", "-0.5", "1mm" or "0" in thousandths, when `unit` (or no
+// A number such as "+1.0%", "-0.5", ".5", "1mm" or "0" in thousandths, when `unit` (or no
 // unit) follows it; none for anything else, and for more decimals than thousandths hold.
 std::optional<long> Thousandths(std::string_view text, std::string_view unit) {
   if (!unit.empty() && text.size() >= unit.size() &&
@@ -48,11 +48,11 @@ std::optional<long> Thousandths(std::string_view text, std::string_view unit) {
     return std::all_of(part.begin(), part.end(),
                        [](unsigned char c) { return std::isdigit(c) != 0; });
   };
-  if (whole.empty() || whole.size() > 6 || !digits(whole) || !digits(decimals) ||
-      (point != std::string_view::npos && decimals.empty())) {
+  if ((whole.empty() && decimals.empty()) || whole.size() > 6 || !digits(whole) ||
+      !digits(decimals) || (point != std::string_view::npos && decimals.empty())) {
     return std::nullopt;
   }
-  long value = std::stol(std::string(whole)) * 1000;
+  long value = whole.empty() ? 0 : std::stol(std::string(whole)) * 1000;
   long scale = 100;
   for (std::size_t i = 0; i < decimals.size(); ++i) {
     const long digit = decimals[i] - '0';
@@ -68,36 +68,68 @@ std::optional<long> Thousandths(std::string_view text, std::string_view unit) {
   return negative ? -value : value;
 }
 
+// The letters and digits of `text`, in lower case: "ESC/P" is "escp".
+std::string Key(std::string_view text) {
+  std::string key;
+  for (const unsigned char c : text) {
+    if (std::isalnum(c) != 0) {
+      key += static_cast<char>(std::tolower(c));
+    }
+  }
+  return key;
+}
+
 }  // namespace
 
-int FindValue(SettingMode mode, const std::vector<std::string>& titles, std::string_view value) {
+ValueLookup FindValue(SettingMode mode, const std::vector<std::string>& titles,
+                      std::string_view value) {
   const auto exact = std::find(titles.begin(), titles.end(), value);
   if (exact != titles.end()) {
-    return static_cast<int>(exact - titles.begin());
+    return {static_cast<int>(exact - titles.begin()), {}};
   }
-  const auto unique = [&titles](auto&& same) {
-    int found = -1;
+  // The titles that satisfy `same`, by index.
+  const auto matching = [&titles](auto&& same) {
+    std::vector<int> found;
     for (std::size_t i = 0; i < titles.size(); ++i) {
       if (same(titles[i])) {
-        if (found >= 0) {
-          return -1;
-        }
-        found = static_cast<int>(i);
+        found.push_back(static_cast<int>(i));
       }
     }
     return found;
   };
+  const auto one = [](const std::vector<int>& found) { return found.size() == 1 ? found[0] : -1; };
   const std::string folded = Fold(value);
-  if (const int found = unique([&folded](const std::string& t) { return Fold(t) == folded; });
+  if (const int found =
+          one(matching([&folded](const std::string& t) { return Fold(t) == folded; }));
       found >= 0) {
-    return found;
+    return {found, {}};
   }
   const std::string_view unit = UnitOf(mode);
-  const std::optional<long> number = unit.empty() ? std::nullopt : Thousandths(value, unit);
-  if (!number) {
-    return -1;
+  if (!unit.empty()) {
+    const std::optional<long> number = Thousandths(value, unit);
+    if (!number) {
+      return {};
+    }
+    return {one(matching([&](const std::string& t) { return Thousandths(t, unit) == number; })),
+            {}};
   }
-  return unique([&](const std::string& title) { return Thousandths(title, unit) == number; });
+  const std::string key = Key(value);
+  if (key.empty()) {
+    return {};
+  }
+  if (const int found = one(matching([&key](const std::string& t) { return Key(t) == key; }));
+      found >= 0) {
+    return {found, {}};
+  }
+  const std::vector<int> begun =
+      matching([&key](const std::string& t) { return Key(t).starts_with(key); });
+  ValueLookup lookup{one(begun), {}};
+  if (begun.size() > 1) {
+    for (const int i : begun) {
+      lookup.candidates.push_back(titles[static_cast<std::size_t>(i)]);
+    }
+  }
+  return lookup;
 }
 
 }  // namespace lx4170

@@ -10,11 +10,22 @@
 
 namespace lx4170 {
 
-// The entry of a setting's choice list (`titles`) that `value` names, or -1. A title
-// counts as written, or in other letter case when that is the only such title. For
-// length and the cuts a number also counts when it denotes exactly one entry: the sign,
-// the decimals and the unit may be left out ("1%", "+1" and "1.0%" name "+1.0%"; "0.5mm"
-// and "+0.5" name "+0.5mm"; "0" the zero entry).
-int FindValue(SettingMode mode, const std::vector<std::string>& titles, std::string_view value);
+// What a value typed for a setting names in its choice list.
+struct ValueLookup {
+  int index = -1;  // the entry named, or -1
+  // The titles that `value` begins when it begins more than one of them.
+  std::vector<std::string> candidates;
+};
+
+// The entry of a setting's choice list (`titles`) that `value` names. A title counts as
+// written, or in other letter case when that is the only such title. For power and
+// command mode a title also counts when `value` begins it and no other title, letter
+// case and the characters other than letters and digits aside ("escp" and "esc" name
+// "ESC/P", "zim" "Zimbrel Template"). For length and the cuts a number counts when it
+// denotes exactly one entry: the sign, the leading zero, the decimals and the unit may be
+// left out ("1%", "+1" and "1.0%" name "+1.0%"; "0.5mm", "+0.5" and ".5" name "+0.5mm";
+// "0" the zero entry).
+ValueLookup FindValue(SettingMode mode, const std::vector<std::string>& titles,
+                      std::string_view value);
 
 }  // namespace lx4170

@@ -25,7 +25,9 @@ function(lx4170_layer_headers target folder)
 endfunction()
 
 # lx4170_add_test(NAME SOURCES src... LIBS lib...)
-# A GoogleTest executable whose tests are registered with ctest one by one.
+# A GoogleTest executable whose tests are registered with ctest one by one. A
+# parameterized test is named by its suite's name generator alone (NO_PRETTY_VALUES):
+# its parameter's printed value may hold addresses that differ in every build.
 function(lx4170_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   if(LX4170_FUZZ OR NOT BUILD_TESTING)
@@ -33,7 +35,7 @@ function(lx4170_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 
 # lx4170_add_umockdev_test(NAME SOURCES src... LIBS lib... [TIMEOUT s] [SUITES suite...]

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/format.h"
 #include "usb/libusb/libusb_host.h"
 #include "virtual/virtual_host.h"
 
@@ -33,6 +34,17 @@ HostChoice ChooseHost(std::span<const std::string> options, std::string_view var
 HostChoice ChooseHost(std::span<const std::string> options) {
   const char* variable = std::getenv(kVirtualPrinterVariable);
   return ChooseHost(options, variable == nullptr ? std::string_view() : variable);
+}
+
+std::optional<VirtualLine> VirtualPrinterLine(const HostChoice& choice) {
+  if (choice.source != HostSource::kVariable) {
+    return std::nullopt;
+  }
+  VirtualLine line{choice.stateFiles.size() == 1 ? kVirtualInUseKey : kVirtualsInUseKey, {}};
+  for (const std::filesystem::path& file : choice.stateFiles) {
+    line.files += (line.files.empty() ? "" : ", ") + EscapeControls(file.string());
+  }
+  return line;
 }
 
 std::unique_ptr<UsbHost> MakeHost(const HostChoice& choice, std::string* stateError) {

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +39,18 @@ struct HostChoice {
 HostChoice ChooseHost(std::span<const std::string> options, std::string_view variable);
 // The same with the variable read from the environment.
 HostChoice ChooseHost(std::span<const std::string> options = {});
+
+// The line that says which virtual printers the environment chose: the strings-table
+// key of its text (one printer or several) and the state files for its %1, joined by
+// ", " with control characters escaped. None when the command line chose them, since
+// its user knows, or when the printers on USB are in use.
+inline constexpr std::string_view kVirtualInUseKey = "CliVirtualInUse";
+inline constexpr std::string_view kVirtualsInUseKey = "CliVirtualsInUse";
+struct VirtualLine {
+  std::string_view key;
+  std::string files;
+};
+std::optional<VirtualLine> VirtualPrinterLine(const HostChoice& choice);
 
 // The host layer of `choice`. For virtual printers `stateError` (when given) receives
 // what is wrong with a state file, or an empty text.

@@ -56,7 +56,7 @@ stop() {
   app_pid=
 }
 
-virtual_line="lx4170-settings: using the virtual printer kept in $state"
+virtual_line="lx4170-settings: using the virtual printer kept in $state (LX4170_VIRTUAL_PRINTER)"
 
 echo '{}' >"$state"
 start "Varnesk LX-4170QDW"

@@ -40,8 +40,7 @@ EmulatedBus& Bus() {
   return EmulatedBus::Get();
 }
 
-const std::string kReload =
-    "sudo udevadm control --reload && sudo udevadm trigger --subsystem-match=usb";
+const std::string kReload = "udevadm control --reload && udevadm trigger --subsystem-match=usb";
 const std::string kNode = "/dev/bus/usb/001/002";
 
 std::vector<std::string> Texts(const std::vector<Finding>& findings) {
@@ -131,7 +130,7 @@ TEST_F(DoctorOnTheEmulatedBus, RefusedDeviceNodeIsShownWithItsOwnerModeAndTheFix
                        "problem: you may not open its USB device " + kNode + " (owner " + owner +
                            ", group " + group +
                            ", mode 0000): install the udev rule (the lx4170-settings package "
-                           "does), then run: " +
+                           "does), then run as root: " +
                            kReload,
                        "note: whether a kernel driver is bound cannot be checked without access "
                        "to the device",
@@ -139,7 +138,7 @@ TEST_F(DoctorOnTheEmulatedBus, RefusedDeviceNodeIsShownWithItsOwnerModeAndTheFix
                        "checked without access to the device",
                        "problem: the udev rule 70-lx4170-settings.rules is not installed, so "
                        "only root may open the printer: install the lx4170-settings package, "
-                       "then run: " +
+                       "then run as root: " +
                            kReload,
                        "ok: print queue of the model installed: LX-4170QDW (the window offers "
                        "it)"}));
@@ -154,7 +153,7 @@ TEST_F(DoctorOnTheEmulatedBus, RefusedDeviceNodeIsShownWithItsOwnerModeAndTheFix
   EXPECT_EQ(lines[2], "problem: you may not open its USB device " + kNode + " (owner " + owner +
                           ", group " + group +
                           ", mode 0000): the udev rule is installed but has not reached the "
-                          "device; run: " +
+                          "device; run as root: " +
                           kReload +
                           ", or plug the printer in again; the rule gives access to the user at "
                           "the computer's own screen and keyboard only");
@@ -178,14 +177,18 @@ TEST_F(DoctorOnTheEmulatedBus, InterfaceThatAnotherProgramHoldsIsAProblem) {
   EXPECT_TRUE(HasProblem(findings));
 }
 
-TEST_F(DoctorOnTheEmulatedBus, NoQueueOfTheModelIsAProblemEvenWithThePrinterAtHand) {
+// Only the window's printer name comes from a queue, and its command line can give it.
+TEST_F(DoctorOnTheEmulatedBus, NoQueueOfTheModelIsANoteThatNamesTheWorkaround) {
   InstallRule();
   system_.printQueues = [] { return std::vector<PrintQueue>{{"QP", "Quillon QP-20"}}; };
   const std::vector<Finding> findings = RunDoctor(system_, texts_);
   ASSERT_FALSE(findings.empty());
-  EXPECT_EQ(findings.back().verdict, Verdict::kProblem);
+  EXPECT_EQ(findings.back().verdict, Verdict::kNote);
   EXPECT_TRUE(findings.back().text.starts_with("no print queue of the model is installed"))
       << findings.back().text;
+  EXPECT_NE(findings.back().fix.find("lx4170-settings \"Varnesk LX-4170QDW\""), std::string::npos)
+      << findings.back().fix;
+  EXPECT_FALSE(HasProblem(findings));
 }
 
 TEST_F(DoctorOnTheEmulatedBus, CommandLineSaysInWordsWhyAnExchangeWasRefused) {
@@ -232,7 +235,7 @@ TEST_F(DoctorOnTheEmulatedBus, CommandLineSaysInWordsWhyAnExchangeWasRefused) {
   EXPECT_EQ(r.exit, 1);
   EXPECT_NE(r.out.find("problem: you may not open its USB device " + kNode), std::string::npos)
       << r.out;
-  EXPECT_NE(r.out.find("problem: no print queue of the model is installed"), std::string::npos)
+  EXPECT_NE(r.out.find("note: no print queue of the model is installed"), std::string::npos)
       << r.out;
 }
 

@@ -293,8 +293,8 @@ TEST_F(Lx4170ctl, GetShowsAllFiveSettingsOfANewPrinter) {
   const Result r = Ctl({"get"});
   EXPECT_EQ(r.exit, 0) << r.err;
   EXPECT_EQ(r.out, kDefaults);
-  // The only line on standard error says that a virtual printer is in use.
-  EXPECT_EQ(r.err, "lx4170ctl: using the virtual printer kept in " + state_.string() + "\n");
+  // The command line chose the virtual printer: nothing needs saying.
+  EXPECT_EQ(r.err, "");
   EXPECT_TRUE(fs::exists(state_));  // a missing state file is created
   EXPECT_EQ(Commands(),
             (std::vector<std::string>{"out 1B 69 55 70 01", "out 1B 69 55 61 01", "out 55 0B 04 0D",
@@ -385,40 +385,60 @@ TEST_F(Lx4170ctl, ValueWithoutAnEntryIsShownAsThePrinterHoldsIt) {
   EXPECT_EQ(r.out, "length: +0.5%\n");
 }
 
-TEST_F(Lx4170ctl, UnreachablePrinterRaisesOneAlertPerReadShownOnceWithTheSettingsNamed) {
-  WriteState({{"faults", {{"connected", false}}}});
-  Result r = Ctl({"get"});
-  EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.out,
-            "power: Unknown\ncommand-mode: Unknown\nlength: Unknown\nfull-cut: Unknown\n"
-            "half-cut: Unknown\n");
-  // The virtual-printer line, then the five alerts alike as one line naming the settings.
-  const std::vector<std::string> lines = Lines(r.err);
-  ASSERT_EQ(lines.size(), 2u) << r.err;
-  EXPECT_TRUE(
-      lines[1].starts_with("lx4170ctl: power, command-mode, length, full-cut, half-cut: "
-                           "The setting could not be read from the printer."))
-      << lines[1];
-  EXPECT_TRUE(lines[1].ends_with("(code 0)")) << lines[1];
-
-  r = Ctl({"get", "power", "length", "--json"});
-  EXPECT_EQ(r.exit, 1);
-  const Json json = Json::parse(r.out);
-  EXPECT_TRUE(json["power"].is_null());
-  EXPECT_TRUE(json["length"].is_null());
-  ASSERT_EQ(json["errors"].size(), 2u);
-  EXPECT_EQ(json["errors"][0]["setting"], "power");
-  EXPECT_EQ(json["errors"][1]["setting"], "length");
-  for (const Json& error : json["errors"]) {
-    EXPECT_EQ(error["key"], "GettingGetCommandError");
-    ASSERT_TRUE(error["code"].is_number_integer());
-    EXPECT_EQ(error["message"],
-              "The setting could not be read from the printer. Check that the "
-              "printer is switched on and connected by USB, that no other program "
-              "is using it, and that you are allowed to use its USB device (code " +
-                  std::to_string(error["code"].get<int>()) + ")");
+// The object of settings that were not read: each null.
+Json NullSettings(const std::vector<std::string>& names) {
+  Json object = Json::object();
+  for (const std::string& name : names) {
+    object[name] = nullptr;
   }
-  EXPECT_TRUE(Wire().empty());
+  return object;
+}
+
+const char* const kNoPrinter =
+    "lx4170ctl: no LX-4170QDW is connected by USB; lx4170ctl list shows what is connected, "
+    "lx4170ctl doctor says why, and lx4170ctl --virtual FILE get tries the tool without a "
+    "printer\n";
+
+// With no printer of the model on the bus, each command says so once and asks nothing.
+TEST_F(Lx4170ctl, NoPrinterOfTheModelIsSaidOnceWithWhatToDoNext) {
+  struct Case {
+    Json state;
+    std::vector<std::string> args;
+    Json object;  // what --json prints besides "errors"
+  };
+  const Json off = {{"faults", {{"connected", false}}}};
+  const Json other = {{"identity", {{"manufacturer", "Quillon"}, {"product", "QP-20"}}}};
+  const std::vector<Case> cases = {
+      {off, {"get"}, NullSettings({"power", "command-mode", "length", "full-cut", "half-cut"})},
+      {off, {"get", "power", "length"}, NullSettings({"power", "length"})},
+      {off, {"set", "power", "ON"}, NullSettings({"power"})},
+      {off, {"reset", "basic"}, NullSettings({"power", "command-mode"})},
+      {off, {"status"}, {{"cover-open", nullptr}, {"no-tape", nullptr}, {"reply", nullptr}}},
+      {off, {"--serial", "L1", "get", "power"}, NullSettings({"power"})},
+      {other, {"test-print", "length", "+1"}, {{"printed", false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.state.dump());
+    WriteState(c.state);
+    Result r = Ctl(c.args);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, kNoPrinter);
+
+    std::vector<std::string> args = c.args;
+    args.push_back("--json");
+    r = Ctl(args);
+    EXPECT_EQ(r.exit, 1);
+    Json json = Json::parse(r.out);
+    ASSERT_EQ(json["errors"].size(), 1u) << r.out;
+    EXPECT_EQ(json["errors"][0]["key"], "CliNoPrinter");
+    EXPECT_EQ(json["errors"][0]["message"].get<std::string>() + "\n",
+              std::string(kNoPrinter).substr(std::string("lx4170ctl: ").size()));
+    json.erase("errors");
+    json.erase("schema");
+    EXPECT_EQ(json, c.object);
+    EXPECT_TRUE(Wire().empty());
+  }
 }
 
 TEST_F(Lx4170ctl, SetThatThePrinterDoesNotTakeRaisesTheMismatchAndShowsTheValueHeld) {
@@ -432,16 +452,6 @@ TEST_F(Lx4170ctl, SetThatThePrinterDoesNotTakeRaisesTheMismatchAndShowsTheValueH
       << r.err;
   EXPECT_TRUE(r.err.ends_with("(code 0)\n")) << r.err;
   EXPECT_EQ(Stored("half_cut"), 0);
-}
-
-TEST_F(Lx4170ctl, SetWithNoPrinterRaisesTheSetCommandError) {
-  WriteState({{"faults", {{"connected", false}}}});
-  const Result r = Ctl({"set", "power", "ON"});
-  EXPECT_EQ(r.exit, 1);
-  EXPECT_EQ(r.out, "power: Unknown\n");  // nothing was read back
-  EXPECT_TRUE(
-      Contains(r.err, "lx4170ctl: The power-on behaviour could not be sent to the printer."))
-      << r.err;
 }
 
 TEST_F(Lx4170ctl, CalibrationResetWritesZerosInOrderAndReadsBack) {
@@ -525,16 +535,6 @@ TEST_F(Lx4170ctl, StatusShowsCoverAndTape) {
     EXPECT_EQ(json["reply"][i].get<int>(), std::stoi(sent[i], nullptr, 16)) << i;
   }
   EXPECT_EQ(json["errors"], Json::array());
-
-  WriteState({{"faults", {{"connected", false}}}});
-  r = Ctl({"status", "--json"});
-  EXPECT_EQ(r.exit, 1);
-  const Json failed = Json::parse(r.out);
-  EXPECT_TRUE(failed["cover-open"].is_null());
-  EXPECT_TRUE(failed["no-tape"].is_null());
-  EXPECT_TRUE(failed["reply"].is_null());
-  ASSERT_EQ(failed["errors"].size(), 1u);
-  EXPECT_EQ(failed["errors"][0]["key"], "TransmitError");
 }
 
 TEST_F(Lx4170ctl, ListShowsTheVirtualPrinter) {
@@ -582,6 +582,13 @@ TEST_F(Lx4170ctl, UsageErrorsExitTwoAndTouchNothing) {
        "'PCL' is not a value of command-mode; the values are: ESC/P, Zimbrel Template, Raster"},
       {{"set", "power"}, "wrong arguments for 'set'; usage: lx4170ctl set SETTING VALUE"},
       {{"set", "power", "ON", "now"}, "wrong arguments for 'set'"},
+      // Words the shell split: the value needs quotes.
+      {{"set", "command-mode", "Zimbrel", "Template"},
+       "wrong arguments for 'set': it takes one value, and a value with a blank goes in quotes: "
+       "lx4170ctl set command-mode \"Zimbrel Template\""},
+      // A beginning of several values names them and chooses none.
+      {{"set", "power", "o"}, "'o' could be more than one value of power: OFF, ON; write more"},
+      {{"set", "Power", "O"}, "'O' could be more than one value of power: OFF, ON"},
       {{"reset", "all"}, "unknown reset group 'all'; the groups are: basic, calibration"},
       {{"reset"}, "wrong arguments for 'reset'"},
       {{"test-print", "power", "ON"},
@@ -589,6 +596,8 @@ TEST_F(Lx4170ctl, UsageErrorsExitTwoAndTouchNothing) {
       {{"test-print", "length", "+5.0%"}, "'+5.0%' is not a value of length"},
       {{"status", "now"}, "wrong arguments for 'status'"},
       {{"get", "--colour"}, "unknown option '--colour'"},
+      {{"-v"}, "unknown option '-v'"},
+      {{"get", "-x", "power"}, "unknown option '-x'"},
       {{"get", "--json=yes"}, "unknown option '--json=yes'"},
       {{"get", "--lang"}, "option '--lang' needs a value"},
       {{"doctor", "now"}, "wrong arguments for 'doctor'; usage: lx4170ctl doctor"},
@@ -629,27 +638,36 @@ TEST_F(Lx4170ctl, MalformedStateFileIsNamedAndLeftAlone) {
     EXPECT_EQ(r.exit, 1);
     EXPECT_EQ(r.out, "");
     const std::vector<std::string> lines = Lines(r.err);
-    ASSERT_EQ(lines.size(), 2u) << r.err;
-    EXPECT_TRUE(lines[1].starts_with(
+    ASSERT_EQ(lines.size(), 1u) << r.err;
+    EXPECT_TRUE(lines[0].starts_with(
         "lx4170ctl: cannot use the virtual printer: " + state_.string() + ": "))
-        << lines[1];
-    EXPECT_TRUE(Contains(lines[1], named)) << lines[1];
+        << lines[0];
+    EXPECT_TRUE(Contains(lines[0], named)) << lines[0];
     EXPECT_EQ(ReadFile(state_), text);  // byte for byte
     EXPECT_FALSE(fs::exists(WirePath()));
   }
 }
 
 TEST_F(Lx4170ctl, GermanMessagesWithLangOptionOrEnvironment) {
-  WriteState({{"faults", {{"connected", false}}}});
-  Result r = Ctl({"--lang", "de", "get", "power"});
+  WriteState({{"faults", {{"reply", "short"}}}});
+  Result r = Run({"--lang", "de", "get", "power"}, {{"LX4170_VIRTUAL_PRINTER", state_.string()}});
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out, "power: Unbekannt\n");
-  EXPECT_TRUE(Contains(r.err, "der virtuelle Drucker aus " + state_.string() + " wird verwendet"))
+  EXPECT_TRUE(Contains(r.err, "der virtuelle Drucker aus " + state_.string() +
+                                  " wird verwendet (LX4170_VIRTUAL_PRINTER)"))
       << r.err;
   EXPECT_TRUE(
       Contains(r.err, "lx4170ctl: power: Die Einstellung konnte nicht vom Drucker gelesen werden."))
       << r.err;
   EXPECT_TRUE(Contains(r.err, "(Code ")) << r.err;
+
+  WriteState({{"faults", {{"connected", false}}}});
+  r = Ctl({"--lang", "de", "get", "power"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.err,
+            "lx4170ctl: kein LX-4170QDW ist über USB angeschlossen; lx4170ctl list zeigt, was "
+            "angeschlossen ist, lx4170ctl doctor sagt, warum, und lx4170ctl --virtual DATEI get "
+            "probiert das Programm ohne Drucker aus\n");
 
   r = Ctl({"set", "length", "+9.0%"}, {{"LANG", "de_DE.UTF-8"}});
   EXPECT_EQ(r.exit, 2);
@@ -657,10 +675,10 @@ TEST_F(Lx4170ctl, GermanMessagesWithLangOptionOrEnvironment) {
 
   // --lang wins over the environment.
   r = Ctl({"--lang=en", "get", "power"}, {{"LC_MESSAGES", "de_DE.UTF-8"}});
-  EXPECT_EQ(r.out, "power: Unknown\n");
+  EXPECT_EQ(r.err, kNoPrinter);
 
   r = Ctl({"--lang", "xx", "get", "power"});
-  EXPECT_EQ(r.out, "power: Unknown\n");
+  EXPECT_TRUE(Contains(r.err, kNoPrinter)) << r.err;
   EXPECT_TRUE(Contains(r.err, "no messages in the language 'xx', using English")) << r.err;
 }
 
@@ -713,7 +731,7 @@ TEST_F(Lx4170ctl, TraceOnlyWithVerboseOrLx4170Trace) {
     if (c.traced) {
       EXPECT_GT(Lines(r.err).size(), 5u) << r.err;
     } else {
-      EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+      EXPECT_EQ(r.err, "");
     }
     EXPECT_FALSE(Contains(r.err, "\r")) << "no progress bar with the trace";
   }
@@ -1220,7 +1238,7 @@ TEST_F(Lx4170ctl, EveryCommandPrintsOneJsonObjectWithItsErrors) {
 
   // The doctor's checks, each with its verdict and fix.
   const Result r = Ctl({"doctor", "--json"}, {{"CUPS_SERVER", (dir_ / "no-cups.sock").string()}});
-  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.exit, 1);  // the set that the printer does not take
   const Json doctor = Json::parse(r.out);
   EXPECT_EQ(doctor["errors"], Json::array());
   ASSERT_FALSE(doctor["checks"].empty());
@@ -1232,8 +1250,8 @@ TEST_F(Lx4170ctl, EveryCommandPrintsOneJsonObjectWithItsErrors) {
   }
   const Json& queue = doctor["checks"].back();
   EXPECT_EQ(queue["check"], "print-queue");
-  EXPECT_EQ(queue["ok"], false);
-  EXPECT_TRUE(queue["fix"].get<std::string>().starts_with("add the printer in the system's"));
+  EXPECT_EQ(queue["ok"], true);  // a note: only the window's printer name needs a queue
+  EXPECT_TRUE(queue["fix"].get<std::string>().starts_with("start the window as"));
 }
 
 TEST_F(Lx4170ctl, ShortValuesNameTheirEntry) {
@@ -1247,6 +1265,15 @@ TEST_F(Lx4170ctl, ShortValuesNameTheirEntry) {
       {{"set", "half-cut", "0.5mm"}, "out 55 0B 03 0F 07"},
       {{"set", "full-cut", "0"}, "out 55 0B 03 0E 00"},
       {{"test-print", "full-cut", "-1"}, "out 54 0D F2 F2 00"},
+      {{"set", "full-cut", ".5"}, "out 55 0B 03 0E 07"},
+      {{"set", "half-cut", "-.5"}, "out 55 0B 03 0F F9"},
+      {{"set", "command-mode", "escp"}, "out 1B 69 55 61 00 00"},
+      {{"set", "command-mode", "zim"}, "out 1B 69 55 61 00 03"},
+      {{"set", "command-mode", "RAS"}, "out 1B 69 55 61 00 01"},
+      // Names of settings, like values, in any letter case.
+      {{"set", "Command-Mode", "ESC/P"}, "out 1B 69 55 61 00 00"},
+      {{"set", "LENGTH", "1"}, "out 55 0B 03 0D 02"},
+      {{"test-print", "Full-Cut", "-1"}, "out 54 0D F2 F2 00"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[2]);
@@ -1257,9 +1284,15 @@ TEST_F(Lx4170ctl, ShortValuesNameTheirEntry) {
     EXPECT_NE(std::find(commands.begin(), commands.end(), c.command), commands.end())
         << ReadFile(WirePath());
   }
-  const Result r = Ctl({"set", "length", "0.5"});
+  Result r = Ctl({"set", "length", "0.5"});
   EXPECT_EQ(r.exit, 2);
   EXPECT_TRUE(Contains(r.err, "'0.5' is not a value of length")) << r.err;
+  r = Ctl({"get", "POWER"});
+  EXPECT_EQ(r.out, "power: OFF\n") << r.err;
+  ClearWire();
+  r = Ctl({"reset", "Calibration"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(Commands().front(), "out 55 0B 03 0D 00");
 }
 
 TEST_F(Lx4170ctl, JsonIsPrintedAlsoWhenTheStateFileCannotBeUsed) {
@@ -1503,7 +1536,7 @@ TEST_F(Lx4170ctl, DoctorFindsNothingInTheWayOfAHealthyVirtualPrinter) {
                 "note: the printer on USB was not checked, since the virtual printer is in use",
                 "ok: print queue of the model installed: Labels (the window offers it)",
                 "nothing stands between you and the printer"}));
-  EXPECT_EQ(r.err, "lx4170ctl: using the virtual printer kept in " + state_.string() + "\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_TRUE(Wire().empty()) << "the doctor sends the printer nothing";
 }
 
@@ -1538,7 +1571,7 @@ struct DoctorCase {
   std::string state;               // the state file's text
   std::vector<std::string> lines;  // lines that must be shown, "FILE" for the state file
   bool ready;                      // "answers as a Varnesk LX-4170QDW" is shown
-  int problems;                    // counting the missing print queue
+  int problems;                    // the missing print queue is a note, not counted
 };
 
 TEST_F(Lx4170ctl, DoctorNamesEachFaultOfTheVirtualPrinterWithItsFix) {
@@ -1548,37 +1581,37 @@ TEST_F(Lx4170ctl, DoctorNamesEachFaultOfTheVirtualPrinterWithItsFix) {
        {"problem: the virtual printer is switched to not connected: set faults.connected to true "
         "in FILE"},
        false,
-       2},
+       1},
       {"never answers",
        R"({"faults": {"reply": "none"}})",
        {"problem: the virtual printer is switched never to answer: set faults.reply to "
         "\"normal\" in FILE"},
        false,
-       2},
+       1},
       {"short reply",
        R"({"faults": {"reply": "short"}})",
        {"problem: the virtual printer is switched to answer with 16 of the 32 bytes: set "
         "faults.reply to \"normal\" in FILE"},
        false,
-       2},
+       1},
       {"late reply",
        R"({"faults": {"reply": "late", "late_ms": 300}})",
        {"note: the virtual printer answers after 300 ms (faults.reply in FILE): every command "
         "waits that long"},
        true,
-       1},
+       0},
       {"set not taken",
        R"({"faults": {"ignore_set": true}})",
        {"problem: the virtual printer is switched to keep its old values when a setting is "
         "written: set faults.ignore_set to false in FILE"},
        false,
-       2},
+       1},
       {"another model",
        R"({"identity": {"manufacturer": "Quillon", "product": "QP-20"}})",
        {"problem: the virtual printer reports itself as Quillon QP-20, so the commands do not "
         "find it: set the identity in FILE to Varnesk LX-4170QDW"},
        false,
-       2},
+       1},
       {"cover open and no tape",
        R"({"status": {"cover_open": true, "no_tape": true}})",
        {"note: the virtual printer reports its cover open, so test prints are refused "
@@ -1586,18 +1619,18 @@ TEST_F(Lx4170ctl, DoctorNamesEachFaultOfTheVirtualPrinterWithItsFix) {
         "note: the virtual printer reports no tape, so test prints are refused (status.no_tape "
         "in FILE)"},
        true,
-       1},
+       0},
       {"malformed",
        R"({"faults": {"connected": "yes"}})",
        {"problem: the virtual printer cannot be used: FILE: "},
        false,
-       2},
+       1},
   };
   for (const DoctorCase& c : cases) {
     SCOPED_TRACE(c.name);
     WriteFile(state_, c.state);
     const Result r = Ctl({"doctor"}, {{"CUPS_SERVER", NoCups(dir_)}});
-    EXPECT_EQ(r.exit, 1);
+    EXPECT_EQ(r.exit, c.problems == 0 ? 0 : 1);
     const std::vector<std::string> lines = Lines(r.out);
     for (std::string wanted : c.lines) {
       wanted.replace(wanted.find("FILE"), 4, state_.string());
@@ -1609,14 +1642,15 @@ TEST_F(Lx4170ctl, DoctorNamesEachFaultOfTheVirtualPrinterWithItsFix) {
     EXPECT_EQ(Contains(r.out, "ok: the virtual printer answers as a Varnesk LX-4170QDW"), c.ready)
         << r.out;
     EXPECT_TRUE(Contains(r.out,
-                         "problem: no print queue of the model is installed, so the window "
-                         "has no printer to choose: add the printer in the system's "
-                         "printer settings with a driver whose make and model begins with "
-                         "Varnesk LX-4170QDW, or start the window as: lx4170-settings "
-                         "\"Varnesk LX-4170QDW\"\n"))
+                         "note: no print queue of the model is installed; only the window's "
+                         "printer name needs one: start the window as lx4170-settings "
+                         "\"Varnesk LX-4170QDW\", or add the printer in the system's printer "
+                         "settings with a driver whose make and model begins with Varnesk "
+                         "LX-4170QDW\n"))
         << r.out;
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines.back(), "problems found: " + std::to_string(c.problems));
+    EXPECT_EQ(lines.back(), c.problems == 0 ? "nothing stands between you and the printer"
+                                            : "problems found: " + std::to_string(c.problems));
     EXPECT_EQ(ReadFile(state_), c.state) << "the doctor leaves the state file alone";
     EXPECT_FALSE(fs::exists(WirePath()));
   }
@@ -1625,7 +1659,7 @@ TEST_F(Lx4170ctl, DoctorNamesEachFaultOfTheVirtualPrinterWithItsFix) {
 TEST_F(Lx4170ctl, DoctorSaysHowToLeaveTheVirtualPrinterOfTheEnvironment) {
   Result r =
       Run({"doctor"}, {{"LX4170_VIRTUAL_PRINTER", state_.string()}, {"CUPS_SERVER", NoCups(dir_)}});
-  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.exit, 0);
   EXPECT_TRUE(Contains(r.out, "note: the virtual printer kept in " + state_.string() +
                                   " is in use (LX4170_VIRTUAL_PRINTER): the commands use it, not "
                                   "a printer on USB; unset LX4170_VIRTUAL_PRINTER to use the "
@@ -1633,15 +1667,15 @@ TEST_F(Lx4170ctl, DoctorSaysHowToLeaveTheVirtualPrinterOfTheEnvironment) {
       << r.out;
 
   r = Ctl({"--lang", "de", "doctor"}, {{"CUPS_SERVER", NoCups(dir_)}});
-  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.exit, 0);
   const std::vector<std::string> lines = Lines(r.out);
   ASSERT_EQ(lines.size(), 5u) << r.out;
   EXPECT_TRUE(lines[0].starts_with("Hinweis: der virtuelle Drucker aus " + state_.string() +
                                    " ist in Gebrauch (--virtual)"))
       << lines[0];
   EXPECT_EQ(lines[1], "ok: der virtuelle Drucker antwortet als Varnesk LX-4170QDW");
-  EXPECT_TRUE(lines[3].starts_with("Problem: keine Druckerwarteschlange des Modells")) << lines[3];
-  EXPECT_EQ(lines[4], "gefundene Probleme: 1");
+  EXPECT_TRUE(lines[3].starts_with("Hinweis: keine Druckerwarteschlange des Modells")) << lines[3];
+  EXPECT_EQ(lines[4], "nichts steht zwischen Ihnen und dem Drucker");
 }
 }  // namespace
 }  // namespace lx4170

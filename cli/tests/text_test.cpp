@@ -18,44 +18,72 @@ namespace {
 
 TEST(FindValue, ShortFormsNameExactlyOneEntry) {
   const std::map<SettingMode, std::vector<std::pair<std::string, std::string>>> cases = {
-      {ModeLength,
-       {{"+1.0%", "+1.0%"},
-        {"1%", "+1.0%"},
-        {"+1", "+1.0%"},
-        {"1.0%", "+1.0%"},
-        {"1.00", "+1.0%"},
-        {"-4", "-4.0%"},
-        {"0", "0.0%"},
-        {"-0", "0.0%"},
-        {"0.0", "0.0%"},
-        {"0.5", ""},
-        {"1mm", ""},
-        {"5%", ""},
-        {"+", ""},
-        {"1.", ""},
-        {".5", ""},
-        {"1,0%", ""},
-        {"1.0001", ""},
-        {"", ""}}},
+      {ModeLength, {{"+1.0%", "+1.0%"}, {"1%", "+1.0%"},   {"+1", "+1.0%"},
+                    {"1.0%", "+1.0%"},  {"1.00", "+1.0%"}, {"-4", "-4.0%"},
+                    {"0", "0.0%"},      {"-0", "0.0%"},    {"0.0", "0.0%"},
+                    {".0", "0.0%"},     {"0.5", ""},       {"1mm", ""},
+                    {"5%", ""},         {"+", ""},         {"1.", ""},
+                    {".", ""},          {"-.", ""},        {".5", ""},
+                    {"1,0%", ""},       {"1.0001", ""},    {"", ""}}},
       {ModeFullcut,
        {{"0.5mm", "+0.5mm"},
         {"+0.5", "+0.5mm"},
-        {".5", ""},
+        {".5", "+0.5mm"},
+        {"-.5", "-0.5mm"},
+        {"+.5MM", "+0.5mm"},
         {"-1", "-1.0mm"},
         {"1MM", "+1.0mm"},
         {"0", "0.0mm"},
         {"0.25", ""},
-        {"1%", ""}}},
-      {ModePower, {{"on", "ON"}, {"Off", "OFF"}, {"1", ""}}},
-      {ModeCommand, {{"raster", "Raster"}, {"zimbrel template", "Zimbrel Template"}, {"0", ""}}},
+        {"1%", ""},
+        {"+1.", ""}}},
+      {ModePower, {{"on", "ON"}, {"Off", "OFF"}, {"of", "OFF"}, {"1", ""}, {"onn", ""}}},
+      {ModeCommand,
+       {{"raster", "Raster"},
+        {"RAS", "Raster"},
+        {"r", "Raster"},
+        {"zimbrel template", "Zimbrel Template"},
+        {"zim", "Zimbrel Template"},
+        {"Zimbrel-Template", "Zimbrel Template"},
+        {"escp", "ESC/P"},
+        {"esc", "ESC/P"},
+        {"esc/p", "ESC/P"},
+        {"ESC-P", "ESC/P"},
+        {"/", ""},
+        {"", ""},
+        {"0", ""},
+        {"rasterx", ""},
+        {"pcl", ""}}},
   };
   for (const auto& [mode, values] : cases) {
     const std::vector<std::string> titles = ChoiceTitles(mode, "Raster");
     for (const auto& [value, title] : values) {
       SCOPED_TRACE(value);
-      const int index = FindValue(mode, titles, value);
-      EXPECT_EQ(index < 0 ? std::string() : titles[static_cast<std::size_t>(index)], title);
+      const ValueLookup found = FindValue(mode, titles, value);
+      EXPECT_EQ(found.index < 0 ? std::string() : titles[static_cast<std::size_t>(found.index)],
+                title);
+      EXPECT_TRUE(found.candidates.empty());
     }
+  }
+}
+
+// A beginning that several entries share names none of them, and says which they are.
+TEST(FindValue, ABeginningOfSeveralEntriesNamesTheCandidates) {
+  const struct {
+    SettingMode mode;
+    std::string raster;  // the localized text of the third command mode
+    std::string value;
+    std::vector<std::string> candidates;
+  } cases[] = {
+      {ModePower, "Raster", "o", {"OFF", "ON"}},
+      {ModePower, "Raster", "O", {"OFF", "ON"}},
+      {ModeCommand, "Ersatz", "e", {"ESC/P", "Ersatz"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const ValueLookup found = FindValue(c.mode, ChoiceTitles(c.mode, c.raster), c.value);
+    EXPECT_EQ(found.index, -1);
+    EXPECT_EQ(found.candidates, c.candidates);
   }
 }
 

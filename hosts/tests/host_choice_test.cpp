@@ -37,5 +37,21 @@ TEST(HostChoice, OptionsWinOverTheVariableWhichIsSplitAtColons) {
   }
 }
 
+// The line names every file of the environment at once, and is left out when the
+// command line chose the printers.
+TEST(HostChoice, VirtualLineOnlyForTheEnvironmentsPrinters) {
+  EXPECT_FALSE(VirtualPrinterLine(ChooseHost({}, "")));
+  const std::vector<std::string> option{"o.json"};
+  EXPECT_FALSE(VirtualPrinterLine(ChooseHost(option, "a.json")));
+  const auto one = VirtualPrinterLine(ChooseHost({}, "a.json"));
+  ASSERT_TRUE(one);
+  EXPECT_EQ(one->key, "CliVirtualInUse");
+  EXPECT_EQ(one->files, "a.json");
+  const auto two = VirtualPrinterLine(ChooseHost({}, "a.json:/x/b\tc.json"));
+  ASSERT_TRUE(two);
+  EXPECT_EQ(two->key, "CliVirtualsInUse");
+  EXPECT_EQ(two->files, "a.json, /x/b\\x09c.json");
+}
+
 }  // namespace
 }  // namespace lx4170

@@ -139,7 +139,7 @@ std::set<std::string> CodeKeys() {
   static const std::regex literal(R"("([^"]+)\")");
   std::set<std::string> keys;
   const std::filesystem::path root(LX4170_SOURCE_DIR);
-  for (const char* layer : {"settings", "cli", "app", "dialogs"}) {
+  for (const char* layer : {"settings", "hosts", "cli", "app", "dialogs"}) {
     if (!std::filesystem::is_directory(root / layer)) {
       continue;
     }

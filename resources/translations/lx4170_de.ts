@@ -347,9 +347,12 @@ Commands:
 %1
 Settings and their values:
 %2
-A value of length, full-cut or half-cut may be written without sign, decimals or
-unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm and +0.5
-name +0.5mm; 0 names the zero value. Letter case does not matter.
+A value of length, full-cut or half-cut may be written without sign, leading zero,
+decimals or unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm,
++0.5 and .5 name +0.5mm; 0 names the zero value. A value of power or command-mode may
+be shortened to its beginning when that names one value: esc, escp, zim, ras. Letter
+case does not matter, in settings, values and reset groups. A value with a blank goes
+in quotes: set command-mode "Zimbrel Template".
 
 Options:
   --virtual STATEFILE  use the virtual printer kept in STATEFILE (created when
@@ -382,10 +385,13 @@ Befehle:
 %1
 Einstellungen und ihre Werte:
 %2
-Ein Wert von length, full-cut oder half-cut darf ohne Vorzeichen, Nachkommastellen oder
-Einheit geschrieben werden, wenn er genau einen Wert bezeichnet: 1%, +1 und 1.0% stehen
-für +1.0%; 0.5mm und +0.5 für +0.5mm; 0 für den Nullwert. Groß- und Kleinschreibung
-spielt keine Rolle.
+Ein Wert von length, full-cut oder half-cut darf ohne Vorzeichen, führende Null,
+Nachkommastellen oder Einheit geschrieben werden, wenn er genau einen Wert bezeichnet:
+1%, +1 und 1.0% stehen für +1.0%; 0.5mm, +0.5 und .5 für +0.5mm; 0 für den Nullwert.
+Ein Wert von power oder command-mode darf auf seinen Anfang gekürzt werden, wenn dieser
+genau einen Wert bezeichnet: esc, escp, zim, ras. Groß- und Kleinschreibung spielt keine
+Rolle, bei Einstellungen, Werten und Rücksetzgruppen. Ein Wert mit Leerzeichen steht in
+Anführungszeichen: set command-mode "Zimbrel Template".
 
 Optionen:
   --virtual ZUSTANDSDATEI  den virtuellen Drucker aus ZUSTANDSDATEI verwenden (wird
@@ -464,8 +470,8 @@ zu tun: 0, mit einer Zeile auf der Standardfehlerausgabe. Jedes --json-Objekt tr
         <translation>keine Meldungen in der Sprache '%1', Englisch wird verwendet; die Sprachen sind: %2</translation>
     </message>
     <message id="CliVirtualInUse">
-        <source>using the virtual printer kept in %1</source>
-        <translation>der virtuelle Drucker aus %1 wird verwendet</translation>
+        <source>using the virtual printer kept in %1 (LX4170_VIRTUAL_PRINTER)</source>
+        <translation>der virtuelle Drucker aus %1 wird verwendet (LX4170_VIRTUAL_PRINTER)</translation>
     </message>
     <message id="CliVirtualStateUnusable">
         <source>cannot use the virtual printer: %1</source>
@@ -616,12 +622,12 @@ zu tun: 0, mit einer Zeile auf der Standardfehlerausgabe. Jedes --json-Objekt tr
         <translation>Sie dürfen sein USB-Gerät %1 nicht öffnen (Eigentümer %2, Gruppe %3, Modus %4): %5</translation>
     </message>
     <message id="DoctorFixInstallRule">
-        <source>install the udev rule (the lx4170-settings package does), then run: %1</source>
-        <translation>installieren Sie die udev-Regel (das Paket lx4170-settings tut es), dann führen Sie aus: %1</translation>
+        <source>install the udev rule (the lx4170-settings package does), then run as root: %1</source>
+        <translation>installieren Sie die udev-Regel (das Paket lx4170-settings tut es), dann führen Sie als root aus: %1</translation>
     </message>
     <message id="DoctorFixReload">
-        <source>the udev rule is installed but has not reached the device; run: %1, or plug the printer in again; the rule gives access to the user at the computer's own screen and keyboard only</source>
-        <translation>die udev-Regel ist installiert, hat das Gerät aber nicht erreicht; führen Sie aus: %1, oder stecken Sie den Drucker neu ein; die Regel gibt nur dem Benutzer an Bildschirm und Tastatur des Rechners selbst Zugriff</translation>
+        <source>the udev rule is installed but has not reached the device; run as root: %1, or plug the printer in again; the rule gives access to the user at the computer's own screen and keyboard only</source>
+        <translation>die udev-Regel ist installiert, hat das Gerät aber nicht erreicht; führen Sie als root aus: %1, oder stecken Sie den Drucker neu ein; die Regel gibt nur dem Benutzer an Bildschirm und Tastatur des Rechners selbst Zugriff</translation>
     </message>
     <message id="DoctorCannotOpen">
         <source>its USB device %1 cannot be opened (code %2): unplug the printer and plug it in again</source>
@@ -632,8 +638,8 @@ zu tun: 0, mit einer Zeile auf der Standardfehlerausgabe. Jedes --json-Objekt tr
         <translation>die udev-Regel ist installiert: %1</translation>
     </message>
     <message id="DoctorRuleMissing">
-        <source>the udev rule %1 is not installed, so only root may open the printer: install the lx4170-settings package, then run: %2</source>
-        <translation>die udev-Regel %1 ist nicht installiert, daher darf nur root den Drucker öffnen: installieren Sie das Paket lx4170-settings, dann führen Sie aus: %2</translation>
+        <source>the udev rule %1 is not installed, so only root may open the printer: install the lx4170-settings package, then run as root: %2</source>
+        <translation>die udev-Regel %1 ist nicht installiert, daher darf nur root den Drucker öffnen: installieren Sie das Paket lx4170-settings, dann führen Sie als root aus: %2</translation>
     </message>
     <message id="DoctorDriverBound">
         <source>the kernel driver %1 is bound to its printer interface: that is fine, it is detached while a command talks to the printer</source>
@@ -688,8 +694,8 @@ zu tun: 0, mit einer Zeile auf der Standardfehlerausgabe. Jedes --json-Objekt tr
         <translation>Druckerwarteschlange des Modells installiert: %1 (das Fenster bietet sie an)</translation>
     </message>
     <message id="DoctorNoQueue">
-        <source>no print queue of the model is installed, so the window has no printer to choose: add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</source>
-        <translation>keine Druckerwarteschlange des Modells ist installiert, daher hat das Fenster keinen Drucker zur Auswahl: richten Sie den Drucker in den Druckereinstellungen des Systems mit einem Treiber ein, dessen Hersteller und Modell mit %1 beginnt, oder starten Sie das Fenster als: lx4170-settings "%1"</translation>
+        <source>no print queue of the model is installed; only the window's printer name needs one: start the window as lx4170-settings "%1", or add the printer in the system's printer settings with a driver whose make and model begins with %1</source>
+        <translation>keine Druckerwarteschlange des Modells ist installiert; nur der Druckername des Fensters braucht eine: starten Sie das Fenster als lx4170-settings "%1", oder richten Sie den Drucker in den Druckereinstellungen des Systems mit einem Treiber ein, dessen Hersteller und Modell mit %1 beginnt</translation>
     </message>
     <message id="DoctorNoPrintSystem">
         <source>the print queues cannot be listed: the print system's library cannot be loaded (%1): install libcups2 (sudo apt install libcups2)</source>
@@ -827,8 +833,8 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
         <translation>ziehen Sie den Drucker ab und stecken Sie ihn wieder ein</translation>
     </message>
     <message id="DoctorFixRuleMissing">
-        <source>install the lx4170-settings package, then run: %1</source>
-        <translation>installieren Sie das Paket lx4170-settings, dann führen Sie aus: %1</translation>
+        <source>install the lx4170-settings package, then run as root: %1</source>
+        <translation>installieren Sie das Paket lx4170-settings, dann führen Sie als root aus: %1</translation>
     </message>
     <message id="DoctorFixWaitForJob">
         <source>wait until it has finished (lpstat -o lists the jobs), then try again</source>
@@ -843,8 +849,8 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
         <translation>warten Sie, bis es fertig ist, dann versuchen Sie es erneut</translation>
     </message>
     <message id="DoctorFixAddQueue">
-        <source>add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</source>
-        <translation>richten Sie den Drucker in den Druckereinstellungen des Systems mit einem Treiber ein, dessen Hersteller und Modell mit %1 beginnt, oder starten Sie das Fenster als: lx4170-settings "%1"</translation>
+        <source>start the window as lx4170-settings "%1", or add the printer in the system's printer settings with a driver whose make and model begins with %1</source>
+        <translation>starten Sie das Fenster als lx4170-settings "%1", oder richten Sie den Drucker in den Druckereinstellungen des Systems mit einem Treiber ein, dessen Hersteller und Modell mit %1 beginnt</translation>
     </message>
     <message id="CliArgumentsGet">
         <source>[SETTING...]</source>
@@ -1071,6 +1077,22 @@ LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI arbeitet mit einem virtuellen Drucker statt
     <message id="StatusChosenConnected">
         <source>The chosen printer is connected</source>
         <translation>Der gewählte Drucker ist angeschlossen</translation>
+    </message>
+    <message id="CliValueAmbiguous">
+        <source>'%1' could be more than one value of %2: %3; write more of it</source>
+        <translation>'%1' kann mehr als ein Wert von %2 sein: %3; schreiben Sie mehr davon</translation>
+    </message>
+    <message id="CliQuoteTheValue">
+        <source>wrong arguments for 'set': it takes one value, and a value with a blank goes in quotes: lx4170ctl set %1 "%2"</source>
+        <translation>falsche Argumente für 'set': es nimmt einen Wert, und ein Wert mit Leerzeichen steht in Anführungszeichen: lx4170ctl set %1 "%2"</translation>
+    </message>
+    <message id="CliNoPrinter">
+        <source>no %1 is connected by USB; lx4170ctl list shows what is connected, lx4170ctl doctor says why, and lx4170ctl --virtual FILE get tries the tool without a printer</source>
+        <translation>kein %1 ist über USB angeschlossen; lx4170ctl list zeigt, was angeschlossen ist, lx4170ctl doctor sagt, warum, und lx4170ctl --virtual DATEI get probiert das Programm ohne Drucker aus</translation>
+    </message>
+    <message id="CliVirtualsInUse">
+        <source>using the virtual printers kept in %1 (LX4170_VIRTUAL_PRINTER)</source>
+        <translation>die virtuellen Drucker aus %1 werden verwendet (LX4170_VIRTUAL_PRINTER)</translation>
     </message>
 </context>
 </TS>

@@ -347,9 +347,12 @@ Commands:
 %1
 Settings and their values:
 %2
-A value of length, full-cut or half-cut may be written without sign, decimals or
-unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm and +0.5
-name +0.5mm; 0 names the zero value. Letter case does not matter.
+A value of length, full-cut or half-cut may be written without sign, leading zero,
+decimals or unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm,
++0.5 and .5 name +0.5mm; 0 names the zero value. A value of power or command-mode may
+be shortened to its beginning when that names one value: esc, escp, zim, ras. Letter
+case does not matter, in settings, values and reset groups. A value with a blank goes
+in quotes: set command-mode "Zimbrel Template".
 
 Options:
   --virtual STATEFILE  use the virtual printer kept in STATEFILE (created when
@@ -382,9 +385,12 @@ Commands:
 %1
 Settings and their values:
 %2
-A value of length, full-cut or half-cut may be written without sign, decimals or
-unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm and +0.5
-name +0.5mm; 0 names the zero value. Letter case does not matter.
+A value of length, full-cut or half-cut may be written without sign, leading zero,
+decimals or unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm,
++0.5 and .5 name +0.5mm; 0 names the zero value. A value of power or command-mode may
+be shortened to its beginning when that names one value: esc, escp, zim, ras. Letter
+case does not matter, in settings, values and reset groups. A value with a blank goes
+in quotes: set command-mode "Zimbrel Template".
 
 Options:
   --virtual STATEFILE  use the virtual printer kept in STATEFILE (created when
@@ -460,8 +466,8 @@ error. Every --json object carries "schema": 1, the version of its shape.</trans
         <translation>no messages in the language '%1', using English; the languages are: %2</translation>
     </message>
     <message id="CliVirtualInUse">
-        <source>using the virtual printer kept in %1</source>
-        <translation>using the virtual printer kept in %1</translation>
+        <source>using the virtual printer kept in %1 (LX4170_VIRTUAL_PRINTER)</source>
+        <translation>using the virtual printer kept in %1 (LX4170_VIRTUAL_PRINTER)</translation>
     </message>
     <message id="CliVirtualStateUnusable">
         <source>cannot use the virtual printer: %1</source>
@@ -612,12 +618,12 @@ error. Every --json object carries "schema": 1, the version of its shape.</trans
         <translation>you may not open its USB device %1 (owner %2, group %3, mode %4): %5</translation>
     </message>
     <message id="DoctorFixInstallRule">
-        <source>install the udev rule (the lx4170-settings package does), then run: %1</source>
-        <translation>install the udev rule (the lx4170-settings package does), then run: %1</translation>
+        <source>install the udev rule (the lx4170-settings package does), then run as root: %1</source>
+        <translation>install the udev rule (the lx4170-settings package does), then run as root: %1</translation>
     </message>
     <message id="DoctorFixReload">
-        <source>the udev rule is installed but has not reached the device; run: %1, or plug the printer in again; the rule gives access to the user at the computer's own screen and keyboard only</source>
-        <translation>the udev rule is installed but has not reached the device; run: %1, or plug the printer in again; the rule gives access to the user at the computer's own screen and keyboard only</translation>
+        <source>the udev rule is installed but has not reached the device; run as root: %1, or plug the printer in again; the rule gives access to the user at the computer's own screen and keyboard only</source>
+        <translation>the udev rule is installed but has not reached the device; run as root: %1, or plug the printer in again; the rule gives access to the user at the computer's own screen and keyboard only</translation>
     </message>
     <message id="DoctorCannotOpen">
         <source>its USB device %1 cannot be opened (code %2): unplug the printer and plug it in again</source>
@@ -628,8 +634,8 @@ error. Every --json object carries "schema": 1, the version of its shape.</trans
         <translation>the udev rule is installed: %1</translation>
     </message>
     <message id="DoctorRuleMissing">
-        <source>the udev rule %1 is not installed, so only root may open the printer: install the lx4170-settings package, then run: %2</source>
-        <translation>the udev rule %1 is not installed, so only root may open the printer: install the lx4170-settings package, then run: %2</translation>
+        <source>the udev rule %1 is not installed, so only root may open the printer: install the lx4170-settings package, then run as root: %2</source>
+        <translation>the udev rule %1 is not installed, so only root may open the printer: install the lx4170-settings package, then run as root: %2</translation>
     </message>
     <message id="DoctorDriverBound">
         <source>the kernel driver %1 is bound to its printer interface: that is fine, it is detached while a command talks to the printer</source>
@@ -684,8 +690,8 @@ error. Every --json object carries "schema": 1, the version of its shape.</trans
         <translation>print queue of the model installed: %1 (the window offers it)</translation>
     </message>
     <message id="DoctorNoQueue">
-        <source>no print queue of the model is installed, so the window has no printer to choose: add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</source>
-        <translation>no print queue of the model is installed, so the window has no printer to choose: add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</translation>
+        <source>no print queue of the model is installed; only the window's printer name needs one: start the window as lx4170-settings "%1", or add the printer in the system's printer settings with a driver whose make and model begins with %1</source>
+        <translation>no print queue of the model is installed; only the window's printer name needs one: start the window as lx4170-settings "%1", or add the printer in the system's printer settings with a driver whose make and model begins with %1</translation>
     </message>
     <message id="DoctorNoPrintSystem">
         <source>the print queues cannot be listed: the print system's library cannot be loaded (%1): install libcups2 (sudo apt install libcups2)</source>
@@ -822,8 +828,8 @@ printer's; with --check only show what would change</translation>
         <translation>unplug the printer and plug it in again</translation>
     </message>
     <message id="DoctorFixRuleMissing">
-        <source>install the lx4170-settings package, then run: %1</source>
-        <translation>install the lx4170-settings package, then run: %1</translation>
+        <source>install the lx4170-settings package, then run as root: %1</source>
+        <translation>install the lx4170-settings package, then run as root: %1</translation>
     </message>
     <message id="DoctorFixWaitForJob">
         <source>wait until it has finished (lpstat -o lists the jobs), then try again</source>
@@ -838,8 +844,8 @@ printer's; with --check only show what would change</translation>
         <translation>wait until it has finished, then try again</translation>
     </message>
     <message id="DoctorFixAddQueue">
-        <source>add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</source>
-        <translation>add the printer in the system's printer settings with a driver whose make and model begins with %1, or start the window as: lx4170-settings "%1"</translation>
+        <source>start the window as lx4170-settings "%1", or add the printer in the system's printer settings with a driver whose make and model begins with %1</source>
+        <translation>start the window as lx4170-settings "%1", or add the printer in the system's printer settings with a driver whose make and model begins with %1</translation>
     </message>
     <message id="CliArgumentsGet">
         <source>[SETTING...]</source>
@@ -1066,6 +1072,22 @@ LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on 
     <message id="StatusChosenConnected">
         <source>The chosen printer is connected</source>
         <translation>The chosen printer is connected</translation>
+    </message>
+    <message id="CliValueAmbiguous">
+        <source>'%1' could be more than one value of %2: %3; write more of it</source>
+        <translation>'%1' could be more than one value of %2: %3; write more of it</translation>
+    </message>
+    <message id="CliQuoteTheValue">
+        <source>wrong arguments for 'set': it takes one value, and a value with a blank goes in quotes: lx4170ctl set %1 "%2"</source>
+        <translation>wrong arguments for 'set': it takes one value, and a value with a blank goes in quotes: lx4170ctl set %1 "%2"</translation>
+    </message>
+    <message id="CliNoPrinter">
+        <source>no %1 is connected by USB; lx4170ctl list shows what is connected, lx4170ctl doctor says why, and lx4170ctl --virtual FILE get tries the tool without a printer</source>
+        <translation>no %1 is connected by USB; lx4170ctl list shows what is connected, lx4170ctl doctor says why, and lx4170ctl --virtual FILE get tries the tool without a printer</translation>
+    </message>
+    <message id="CliVirtualsInUse">
+        <source>using the virtual printers kept in %1 (LX4170_VIRTUAL_PRINTER)</source>
+        <translation>using the virtual printers kept in %1 (LX4170_VIRTUAL_PRINTER)</translation>
     </message>
 </context>
 </TS>

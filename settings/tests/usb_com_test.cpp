@@ -1001,7 +1001,12 @@ TEST_P(NoEntrySelectedTest, TestPrintSendsNothingAndAsksForAValue) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Adjustments, NoEntrySelectedTest,
-                         ::testing::Values(ModeLength, ModeFullcut, ModeHalfcut));
+                         ::testing::Values(ModeLength, ModeFullcut, ModeHalfcut),
+                         [](const auto& test) {
+                           return test.param == ModeLength    ? "Length"
+                                  : test.param == ModeFullcut ? "Fullcut"
+                                                              : "Halfcut";
+                         });
 
 TEST_F(ServiceTest, AValueWithoutEntryCanBeReplacedByChoosingOne) {
   // Read a value that has no entry, then choose one and apply it.

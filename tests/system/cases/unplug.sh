@@ -26,7 +26,7 @@ fi
 
 ctl away get power --json
 expect_status 1 "get with no printer"
-expect_json away /errors/0/key GettingGetCommandError
+expect_json away /errors/0/key CliNoPrinter
 expect_json away /errors/0/code 0
 
 # Plugged back in, the printer answers at once and holds other values: a reply left

@@ -311,9 +311,9 @@ TEST_F(DoctorTest, APrintSystemThatCannotBeLoadedIsANoteWithItsReason) {
   EXPECT_EQ(findings.back().verdict, Verdict::kNote);
   EXPECT_EQ(findings.back().text,
             "the print queues cannot be listed: the print system's library cannot be loaded "
-            "(libcups.so.2: cannot open shared object file): install libcups2 (sudo apt install "
-            "libcups2)");
-  EXPECT_EQ(findings.back().fix, "install libcups2 (sudo apt install libcups2)");
+            "(libcups.so.2: cannot open shared object file): install libcups2 (as root: apt "
+            "install libcups2)");
+  EXPECT_EQ(findings.back().fix, "install libcups2 (as root: apt install libcups2)");
 }
 
 }  // namespace

@@ -1562,7 +1562,8 @@ TEST_F(Lx4170ctl, OnlyTheDoctorLoadsThePrintSystemLibrary) {
                        "cannot be loaded (" +
                            (lib / "libcups.so.2").string()))
       << broken.out;
-  EXPECT_TRUE(Contains(broken.out, "install libcups2 (sudo apt install libcups2)")) << broken.out;
+  EXPECT_TRUE(Contains(broken.out, "install libcups2 (as root: apt install libcups2)"))
+      << broken.out;
   EXPECT_TRUE(Contains(broken.out, "ok: the virtual printer answers")) << broken.out;
 }
 

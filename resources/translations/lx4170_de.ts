@@ -698,12 +698,12 @@ zu tun: 0, mit einer Zeile auf der Standardfehlerausgabe. Jedes --json-Objekt tr
         <translation>keine Druckerwarteschlange des Modells ist installiert; nur der Druckername des Fensters braucht eine: starten Sie das Fenster als lx4170-settings "%1", oder richten Sie den Drucker in den Druckereinstellungen des Systems mit einem Treiber ein, dessen Hersteller und Modell mit %1 beginnt</translation>
     </message>
     <message id="DoctorNoPrintSystem">
-        <source>the print queues cannot be listed: the print system's library cannot be loaded (%1): install libcups2 (sudo apt install libcups2)</source>
-        <translation>die Druckerwarteschlangen lassen sich nicht auflisten: die Bibliothek des Drucksystems lässt sich nicht laden (%1): installieren Sie libcups2 (sudo apt install libcups2)</translation>
+        <source>the print queues cannot be listed: the print system's library cannot be loaded (%1): install libcups2 (as root: apt install libcups2)</source>
+        <translation>die Druckerwarteschlangen lassen sich nicht auflisten: die Bibliothek des Drucksystems lässt sich nicht laden (%1): installieren Sie libcups2 (als root: apt install libcups2)</translation>
     </message>
     <message id="DoctorFixInstallPrintSystem">
-        <source>install libcups2 (sudo apt install libcups2)</source>
-        <translation>installieren Sie libcups2 (sudo apt install libcups2)</translation>
+        <source>install libcups2 (as root: apt install libcups2)</source>
+        <translation>installieren Sie libcups2 (als root: apt install libcups2)</translation>
     </message>
     <message id="CliHelpList">
         <source>list the printers of this model: bus, address, serial number

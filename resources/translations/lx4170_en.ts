@@ -694,12 +694,12 @@ error. Every --json object carries "schema": 1, the version of its shape.</trans
         <translation>no print queue of the model is installed; only the window's printer name needs one: start the window as lx4170-settings "%1", or add the printer in the system's printer settings with a driver whose make and model begins with %1</translation>
     </message>
     <message id="DoctorNoPrintSystem">
-        <source>the print queues cannot be listed: the print system's library cannot be loaded (%1): install libcups2 (sudo apt install libcups2)</source>
-        <translation>the print queues cannot be listed: the print system's library cannot be loaded (%1): install libcups2 (sudo apt install libcups2)</translation>
+        <source>the print queues cannot be listed: the print system's library cannot be loaded (%1): install libcups2 (as root: apt install libcups2)</source>
+        <translation>the print queues cannot be listed: the print system's library cannot be loaded (%1): install libcups2 (as root: apt install libcups2)</translation>
     </message>
     <message id="DoctorFixInstallPrintSystem">
-        <source>install libcups2 (sudo apt install libcups2)</source>
-        <translation>install libcups2 (sudo apt install libcups2)</translation>
+        <source>install libcups2 (as root: apt install libcups2)</source>
+        <translation>install libcups2 (as root: apt install libcups2)</translation>
     </message>
     <message id="CliHelpList">
         <source>list the printers of this model: bus, address, serial number

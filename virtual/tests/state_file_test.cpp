@@ -106,13 +106,13 @@ TEST(HostileStateFile, IsRefusedAtOnceNamingItAndNothingIsTouched) {
          WriteFile(dir / "p.json", std::string("{\"settings\": {}}\n\0", 18));
          return dir / "p.json";
        },
-       false, "malformed JSON: a NUL byte at offset 17"},
+       false, "malformed JSON at line 2, column 1: a NUL byte"},
       {"trailing junk",
        [](const fs::path& dir) {
          WriteFile(dir / "p.json", "{\"settings\": {}} }junk");
          return dir / "p.json";
        },
-       false, "malformed JSON: "},
+       false, "malformed JSON at line "},
       {"link to nothing",
        [](const fs::path& dir) {
          fs::create_symlink(dir / "gone.json", dir / "p.json");

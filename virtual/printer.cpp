@@ -159,8 +159,7 @@ std::string FileWireLog::Append(std::string_view text) {
       if (!locked && lock_waited_ >= kStateFileLockWait) {
         gave_up_ = true;
         return "another program has held its lock for " +
-               std::to_string(kStateFileLockWait.count()) +
-               " seconds; the lines of this run are not written";
+               std::to_string(kStateFileLockWait.count()) + " seconds";
       }
       if (!locked) {
         const auto start = std::chrono::steady_clock::now();

@@ -130,6 +130,40 @@ JsonProblem SyntaxProblem(const Json::parse_error& error) {
   return problem;
 }
 
+// Where a number too large for a double is: the parser's events say where it failed.
+JsonProblem NumberProblem(std::string_view text) {
+  struct Events : nlohmann::json_sax<Json> {
+    std::size_t position = 0;
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool end_object() override { return true; }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t at, const std::string&,
+                     const nlohmann::detail::exception&) override {
+      position = at;
+      return false;
+    }
+  } events;
+  Json::sax_parse(text, &events);
+  std::size_t line = 1;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i + 1 < events.position && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      start = i + 1;
+    }
+  }
+  return JsonProblem{line, events.position - start, "a number too large", std::nullopt};
+}
+
 }  // namespace
 
 std::string JsonProblem::Text() const {
@@ -146,6 +180,10 @@ JsonDocument ParseJsonDocument(std::string_view text) {
     document.value = Json::parse(text);
   } catch (const Json::parse_error& error) {
     document.problem = SyntaxProblem(error);
+    return document;
+  } catch (const Json::exception&) {
+    document.value = Json();
+    document.problem = NumberProblem(text);
     return document;
   }
   if (scan.duplicate) {

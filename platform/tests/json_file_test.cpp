@@ -51,6 +51,7 @@ TEST(JsonDocument, WhatBreaksTheRuleIsRefusedNamingLineAndColumn) {
        16, "a NUL byte", std::nullopt},
       {"a second object", "{\"power\": \"ON\"}\n{\"power\": \"OFF\"}", 2, 1,
        "syntax error while parsing value - unexpected '{'; expected end of input", std::nullopt},
+      {"a number too large", "{\"power\": [1,\n 2E444]}", 2, 6, "a number too large", std::nullopt},
       {"cut short", "{\n  \"power\": \"ON\",\n", 3, 1, "syntax error while parsing object key",
        std::nullopt},
       // The parser's message without the text it last read, so without escapes of its own.

@@ -102,10 +102,20 @@ ProfileRead ReadProfile(const std::string& path) {
     read.problem = ProfileRead::Problem::kTooLarge;
     return read;
   }
-  if (!standardInput) {
+  // A FIFO is opened again, blocking, to wait for its writer, as a reader of one does.
+  if (!standardInput && S_ISFIFO(st.st_mode)) {
+    opened = Fd(::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC));
+    struct stat again {};
+    if (!opened.valid() || ::fstat(opened.get(), &again) != 0 || again.st_dev != st.st_dev ||
+        again.st_ino != st.st_ino) {
+      read.problem = ProfileRead::Problem::kSystem;
+      read.error = opened.valid() ? ENOENT : errno;
+      return read;
+    }
+  } else if (!standardInput) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   }
-  switch (ReadJsonFile(fd, read.text)) {
+  switch (ReadJsonFile(standardInput ? STDIN_FILENO : opened.get(), read.text)) {
     case JsonRead::kWhole:
       break;
     case JsonRead::kTooLarge:

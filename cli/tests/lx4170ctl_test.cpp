@@ -11,6 +11,7 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1117,6 +1118,20 @@ TEST_F(Lx4170ctl, WhatGetJsonPrintedIsAProfile) {
   for (const std::string& line : Wire()) {
     EXPECT_FALSE(line.starts_with("out 55 0B 03")) << "a set command: " << line;
   }
+}
+
+// A named FIFO is read as a reader of one does: it waits for the writer.
+TEST_F(Lx4170ctl, AProfileIsReadFromAFifoWhoseWriterComesLater) {
+  const fs::path fifo = dir_ / "profile.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&fifo] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WriteFile(fifo, R"({"power": "ON"})");
+  });
+  const Result r = Ctl({"apply", fifo.string()});
+  writer.join();
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(Stored("power"), 1);
 }
 
 TEST_F(Lx4170ctl, ProfileThatIsNotOneIsRefusedAndNothingIsWritten) {

@@ -547,8 +547,8 @@ std::string KeepOwner(int fd, const struct stat& loaded, const Problems& problem
                    GroupName(now.st_gid) + ", mode " + Format("%04o", static_cast<unsigned>(mode)) +
                    ") and " + UserName(loaded.st_uid) +
                    ", who owns it, could no longer read it; let " + UserName(loaded.st_uid) +
-                   " make the change, or give the file's group read access and its owner "
-                   "that group");
+                   " make the change, or let " + UserName(loaded.st_uid) +
+                   " read it through its group (" + GroupName(loaded.st_gid) + ", with chmod g+r)");
   }
   return "";
 }

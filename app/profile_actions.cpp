@@ -15,6 +15,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "app/main_controller_parts.h"
@@ -150,25 +151,65 @@ void Kriv_MainController::applySettings() {
   auto text = [this](std::string_view key) {
     return ToQString(environment_.strings.localizedString(key));
   };
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    inform(text("CliProfileUnreadable").arg(path, file.errorString()), QMessageBox::Warning);
-    return;
+  const ProfileRead read = ReadProfile(QFile::encodeName(path).toStdString());
+  const QString shown = ToQString(EscapeControls(QFile::encodeName(path).toStdString()));
+  switch (read.problem) {
+    case ProfileRead::Problem::kNone:
+      break;
+    case ProfileRead::Problem::kSystem:
+      inform(text("CliProfileUnreadable").arg(shown, ToQString(std::strerror(read.error))),
+             QMessageBox::Warning);
+      return;
+    case ProfileRead::Problem::kFolder:
+      inform(text("CliProfileFolder").arg(shown), QMessageBox::Warning);
+      return;
+    case ProfileRead::Problem::kNotAFile:
+      inform(text("CliProfileNotAFile").arg(shown), QMessageBox::Warning);
+      return;
+    case ProfileRead::Problem::kTooLarge:
+      inform(text("CliProfileTooLarge").arg(shown), QMessageBox::Warning);
+      return;
   }
-  const QByteArray bytes = file.readAll();
-  const ParsedProfile profile =
-      ParseProfile(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  const ParsedProfile profile = ParseProfile(read.text);
   QStringList names;
   for (const SettingName& entry : kProfileSettings) {
     names.push_back(ToQString(entry.name));
   }
+  if (profile.malformed && profile.malformed->duplicateKey) {
+    inform(text("CliProfileDuplicateKey")
+               .arg(shown, ToQString(EscapedExcerpt(*profile.malformed->duplicateKey)))
+               .arg(profile.malformed->line),
+           QMessageBox::Warning);
+    return;
+  }
+  if (profile.malformed) {
+    inform(text("CliProfileMalformed")
+               .arg(shown)
+               .arg(profile.malformed->line)
+               .arg(profile.malformed->column)
+               .arg(ToQString(EscapeControls(profile.malformed->what))),
+           QMessageBox::Warning);
+    return;
+  }
+  if (profile.failedRead) {
+    QStringList unread;
+    for (const std::string& name : *profile.failedRead) {
+      unread.push_back(ToQString(name));
+    }
+    inform(
+        unread.isEmpty()
+            ? text("CliProfileFromFailedRead").arg(shown)
+            : text("CliProfileFromFailedReadNotRead").arg(shown, unread.join(QStringLiteral(", "))),
+        QMessageBox::Warning);
+    return;
+  }
   if (profile.notAnObject) {
-    inform(text("CliProfileNotAnObject").arg(path), QMessageBox::Warning);
+    inform(text("CliProfileNotAnObject").arg(shown), QMessageBox::Warning);
     return;
   }
   if (profile.otherSchema) {
     inform(text("CliProfileSchemaUnknown")
-               .arg(path, ToQString(EscapeControls(*profile.otherSchema)))
+               .arg(shown, ToQString(EscapedExcerpt(*profile.otherSchema)))
                .arg(kProfileSchema),
            QMessageBox::Warning);
     return;
@@ -176,10 +217,10 @@ void Kriv_MainController::applySettings() {
   if (!profile.unknownKeys.empty()) {
     QStringList unknown;
     for (const std::string& key : profile.unknownKeys) {
-      unknown.push_back(ToQString(EscapeControls(key)));
+      unknown.push_back(ToQString(EscapedExcerpt(key)));
     }
     inform(text("CliProfileUnknownKeys")
-               .arg(path, unknown.join(QStringLiteral(", ")), names.join(QStringLiteral(", "))),
+               .arg(shown, unknown.join(QStringLiteral(", ")), names.join(QStringLiteral(", "))),
            QMessageBox::Warning);
     return;
   }
@@ -197,7 +238,7 @@ void Kriv_MainController::applySettings() {
           std::find_if(kProfileSettings.begin(), kProfileSettings.end(),
                        [&value](const SettingName& n) { return n.mode == value.mode; });
       inform(text("CliValueNotInList")
-                 .arg(ToQString(EscapeControls(value.value)), ToQString(name->name),
+                 .arg(ToQString(EscapedExcerpt(value.value)), ToQString(name->name),
                       titles.join(QStringLiteral(", "))),
              QMessageBox::Warning);
       return;

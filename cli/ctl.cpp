@@ -198,7 +198,7 @@ Arguments ParseArguments(std::span<char*> argv) {
         value = argv[++i];
       }
       if (!value || value->empty()) {
-        fail(Msg("CliOptionNeedsValue", {std::string(name)}));
+        fail(Msg("CliOptionNeedsValue", {EscapeControls(name)}));
         continue;
       }
       if (name == "--virtual") {
@@ -217,7 +217,7 @@ Arguments ParseArguments(std::span<char*> argv) {
       }
     }
     if (flag == nullptr || value) {
-      fail(Msg("CliUnknownOption", {std::string(arg)}));
+      fail(Msg("CliUnknownOption", {EscapeControls(arg)}));
       continue;
     }
     *flag = true;
@@ -266,7 +266,7 @@ Checked CheckValue(SettingMode mode, std::string_view value, const Texts& texts,
         NameOf(mode));
   }
   if (request.index < 0) {
-    return Fail(Msg("CliValueNotInList", {EscapeControls(value), NameOf(mode), Join(titles)}),
+    return Fail(Msg("CliValueNotInList", {EscapedExcerpt(value), NameOf(mode), Join(titles)}),
                 NameOf(mode));
   }
   return Checked{std::move(request), {}, {}};
@@ -274,46 +274,51 @@ Checked CheckValue(SettingMode mode, std::string_view value, const Texts& texts,
 
 // ---- Profiles --------------------------------------------------------------------
 
-std::optional<std::string> ReadWhole(std::istream& in) {
-  std::stringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    return std::nullopt;
-  }
-  return text.str();
-}
-
 Checked CheckProfile(const std::string& file, const Texts& texts, Request request) {
-  std::optional<std::string> text;
-  std::string problem;
-  if (file == "-") {
-    text = ReadWhole(std::cin);
-    problem = std::strerror(EIO);
-  } else {
-    std::ifstream in(file, std::ios::binary);
-    if (in) {
-      text = ReadWhole(in);
-    }
-    problem = std::strerror(errno);
+  const std::string shown = EscapeControls(file);
+  const ProfileRead read = ReadProfile(file);
+  switch (read.problem) {
+    case ProfileRead::Problem::kNone:
+      break;
+    case ProfileRead::Problem::kSystem:
+      return Fail(Msg("CliProfileUnreadable", {shown, std::strerror(read.error)}));
+    case ProfileRead::Problem::kFolder:
+      return Fail(Msg("CliProfileFolder", {shown}));
+    case ProfileRead::Problem::kNotAFile:
+      return Fail(Msg("CliProfileNotAFile", {shown}));
+    case ProfileRead::Problem::kTooLarge:
+      return Fail(Msg("CliProfileTooLarge", {shown}));
   }
-  if (!text) {
-    return Fail(Msg("CliProfileUnreadable", {file, problem}));
+  const ParsedProfile profile = ParseProfile(read.text);
+  if (profile.malformed && profile.malformed->duplicateKey) {
+    return Fail(
+        Msg("CliProfileDuplicateKey", {shown, EscapedExcerpt(*profile.malformed->duplicateKey),
+                                       std::to_string(profile.malformed->line)}));
   }
-  const ParsedProfile profile = ParseProfile(*text);
+  if (profile.malformed) {
+    return Fail(Msg("CliProfileMalformed", {shown, std::to_string(profile.malformed->line),
+                                            std::to_string(profile.malformed->column),
+                                            EscapeControls(profile.malformed->what)}));
+  }
   if (profile.notAnObject) {
-    return Fail(Msg("CliProfileNotAnObject", {file}));
+    return Fail(Msg("CliProfileNotAnObject", {shown}));
   }
   // What --json printed carries the version of its shape; this tool reads its own.
   if (profile.otherSchema) {
     return Fail(Msg("CliProfileSchemaUnknown",
-                    {file, EscapeControls(*profile.otherSchema), std::to_string(kProfileSchema)}));
+                    {shown, EscapedExcerpt(*profile.otherSchema), std::to_string(kProfileSchema)}));
+  }
+  if (profile.failedRead) {
+    return profile.failedRead->empty()
+               ? Fail(Msg("CliProfileFromFailedRead", {shown}))
+               : Fail(Msg("CliProfileFromFailedReadNotRead", {shown, Join(*profile.failedRead)}));
   }
   if (!profile.unknownKeys.empty()) {
     std::vector<std::string> unknown;
     for (const std::string& key : profile.unknownKeys) {
-      unknown.push_back(EscapeControls(key));
+      unknown.push_back(EscapedExcerpt(key));
     }
-    return Fail(Msg("CliProfileUnknownKeys", {file, Join(unknown), JoinNames(kSettings)}));
+    return Fail(Msg("CliProfileUnknownKeys", {shown, Join(unknown), JoinNames(kSettings)}));
   }
   for (const ProfileValue& value : profile.values) {
     Checked checked = CheckValue(value.mode, value.value, texts, {});
@@ -686,7 +691,7 @@ Checked CheckGet(const std::vector<std::string>& operands, const Texts& /*texts*
   for (const std::string& name : operands) {
     const auto mode = Find(kSettings, name);
     if (!mode) {
-      return Fail(Msg("CliUnknownSetting", {name, JoinNames(kSettings)}));
+      return Fail(Msg("CliUnknownSetting", {EscapeControls(name), JoinNames(kSettings)}));
     }
     request.modes.push_back(*mode);
   }
@@ -713,7 +718,7 @@ Checked CheckSet(const std::vector<std::string>& operands, const Texts& texts) {
   }
   const auto mode = Find(kSettings, operands[0]);
   if (!mode) {
-    return Fail(Msg("CliUnknownSetting", {operands[0], JoinNames(kSettings)}));
+    return Fail(Msg("CliUnknownSetting", {EscapeControls(operands[0]), JoinNames(kSettings)}));
   }
   Request request;
   request.modes.push_back(*mode);
@@ -727,9 +732,10 @@ Checked CheckTestPrint(const std::vector<std::string>& operands, const Texts& te
   const auto mode = Find(kTestPrints, operands[0]);
   if (!mode) {
     if (Find(kSettings, operands[0])) {
-      return Fail(Msg("CliNoTestPrint", {operands[0], JoinNames(kTestPrints)}), operands[0]);
+      return Fail(Msg("CliNoTestPrint", {EscapeControls(operands[0]), JoinNames(kTestPrints)}),
+                  operands[0]);
     }
-    return Fail(Msg("CliUnknownSetting", {operands[0], JoinNames(kTestPrints)}));
+    return Fail(Msg("CliUnknownSetting", {EscapeControls(operands[0]), JoinNames(kTestPrints)}));
   }
   Request request;
   request.modes.push_back(*mode);
@@ -742,7 +748,8 @@ Checked CheckReset(const std::vector<std::string>& operands, const Texts& texts)
   }
   const auto mode = Find(kResetGroups, operands[0]);
   if (!mode) {
-    return Fail(Msg("CliUnknownResetGroup", {operands[0], JoinNames(kResetGroups)}));
+    return Fail(
+        Msg("CliUnknownResetGroup", {EscapeControls(operands[0]), JoinNames(kResetGroups)}));
   }
   Request request;
   request.modes.push_back(*mode);
@@ -1237,8 +1244,13 @@ PrinterRun RunOnPrinter(const Context& context, const Command& command, const Re
       printers != nullptr && !printers->store_error().empty()) {
     outcome.errors.push_back(
         {"CliVirtualStateUnusable",
-         context.texts.Tr("CliVirtualStateUnusable", {EscapeControls(printers->store_error())}),
-         std::nullopt});
+         context.texts.Tr("CliVirtualStateUnusable", {printers->store_error()}), std::nullopt});
+  }
+  if (const auto* printers = dynamic_cast<const VirtualHost*>(host.get());
+      printers != nullptr && !printers->wire_log_error().empty()) {
+    outcome.errors.push_back(
+        {"CliWireLogNotWritten",
+         context.texts.Tr("CliWireLogNotWritten", {printers->wire_log_error()}), std::nullopt});
   }
   for (const ToolError& error : outcome.errors) {
     run.err.push_back(prefix + error.message);
@@ -1407,8 +1419,7 @@ int RunCommand(Context& context, const Command& command, const Request& request)
     const StateResult state = LoadStateFile(file);
     if (!state.state) {
       return FailEarly(context, empty, "CliVirtualStateUnusable",
-                       texts.Tr("CliVirtualStateUnusable", {EscapeControls(state.error)}),
-                       kExitFailed);
+                       texts.Tr("CliVirtualStateUnusable", {state.error}), kExitFailed);
     }
     context.states.push_back(*state.state);
   }
@@ -1523,7 +1534,7 @@ int Run(const Arguments& args, const StringsTable& strings, const Texts& texts) 
   const auto command = std::find_if(kCommands.begin(), kCommands.end(),
                                     [&word](const Command& c) { return c.name == word; });
   if (command == kCommands.end()) {
-    return usage_error(Msg("CliUnknownCommand", {word}));
+    return usage_error(Msg("CliUnknownCommand", {EscapeControls(word)}));
   }
   if (args.check && command->name != "apply") {
     return usage_error(Msg("CliOptionNotForCommand", {"--check", word}));
@@ -1562,7 +1573,8 @@ int RunLx4170ctl(int argc, char** argv) {
   const QtStringsTable strings(translations);
   const Texts texts(strings);
   if (!translations.matched() && args.language) {
-    PrintError(texts.Tr("CliUnknownLanguage", {*args.language, Join(AvailableLanguages())}));
+    PrintError(texts.Tr("CliUnknownLanguage",
+                        {EscapeControls(*args.language), Join(AvailableLanguages())}));
   }
   const int status = Run(args, strings, texts);
   // Output that did not reach its file is a failure, e.g. on a full disk.

@@ -96,4 +96,15 @@ std::string EscapeControls(std::string_view text) {
   return out;
 }
 
+std::string EscapedExcerpt(std::string_view text, std::size_t max_bytes) {
+  if (text.size() <= max_bytes) {
+    return EscapeControls(text);
+  }
+  std::size_t cut = max_bytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+    --cut;
+  }
+  return EscapeControls(text.substr(0, cut)) + "\u2026";
+}
+
 }  // namespace lx4170

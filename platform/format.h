@@ -18,4 +18,8 @@ std::string VFormat(const char* format, va_list args) __attribute__((format(prin
 // or a state file goes through it before it is printed or logged.
 std::string EscapeControls(std::string_view text);
 
+// EscapeControls of at most the first `max_bytes` bytes of `text` (cut where a character
+// begins), followed by "…" when something was left out: a value quoted in a message.
+std::string EscapedExcerpt(std::string_view text, std::size_t max_bytes = 64);
+
 }  // namespace lx4170

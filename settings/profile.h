@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/json_file.h"
 #include "settings/command_set.h"
 
 namespace lx4170 {
@@ -44,16 +45,35 @@ struct ProfileValue {
 struct ParsedProfile {
   // In the order of kProfileSettings; only the settings the profile names.
   std::vector<ProfileValue> values;
-  // Not a JSON object.
+  // Not JSON by the rule of ParseJsonDocument (a key twice, nesting too deep, ...).
+  std::optional<JsonProblem> malformed;
+  // JSON, but not a JSON object.
   bool notAnObject = false;
-  // Keys that are no setting (besides "schema" and an empty "errors"), as written.
+  // A non-empty "errors": what `get --json` printed after a read that failed. The
+  // settings that were not read (null, or named by an error), in the table's order.
+  std::optional<std::vector<std::string>> failedRead;
+  // Keys that are no setting (besides "schema" and "errors"), as written.
   std::vector<std::string> unknownKeys;
   // A "schema" other than kProfileSchema, as written: a profile of another shape.
   std::optional<std::string> otherSchema;
-  bool ok() const { return !notAnObject && unknownKeys.empty() && !otherSchema; }
+  bool ok() const {
+    return !malformed && !notAnObject && !failedRead && unknownKeys.empty() && !otherSchema;
+  }
 };
 
 ParsedProfile ParseProfile(std::string_view text);
+
+// Reading a profile file: like a state file, at most kMaxJsonFileSize bytes, from a
+// regular file, a FIFO or standard input; a folder or a device is refused at once.
+struct ProfileRead {
+  enum class Problem { kNone, kSystem, kFolder, kNotAFile, kTooLarge };
+  std::string text;
+  Problem problem = Problem::kNone;
+  int error = 0;  // kSystem: the errno
+};
+
+// The profile at `path`; "-" is standard input.
+ProfileRead ReadProfile(const std::string& path);
 
 // The profile of the values shown, one line: each setting by its profile name with the
 // text shown for it (a value that could not be read as null), "schema", and an empty

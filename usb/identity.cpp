@@ -56,8 +56,13 @@ void dump(const char* label, std::span<const std::uint8_t> bytes) {
       line += i < row.size() ? Format("%02X", row[i]) : std::string("  ");
     }
     line += '\t';
+    // Bytes 14 to 7E print as themselves, but the control characters among them
+    // escaped, so that a device's text cannot act on the terminal.
     for (const std::uint8_t byte : row) {
-      line += (byte >= 0x14 && byte <= 0x7E) ? static_cast<char>(byte) : '.';
+      const char c = static_cast<char>(byte);
+      line += byte < 0x14 || byte > 0x7E ? std::string(1, '.')
+              : byte < 0x20              ? EscapeControls(std::string_view(&c, 1))
+                                         : std::string(1, c);
     }
     Tracef("%s\n", line.c_str());
   }

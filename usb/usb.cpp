@@ -114,7 +114,8 @@ bool AtLocation(UsbInterface& candidate, const USBIOContext& context) {
   }
   std::string location;
   const HostStatus status = candidate.GetLocation(location);
-  Tracef("open  GetLocation = 0x%X = %d, %s\n", Hex(status), status, location.c_str());
+  Tracef("open  GetLocation = 0x%X = %d, %s\n", Hex(status), status,
+         EscapeControls(location).c_str());
   return status == kHostSuccess && location == *context.location;
 }
 

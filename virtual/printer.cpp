@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -115,12 +116,14 @@ std::string ToMacRoman(std::string_view utf8) {
 }  // namespace
 
 void FileWireLog::Line(std::string_view line) {
+  if (gave_up_) {
+    return;
+  }
   std::string text(line);
   text += '\n';
-  if (std::string error = Append(text); !error.empty() && !failure_logged_) {
-    failure_logged_ = true;
-    Log(EscapeControls("virtual printer: cannot append to the wire log " + path_.string() + ": " +
-                       error));
+  if (std::string error = Append(text); !error.empty() && error_.empty()) {
+    error_ = EscapeControls(path_.string() + ": " + error);
+    Log("virtual printer: cannot append to the wire log " + error_);
   }
 }
 
@@ -144,19 +147,26 @@ std::string FileWireLog::Append(std::string_view text) {
     if (st.st_nlink > 1) {
       return "it has other names (hard links), and the wire log is not written into those";
     }
-    // The lock is held only for one write; a holder that never lets go costs the line.
+    // The lock is held only for one write. A holder that never lets go costs one wait
+    // of at most the state file's, and then the lines that follow.
     bool locked = false;
-    for (int wait = 0; wait < 1000 && !locked; ++wait) {
+    auto pause = std::chrono::milliseconds(1);
+    while (!locked) {
       locked = ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
       if (!locked && errno != EWOULDBLOCK && errno != EINTR) {
         return std::strerror(errno);
       }
-      if (!locked) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (!locked && lock_waited_ >= kStateFileLockWait) {
+        gave_up_ = true;
+        return "another program has held its lock for " +
+               std::to_string(kStateFileLockWait.count()) + " seconds";
       }
-    }
-    if (!locked) {
-      return "another program holds its lock";
+      if (!locked) {
+        const auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(pause);
+        lock_waited_ += std::chrono::steady_clock::now() - start;
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+      }
     }
     // Rotated by another process meanwhile: append to the file that has the name.
     struct stat named {};
@@ -175,10 +185,15 @@ std::string FileWireLog::Append(std::string_view text) {
       }
       continue;
     }
-    // One write per line, so that readers never see part of one.
+    // One write per line, so that readers never see part of one; a part written on a
+    // full disk is cut off again, so that the next line does not join it.
     const ssize_t written = ::write(fd.get(), text.data(), text.size());
     if (written != static_cast<ssize_t>(text.size())) {
-      return written < 0 ? std::strerror(errno) : "the disk is full";
+      const std::string error = written < 0 ? std::strerror(errno) : "the disk is full";
+      if (written > 0 && ::ftruncate(fd.get(), st.st_size) != 0) {
+        return error + "; a part of a line is left: " + std::strerror(errno);
+      }
+      return error;
     }
     return "";
   }

@@ -28,7 +28,9 @@ class WireLog {
 // lock, so that the lines of several processes do not mix. The file is never opened
 // through a symbolic link, and only a regular file with no other name (hard link) is
 // written; past kMaxWireLogSize it is renamed to PATH.1 (replacing an older one) and
-// the file begun again. A failure to append is logged once.
+// the file begun again. A line that cannot be written whole is not written. The lock is
+// waited for at most kStateFileLockWait over the object's life (one command's): then
+// no more lines are written. A failure to append is logged once and kept in error().
 class FileWireLog : public WireLog {
  public:
   static constexpr std::uintmax_t kMaxWireLogSize = 16 * 1024 * 1024;
@@ -37,13 +39,18 @@ class FileWireLog : public WireLog {
       : path_(std::move(path)), max_size_(max_size) {}
   void Line(std::string_view line) override;
 
+  // The first failure to append, naming the file, escaped; empty when none.
+  const std::string& error() const { return error_; }
+
  private:
   // An empty string when the line was appended, otherwise what went wrong.
   std::string Append(std::string_view text);
 
   std::filesystem::path path_;
   std::uintmax_t max_size_;
-  bool failure_logged_ = false;
+  std::string error_;
+  std::chrono::steady_clock::duration lock_waited_{};
+  bool gave_up_ = false;
 };
 
 // Keeps the lines in memory (tests).

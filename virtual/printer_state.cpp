@@ -3,7 +3,8 @@
 #include "virtual/printer_state.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,7 +13,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <climits>
 #include <cstring>
@@ -30,7 +30,7 @@
 namespace lx4170 {
 namespace {
 
-using Json = nlohmann::json;
+using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
 
 // A string descriptor holds at most 126 UTF-16 code units.
@@ -237,7 +237,7 @@ class Reader {
   std::string error_;
 };
 
-constexpr std::chrono::seconds kLockWait{10};
+constexpr std::chrono::seconds kLockWait = kStateFileLockWait;
 constexpr int kAttempts = 100;  // opens of a file that other processes keep replacing
 
 bool WriteAll(int fd, std::string_view text) {
@@ -377,21 +377,15 @@ std::string OpenChecked(const fs::path& resolved, const Problems& problem, Fd& f
 
 // The whole file, at most one byte more than a state file may have.
 std::string ReadChecked(int fd, const Problems& problem, std::string& text) {
-  char buffer[4096];
-  while (text.size() <= kMaxStateFileSize) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n < 0) {
-      return problem(kCannotRead, errno);
-    }
-    if (n == 0) {
+  switch (ReadJsonFile(fd, text)) {
+    case JsonRead::kWhole:
       return "";
-    }
-    text.append(buffer, static_cast<std::size_t>(n));
+    case JsonRead::kTooLarge:
+      return problem(std::string(kCannotRead) + ": it is larger than 1 MiB");
+    case JsonRead::kFailed:
+      break;
   }
-  return problem(std::string(kCannotRead) + ": it is larger than 1 MiB");
+  return problem(kCannotRead, errno);
 }
 
 StateResult Parse(std::string_view text, const Problems& problem, const fs::path& resolved) {
@@ -402,40 +396,103 @@ StateResult Parse(std::string_view text, const Problems& problem, const fs::path
   return result;
 }
 
-// A temporary file beside `resolved`, created exclusively: NAME.tmp-PID-RANDOM.
+constexpr std::string_view kTemporaryInfix = ".tmp-";
+constexpr std::size_t kTemporaryDigits = 16;
+
+// A temporary file beside `resolved`, created exclusively (NAME.tmp-16 hex digits) and
+// locked (flock) by its writer until it has been renamed or removed: a temporary file
+// that nobody holds locked was left by a writer that died.
 Fd CreateTemporary(const fs::path& resolved, mode_t mode, fs::path& temporary) {
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::uint64_t number = (std::uint64_t{random()} << 32) ^ random();
     temporary = resolved;
-    temporary += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(random());
+    temporary +=
+        std::string(kTemporaryInfix) + Format("%016llx", static_cast<unsigned long long>(number));
     Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (fd.valid() || errno != EEXIST) {
+    if (!fd.valid() && errno != EEXIST) {
+      return fd;
+    }
+    // Another process may take it for a dead writer's before the lock is held: then it
+    // holds the lock, or has removed the name.
+    struct stat mine {};
+    struct stat named {};
+    if (fd.valid() && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::fstat(fd.get(), &mine) == 0 &&
+        ::lstat(temporary.c_str(), &named) == 0 && SameFile(mine, named)) {
       return fd;
     }
   }
+  errno = EEXIST;
   return Fd(-1);
 }
 
-// Removes the temporary files beside `resolved` that processes left when they died.
+bool IsTemporaryName(std::string_view name, std::string_view prefix) {
+  if (!name.starts_with(prefix) || name.size() != prefix.size() + kTemporaryDigits) {
+    return false;
+  }
+  return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(prefix.size()), name.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Removes the temporary files beside `resolved` that no writer holds locked: those of
+// writers that died. The lock, not a process ID, tells, so that a writer in another PID
+// namespace is never taken for a dead one.
 void RemoveStaleTemporaries(const fs::path& resolved) {
-  const std::string prefix = resolved.filename().string() + ".tmp-";
+  const std::string prefix = resolved.filename().string() + std::string(kTemporaryInfix);
   std::error_code ec;
   for (fs::directory_iterator it(resolved.parent_path(), ec), end; !ec && it != end;
        it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (!name.starts_with(prefix)) {
+    const fs::path& path = it->path();
+    if (!IsTemporaryName(path.filename().string(), prefix)) {
       continue;
     }
-    const std::string_view rest = std::string_view(name).substr(prefix.size());
-    pid_t pid = 0;
-    const auto [next, parsed] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
-    if (parsed != std::errc() || pid <= 0 || next == rest.data() + rest.size() || *next != '-') {
-      continue;
-    }
-    if (::kill(pid, 0) != 0 && errno == ESRCH) {
-      ::unlink(it->path().c_str());
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat held {};
+    struct stat named {};
+    if (fd.valid() && ::fstat(fd.get(), &held) == 0 && S_ISREG(held.st_mode) &&
+        ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+        SameFile(held, named)) {
+      ::unlink(path.c_str());
     }
   }
+}
+
+// Whether user `uid` is a member of group `gid` (by the user and group databases).
+bool UserInGroup(uid_t uid, gid_t gid) {
+  const passwd* user = ::getpwuid(uid);
+  if (user == nullptr) {
+    return false;
+  }
+  if (user->pw_gid == gid) {
+    return true;
+  }
+  std::vector<gid_t> groups(64);
+  int count = static_cast<int>(groups.size());
+  if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) {
+    groups.resize(static_cast<std::size_t>(count));
+    if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) {
+      return false;
+    }
+  }
+  return std::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
+}
+
+// Whether user `uid` may read a file of owner `owner`, group `group` and `mode`.
+bool MayRead(uid_t uid, uid_t owner, gid_t group, mode_t mode) {
+  if (uid == 0 || uid == owner) {
+    return uid == 0 || (mode & S_IRUSR) != 0;
+  }
+  return (mode & (UserInGroup(uid, group) ? S_IRGRP : S_IROTH)) != 0;
+}
+
+std::string UserName(uid_t uid) {
+  const passwd* user = ::getpwuid(uid);
+  return user != nullptr ? std::string(user->pw_name) : std::to_string(uid);
+}
+
+std::string GroupName(gid_t gid) {
+  const group* entry = ::getgrgid(gid);
+  return entry != nullptr ? std::string(entry->gr_name) : std::to_string(gid);
 }
 
 // Writes `text` to a file at `resolved` that does not exist yet, unless one appeared
@@ -448,7 +505,7 @@ std::string CreateAbsent(const fs::path& resolved, std::string_view text, const 
   if (!fd.valid()) {
     return problem(kCannotWrite, errno);
   }
-  if (!WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0 || !fd.Close()) {
+  if (!WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0) {
     const int error = errno;
     ::unlink(temporary.c_str());
     return problem(kCannotWrite, error);
@@ -460,11 +517,40 @@ std::string CreateAbsent(const fs::path& resolved, std::string_view text, const 
   }
   const int error = errno;
   ::unlink(temporary.c_str());
+  fd.Close();
   if (linked != 0) {
     exists = error == EEXIST;
     return exists ? "" : problem(kCannotWrite, error);
   }
   return SyncFolder(resolved.parent_path()) ? "" : problem(kCannotWrite, errno);
+}
+
+// Gives the temporary file `fd` the owner and group of the file `loaded`. Where this
+// user may not (another member of a group that shares the file), it keeps the group
+// and the mode, as a set-group-ID folder would; a save that would leave the owner
+// unable to read the file is refused.
+std::string KeepOwner(int fd, const struct stat& loaded, const Problems& problem) {
+  if ((loaded.st_uid == ::geteuid() && loaded.st_gid == ::getegid()) ||
+      ::fchown(fd, loaded.st_uid, loaded.st_gid) == 0) {
+    return "";
+  }
+  [[maybe_unused]] const int group_kept = ::fchown(fd, static_cast<uid_t>(-1), loaded.st_gid);
+  struct stat now {};
+  if (::fstat(fd, &now) != 0) {
+    return problem(kCannotWrite, errno);
+  }
+  const mode_t mode = loaded.st_mode & 07777;
+  if (MayRead(loaded.st_uid, loaded.st_uid, loaded.st_gid, mode) &&
+      !MayRead(loaded.st_uid, now.st_uid, now.st_gid, mode)) {
+    return problem(std::string(kCannotWrite) + ": a save by " + UserName(now.st_uid) +
+                   " would make the file theirs (" + UserName(now.st_uid) + ":" +
+                   GroupName(now.st_gid) + ", mode " + Format("%04o", static_cast<unsigned>(mode)) +
+                   ") and " + UserName(loaded.st_uid) +
+                   ", who owns it, could no longer read it; let " + UserName(loaded.st_uid) +
+                   " make the change, or let " + UserName(loaded.st_uid) +
+                   " read it through its group (" + GroupName(loaded.st_gid) + ", with chmod g+r)");
+  }
+  return "";
 }
 
 // Replaces the file at `resolved`, described by `loaded`, with `text`: through a
@@ -483,24 +569,27 @@ std::string Replace(const fs::path& resolved, const struct stat& loaded, std::st
   if (!fd.valid()) {
     return problem(kCannotWrite, errno);
   }
-  if (loaded.st_uid != ::geteuid() || loaded.st_gid != ::getegid()) {
-    [[maybe_unused]] const int kept = ::fchown(fd.get(), loaded.st_uid, loaded.st_gid);
+  if (std::string refused = KeepOwner(fd.get(), loaded, problem); !refused.empty()) {
+    ::unlink(temporary.c_str());
+    return refused;
   }
   struct stat named {};
   bool ok = ::fchmod(fd.get(), loaded.st_mode & 07777) == 0 && WriteAll(fd.get(), text) &&
-            ::fsync(fd.get()) == 0 && fd.Close();
+            ::fsync(fd.get()) == 0;
   int error = errno;
   if (ok && (::lstat(resolved.c_str(), &named) != 0 || !SameFile(named, loaded))) {
     ::unlink(temporary.c_str());
     return problem(std::string(kCannotWrite) +
                    ": it was replaced by another file while in use; that file is left alone");
   }
+  // Renamed while still locked, so that nobody takes it for a dead writer's.
   ok = ok && ::rename(temporary.c_str(), resolved.c_str()) == 0;
   error = ok ? error : errno;
   if (!ok) {
     ::unlink(temporary.c_str());
     return problem(kCannotWrite, error);
   }
+  fd.Close();
   return SyncFolder(resolved.parent_path()) ? "" : problem(kCannotWrite, errno);
 }
 
@@ -606,21 +695,11 @@ std::string StateToJson(const PrinterState& state) {
 }
 
 StateResult StateFromJson(std::string_view text, PrinterState defaults) {
-  // The parser takes a NUL for the end of the text; what follows it is no state.
-  if (const std::size_t nul = text.find('\0'); nul != text.npos) {
-    return {std::nullopt, "malformed JSON: a NUL byte at offset " + std::to_string(nul)};
+  JsonDocument document = ParseJsonDocument(text);
+  if (document.problem) {
+    return {std::nullopt, "malformed JSON at " + document.problem->Text()};
   }
-  Json root;
-  try {
-    root = Json::parse(text);
-  } catch (const Json::exception& e) {
-    // The library's message starts with its own tag in brackets; keep what follows.
-    std::string message = e.what();
-    if (const auto end = message.find("] "); message.starts_with("[") && end != message.npos) {
-      message.erase(0, end + 2);
-    }
-    return {std::nullopt, "malformed JSON: " + message};
-  }
+  const Json root = std::move(document.value);
   if (!root.is_object()) {
     return {std::nullopt, "the state must be a JSON object"};
   }
@@ -680,6 +759,10 @@ StateFile::StateFile(fs::path path) : path_(std::move(path)), resolved_(Resolve(
 
 StateResult StateFile::Load() const {
   const Problems problem(path_);
+  if (!temporaries_checked_) {
+    temporaries_checked_ = true;
+    RemoveStaleTemporaries(resolved_);
+  }
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     Fd fd(-1);
     struct stat st {};

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/json_file.h"
 #include "usb/model.h"
 
 namespace lx4170 {
@@ -89,12 +91,15 @@ struct StateResult {
 
 // JSON form of the state file. Every key is optional and a missing one takes its value
 // from `defaults`; an unknown key or a value of the wrong type or range is an error
-// naming it.
+// naming it. The text is read by the rule of ParseJsonDocument.
 std::string StateToJson(const PrinterState& state);
 StateResult StateFromJson(std::string_view json, PrinterState defaults = {});
 
+// How long a state file's lock (and its wire log's) is waited for at most.
+inline constexpr std::chrono::seconds kStateFileLockWait{10};
+
 // The largest file that is taken as a state file.
-inline constexpr std::size_t kMaxStateFileSize = 1024 * 1024;
+inline constexpr std::size_t kMaxStateFileSize = kMaxJsonFileSize;
 
 // The state file of one virtual printer. Its path is resolved once, when the object
 // is made: a symbolic link is followed then and never again, so that replacing the
@@ -110,7 +115,8 @@ class StateFile {
   const std::filesystem::path& resolved() const { return resolved_; }
 
   // Reads the state; a missing file is created with the defaults. A malformed or
-  // unusable file is an error and is left untouched.
+  // unusable file is an error and is left untouched. The first load removes the
+  // temporary files of writers that died (see Update).
   StateResult Load() const;
 
   // Loads the state, applies `change` and, when it returns true, saves the result,
@@ -119,13 +125,17 @@ class StateFile {
   // result is the state stored afterwards. The save refuses a file whose mode forbids
   // this user to write it, writes a temporary file beside it (created exclusively,
   // with the file's mode), renames it over the file only if the path still names the
-  // file that was loaded, and syncs the folder; stale temporary files of processes
-  // that are gone are removed.
+  // file that was loaded, and syncs the folder. The temporary file keeps the file's
+  // owner and group; where this user may not give it the owner (another member of a
+  // group that shares the file) it keeps the group and the mode, and the save is
+  // refused if the owner could then no longer read the file. Each writer holds its
+  // temporary file locked; unlocked ones, left by writers that died, are removed.
   StateResult Update(const std::function<bool(PrinterState&)>& change) const;
 
  private:
   std::filesystem::path path_;
   std::filesystem::path resolved_;
+  mutable bool temporaries_checked_ = false;
 };
 
 // The state a state file's printer has where the file does not say otherwise: the

@@ -304,6 +304,7 @@ class PrinterDevice : public Device {
   VirtualPrinter& printer() { return printer_; }
   const std::string& state_error() const { return state_error_; }
   const std::string& store_error() const { return store_error_; }
+  std::string wire_log_error() const { return file_log_ ? file_log_->error() : std::string(); }
 
  private:
   HostStatus ReloadState() {
@@ -694,6 +695,16 @@ const std::string& VirtualHost::store_error() const {
     }
   }
   return printer_->store_error();
+}
+
+std::string VirtualHost::wire_log_error() const {
+  std::string error = printer_->wire_log_error();
+  for (const auto& printer : more_printers_) {
+    if (error.empty()) {
+      error = printer->wire_log_error();
+    }
+  }
+  return error;
 }
 
 const std::string& VirtualHost::state_error() const {

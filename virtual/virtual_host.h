@@ -97,6 +97,9 @@ class VirtualHost : public UsbHost {
   // Why the last change a printer took could not be stored (the first printer's that
   // failed), until one is stored again; empty when it was.
   const std::string& store_error() const;
+  // Why a printer's wire log was not written (the first printer's that failed), naming
+  // the file; empty when every line was written.
+  std::string wire_log_error() const;
 
  private:
   HostStatus Reload();

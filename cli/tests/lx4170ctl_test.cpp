@@ -9,7 +9,9 @@
 #include <poll.h>
 #include <pty.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -1135,18 +1138,41 @@ TEST_F(Lx4170ctl, WhatGetJsonPrintedIsAProfile) {
   }
 }
 
+// A named FIFO is read as a reader of one does: it waits for the writer.
+TEST_F(Lx4170ctl, AProfileIsReadFromAFifoWhoseWriterComesLater) {
+  const fs::path fifo = dir_ / "profile.fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&fifo] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    WriteFile(fifo, R"({"power": "ON"})");
+  });
+  const Result r = Ctl({"apply", fifo.string()});
+  writer.join();
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(Stored("power"), 1);
+}
+
 TEST_F(Lx4170ctl, ProfileThatIsNotOneIsRefusedAndNothingIsWritten) {
   const std::string settings = "the settings are: power, command-mode, length, full-cut, half-cut";
   const std::vector<std::pair<std::string, std::string>> cases = {
       {R"({"lenght": "+1.0%", "power": "ON"})",
        "holds keys that are not settings: lenght; " + settings},
       {R"({"power": "ON", "errors": [{"key": "GettingGetCommandError"}]})",
-       "holds keys that are not settings: errors"},
+       "comes from a read that failed (its \"errors\" list is not empty); save a new one with "
+       "lx4170ctl get --json"},
+      {R"({"power": null, "length": "0.0%", "errors": [{"key": "GettingGetCommandError",)"
+       R"( "code": 0, "message": "m", "setting": "half-cut"}]})",
+       "comes from a read that failed; these settings were not read: power, half-cut; save a "
+       "new one"},
+      {"{\n  \"power\": \"ON\",\n  \"power\": \"OFF\"\n}",
+       "holds the key \"power\" more than once (again on line 3); each key may appear once"},
       {R"({"length": "+7.0%"})", "'+7.0%' is not a value of length; the values are: -4.0%"},
       {R"({"power": true})", "'true' is not a value of power; the values are: OFF, ON"},
       {R"({"power": null})", "'null' is not a value of power"},
       {R"(["power", "ON"])", "is not a JSON object such as get --json prints"},
-      {R"({"power": "ON")", "is not a JSON object such as get --json prints"},
+      {"{\n  \"power\": \"ON\",\n",
+       "is not valid JSON: line 3, column 1: syntax error while parsing object key - unexpected "
+       "end of input; expected string literal"},
   };
   const fs::path profile = dir_ / "profile.json";
   for (const auto& [text, message] : cases) {
@@ -1163,6 +1189,143 @@ TEST_F(Lx4170ctl, ProfileThatIsNotOneIsRefusedAndNothingIsWritten) {
   EXPECT_TRUE(Contains(r.err, "cannot read the profile " + (dir_ / "missing.json").string() +
                                   ": No such file or directory"))
       << r.err;
+}
+
+// A profile that is no profile, however large or strange, is refused at once with one
+// JSON object and a short message, and nothing is sent.
+TEST_F(Lx4170ctl, HostileProfileIsRefusedAtOnceWithAShortMessage) {
+  struct Case {
+    std::string name;
+    std::function<std::string()> make;  // the profile's argument
+    std::string in;                     // standard input
+    std::string key;
+    std::string message;
+  };
+  const auto file = [this](const std::string& text) {
+    return [this, text] {
+      WriteFile(dir_ / "profile.json", text);
+      return (dir_ / "profile.json").string();
+    };
+  };
+  const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
+  const std::vector<Case> cases = {
+      {"100,000 levels deep", file("{\"power\": " + deep + "}"), "/dev/null", "CliProfileMalformed",
+       "is not valid JSON: line 1, column 74: nested deeper than 64 levels"},
+      {"2 MiB", file("{\"power\": \"ON\"}" + std::string(2 * 1024 * 1024, ' ')), "/dev/null",
+       "CliProfileTooLarge", "is larger than 1 MiB"},
+      {"/dev/zero", [] { return std::string("/dev/zero"); }, "/dev/null", "CliProfileNotAFile",
+       "the profile /dev/zero is not a regular file"},
+      {"/dev/zero as standard input", [] { return std::string("-"); }, "/dev/zero",
+       "CliProfileTooLarge", "the profile - is larger than 1 MiB"},
+      {"a folder", [this] { return dir_.string(); }, "/dev/null", "CliProfileFolder",
+       "is a folder; name the file that get --json wrote"},
+      {"a NUL and a second object",
+       file(std::string("{\"power\": \"ON\"}\0{\"power\": \"OFF\"}", 32)), "/dev/null",
+       "CliProfileMalformed", "line 1, column 16: a NUL byte"},
+      {"a key twice, nested", file(R"({"power": {"a": 1, "a": 2}})"), "/dev/null",
+       "CliProfileDuplicateKey", "holds the key \"a\" more than once (again on line 1)"},
+      {"a value of 500,000 bytes", file("{\"power\": \"" + std::string(500'000, 'x') + "\"}"),
+       "/dev/null", "CliValueNotInList", "'" + std::string(64, 'x') + "\u2026' is not a value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Result r = Run({"--virtual", state_.string(), "--json", "apply", c.make()}, {}, false,
+                         InputFrom(c.in));
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_TRUE(Contains(r.err, c.message)) << r.err.substr(0, 300);
+    EXPECT_LT(r.err.size(), 500u);
+    ASSERT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out.substr(0, 300);
+    const Json json = Json::parse(r.out);
+    EXPECT_EQ(json["errors"][0]["key"], c.key) << r.out;
+    EXPECT_FALSE(fs::exists(WirePath()));
+  }
+}
+
+// Whatever an argument or the environment holds, what is echoed is escaped: no control
+// character and no byte that is not UTF-8 reaches the terminal, and no line is forged.
+TEST_F(Lx4170ctl, EchoedArgumentsAndEnvironmentAreEscaped) {
+  // No colon: the environment's list of state files is split at colons.
+  const std::string hostile = "\x1b]0;X\x07\nlx4170ctl- FORGED\xff";
+  const std::string escaped = "\\x1B]0;X\\x07\\x0Alx4170ctl- FORGED\\xFF";
+  const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
+      {"a setting", {"get", hostile}},
+      {"a setting to set", {"set", hostile, "ON"}},
+      {"a value", {"set", "power", hostile}},
+      {"a command", {hostile}},
+      {"an option", {"--" + hostile, "get"}},
+      {"an option without its value", {"get", "--lang"}},
+      {"a reset group", {"reset", hostile}},
+      {"a test print", {"test-print", hostile, "1"}},
+      {"a language", {"--lang", hostile, "get"}},
+      {"a profile path", {"apply", (dir_ / hostile).string()}},
+      {"a state path", {"--virtual", (dir_ / hostile).string(), "get"}},
+  };
+  const auto clean = [](const std::string& err) {
+    for (const std::string& line : Lines(err)) {
+      if (line.starts_with("lx4170ctl- FORGED") ||
+          std::any_of(line.begin(), line.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte < 0x20 || byte == 0x7f || byte >= 0x80;
+          })) {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (const auto& [name, args] : cases) {
+    SCOPED_TRACE(name);
+    const Result r = Ctl(args);
+    EXPECT_TRUE(clean(r.err)) << r.err;
+    EXPECT_TRUE(name == "an option without its value" || Contains(r.err, escaped)) << r.err;
+  }
+  WriteFile(dir_ / hostile, "{\"settings\": {\"power\": 7}}");
+  const Result r = Run({"get", "power"}, {{"LX4170_VIRTUAL_PRINTER", (dir_ / hostile).string()}});
+  EXPECT_TRUE(clean(r.err)) << r.err;
+  EXPECT_TRUE(Contains(r.err, escaped)) << r.err;
+}
+
+// Another program holds the wire log's lock and never lets go: the command waits for it
+// once, at most as long as for the state file's, does its exchanges and says so once.
+TEST_F(Lx4170ctl, AHeldWireLogLockCostsOneWaitAndIsReported) {
+  WriteFile(WirePath(), "");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t holder = fork();
+  if (holder == 0) {
+    const int fd = open(WirePath().c_str(), O_RDONLY);
+    flock(fd, LOCK_EX);
+    (void)!write(ready[1], "x", 1);
+    pause();
+    _exit(0);
+  }
+  ASSERT_GT(holder, 0);
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  const auto start = std::chrono::steady_clock::now();
+  const Result r = Ctl({"--json", "get"});
+  const auto took = std::chrono::steady_clock::now() - start;
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_LT(took, std::chrono::seconds(30)) << "a wait per line, not one per command";
+  EXPECT_EQ(r.exit, 1);
+  const std::string message =
+      "the virtual printer's wire log was not written: " + WirePath().string() +
+      ": another program has held its lock for 10 seconds";
+  std::size_t told = 0;
+  for (const std::string& line : Lines(r.err)) {
+    told += Contains(line, "wire log");
+  }
+  EXPECT_EQ(told, 1u) << r.err;
+  EXPECT_TRUE(Contains(r.err, "lx4170ctl: " + message + "; the exchanges went on without it\n"))
+      << r.err;
+  const Json json = Json::parse(r.out);
+  EXPECT_EQ(json["power"], "OFF") << r.out;
+  ASSERT_EQ(json["errors"].size(), 1u) << r.out;
+  EXPECT_EQ(json["errors"][0]["key"], "CliWireLogNotWritten");
+  EXPECT_TRUE(Contains(json["errors"][0]["message"], message)) << r.out;
+  EXPECT_EQ(ReadFile(WirePath()), "");
 }
 
 TEST_F(Lx4170ctl, EveryCommandPrintsOneJsonObjectWithItsErrors) {

@@ -1094,5 +1094,37 @@ LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI arbeitet mit einem virtuellen Drucker statt
         <source>using the virtual printers kept in %1 (LX4170_VIRTUAL_PRINTER)</source>
         <translation>die virtuellen Drucker aus %1 werden verwendet (LX4170_VIRTUAL_PRINTER)</translation>
     </message>
+    <message id="CliProfileFolder">
+        <source>the profile %1 is a folder; name the file that get --json wrote</source>
+        <translation>das Profil %1 ist ein Ordner; geben Sie die Datei an, die get --json geschrieben hat</translation>
+    </message>
+    <message id="CliProfileNotAFile">
+        <source>the profile %1 is not a regular file; a profile is read from a file, a FIFO or standard input (-)</source>
+        <translation>das Profil %1 ist keine gewöhnliche Datei; ein Profil wird aus einer Datei, einem FIFO oder der Standardeingabe (-) gelesen</translation>
+    </message>
+    <message id="CliProfileTooLarge">
+        <source>the profile %1 is larger than 1 MiB; a profile that get --json wrote has a few hundred bytes</source>
+        <translation>das Profil %1 ist größer als 1 MiB; ein Profil, das get --json geschrieben hat, hat einige hundert Bytes</translation>
+    </message>
+    <message id="CliProfileDuplicateKey">
+        <source>the profile %1 holds the key "%2" more than once (again on line %3); each key may appear once in its object</source>
+        <translation>das Profil %1 enthält den Schlüssel "%2" mehrmals (erneut in Zeile %3); jeder Schlüssel darf in seinem Objekt nur einmal vorkommen</translation>
+    </message>
+    <message id="CliProfileMalformed">
+        <source>the profile %1 is not valid JSON: line %2, column %3: %4</source>
+        <translation>das Profil %1 ist kein gültiges JSON: Zeile %2, Spalte %3: %4</translation>
+    </message>
+    <message id="CliProfileFromFailedRead">
+        <source>the profile %1 comes from a read that failed (its "errors" list is not empty); save a new one with lx4170ctl get --json</source>
+        <translation>das Profil %1 stammt von einem fehlgeschlagenen Lesen (seine Liste "errors" ist nicht leer); speichern Sie ein neues mit lx4170ctl get --json</translation>
+    </message>
+    <message id="CliProfileFromFailedReadNotRead">
+        <source>the profile %1 comes from a read that failed; these settings were not read: %2; save a new one with lx4170ctl get --json</source>
+        <translation>das Profil %1 stammt von einem fehlgeschlagenen Lesen; diese Einstellungen wurden nicht gelesen: %2; speichern Sie ein neues mit lx4170ctl get --json</translation>
+    </message>
+    <message id="CliWireLogNotWritten">
+        <source>the virtual printer's wire log was not written: %1; the exchanges went on without it</source>
+        <translation>das Leitungsprotokoll des virtuellen Druckers wurde nicht geschrieben: %1; der Austausch lief ohne es weiter</translation>
+    </message>
 </context>
 </TS>

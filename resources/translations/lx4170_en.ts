@@ -1089,5 +1089,37 @@ LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on 
         <source>using the virtual printers kept in %1 (LX4170_VIRTUAL_PRINTER)</source>
         <translation>using the virtual printers kept in %1 (LX4170_VIRTUAL_PRINTER)</translation>
     </message>
+    <message id="CliProfileFolder">
+        <source>the profile %1 is a folder; name the file that get --json wrote</source>
+        <translation>the profile %1 is a folder; name the file that get --json wrote</translation>
+    </message>
+    <message id="CliProfileNotAFile">
+        <source>the profile %1 is not a regular file; a profile is read from a file, a FIFO or standard input (-)</source>
+        <translation>the profile %1 is not a regular file; a profile is read from a file, a FIFO or standard input (-)</translation>
+    </message>
+    <message id="CliProfileTooLarge">
+        <source>the profile %1 is larger than 1 MiB; a profile that get --json wrote has a few hundred bytes</source>
+        <translation>the profile %1 is larger than 1 MiB; a profile that get --json wrote has a few hundred bytes</translation>
+    </message>
+    <message id="CliProfileDuplicateKey">
+        <source>the profile %1 holds the key "%2" more than once (again on line %3); each key may appear once in its object</source>
+        <translation>the profile %1 holds the key "%2" more than once (again on line %3); each key may appear once in its object</translation>
+    </message>
+    <message id="CliProfileMalformed">
+        <source>the profile %1 is not valid JSON: line %2, column %3: %4</source>
+        <translation>the profile %1 is not valid JSON: line %2, column %3: %4</translation>
+    </message>
+    <message id="CliProfileFromFailedRead">
+        <source>the profile %1 comes from a read that failed (its "errors" list is not empty); save a new one with lx4170ctl get --json</source>
+        <translation>the profile %1 comes from a read that failed (its "errors" list is not empty); save a new one with lx4170ctl get --json</translation>
+    </message>
+    <message id="CliProfileFromFailedReadNotRead">
+        <source>the profile %1 comes from a read that failed; these settings were not read: %2; save a new one with lx4170ctl get --json</source>
+        <translation>the profile %1 comes from a read that failed; these settings were not read: %2; save a new one with lx4170ctl get --json</translation>
+    </message>
+    <message id="CliWireLogNotWritten">
+        <source>the virtual printer's wire log was not written: %1; the exchanges went on without it</source>
+        <translation>the virtual printer's wire log was not written: %1; the exchanges went on without it</translation>
+    </message>
 </context>
 </TS>

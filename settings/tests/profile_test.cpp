@@ -35,30 +35,49 @@ TEST(Profile, WhatGetJsonPrintsIsReadWithOrWithoutSchema) {
 }
 
 TEST(Profile, WhatIsNoProfileIsToldApart) {
+  using Names = std::vector<std::string>;
   struct Case {
     const char* text;
+    bool malformed;
     bool notAnObject;
     std::vector<std::string> unknown;
     std::optional<std::string> otherSchema;
+    std::optional<Names> failedRead;
   };
   const Case cases[] = {
-      {"", true, {}, std::nullopt},
-      {"[1, 2]", true, {}, std::nullopt},
-      {"{\"power\": \"ON\",}", true, {}, std::nullopt},
-      {R"({"power": "ON", "colour": "red"})", false, {"colour"}, std::nullopt},
+      {"", true, false, {}, std::nullopt, std::nullopt},
+      {"[1, 2]", false, true, {}, std::nullopt, std::nullopt},
+      {"{\"power\": \"ON\",}", true, false, {}, std::nullopt, std::nullopt},
+      {R"({"power": "ON", "power": "OFF"})", true, false, {}, std::nullopt, std::nullopt},
+      {R"({"power": "ON", "colour": "red"})", false, false, {"colour"}, std::nullopt, std::nullopt},
+      {R"({"power": "ON", "schema": "one"})", false, false, {}, R"("one")", std::nullopt},
+      {R"({"power": "ON", "schema": 2})", false, false, {}, "2", std::nullopt},
+      // What get --json printed after a read that failed: the settings not read are null,
+      // or named by an error.
       {R"({"power": "ON", "errors": [{"key": "GettingGetCommandError"}]})",
        false,
-       {"errors"},
-       std::nullopt},
-      {R"({"power": "ON", "schema": "one"})", false, {}, R"("one")"},
-      {R"({"power": "ON", "schema": 2})", false, {}, "2"},
+       false,
+       {},
+       std::nullopt,
+       Names{}},
+      {R"({"power": null, "length": "0.0%", "half-cut": null, "errors": [{"key": "A",)"
+       R"( "setting": "command-mode"}, {"key": "B", "setting": "half-cut"}]})",
+       false,
+       false,
+       {},
+       std::nullopt,
+       Names{"power", "command-mode", "half-cut"}},
+      {R"({"power": "ON", "errors": "none"})", false, false, {}, std::nullopt, Names{}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
     const ParsedProfile parsed = ParseProfile(c.text);
-    EXPECT_FALSE(parsed.ok()) << c.text;
-    EXPECT_EQ(parsed.notAnObject, c.notAnObject) << c.text;
-    EXPECT_EQ(parsed.unknownKeys, c.unknown) << c.text;
-    EXPECT_EQ(parsed.otherSchema, c.otherSchema) << c.text;
+    EXPECT_FALSE(parsed.ok());
+    EXPECT_EQ(parsed.malformed.has_value(), c.malformed);
+    EXPECT_EQ(parsed.notAnObject, c.notAnObject);
+    EXPECT_EQ(parsed.unknownKeys, c.unknown);
+    EXPECT_EQ(parsed.otherSchema, c.otherSchema);
+    EXPECT_EQ(parsed.failedRead, c.failedRead);
   }
 }
 

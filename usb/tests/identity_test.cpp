@@ -519,6 +519,16 @@ TEST(Matching, DumpsTheComparedTexts) {
                                std::string(18, ' ') + "\t.rnesk.\n"));
 }
 
+TEST(Matching, DumpsControlCharactersEscaped) {
+  ScriptedHost host;
+  host.Add(Printer("\x1b]0;X\x07nesk", "LX"));
+  const std::string trace = Open(host, "Varnesk", std::nullopt);
+  EXPECT_THAT(trace, HasSubstr("\t1B5D303B5807"
+                               "6E65736B" +
+                               std::string(12, ' ') + "\t\\x1B]0;X.nesk\n"));
+  EXPECT_THAT(trace, ::testing::Not(HasSubstr("\x1b")));
+}
+
 TEST(Matching, DumpsAValueUpToItsNul) {
   ScriptedHost host;
   host.Add(Printer("Varnesk", "LX\0QDW"s));

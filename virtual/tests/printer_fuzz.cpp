@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 
 // Feeds arbitrary host bytes to the virtual printer, cut into transfers at the
-// positions the input chooses, and arbitrary text to the state parser.
+// positions the input chooses, and arbitrary text to the state parser, which must
+// refuse a key twice.
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "platform/tests/json_duplicates.h"
 #include "virtual/printer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,8 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     i += 1 + length;
   }
 
-  const StateResult state =
-      StateFromJson(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const StateResult state = StateFromJson(text);
+  if (state.state && HasDuplicateKeys(text)) {
+    __builtin_trap();  // a key twice is refused
+  }
   if (state.state) {
     const StateResult again = StateFromJson(StateToJson(*state.state));
     if (!again.state || !(*again.state == *state.state)) {

@@ -146,10 +146,10 @@ const BadCase kBadCases[] = {
      R"("usb.alternate_settings" must be a list)"},
     {R"([1, 2])", "the state must be a JSON object"},
     {R"("text")", "the state must be a JSON object"},
-    {R"({"settings": {"power": 1})", "malformed JSON: "},
-    {"", "malformed JSON: "},
-    {R"({"settings": {"power": 1}} x)", "malformed JSON: "},
-    {"{\"identity\": {\"product\": \"\xFF\"}}", "malformed JSON: "},
+    {R"({"settings": {"power": 1})", "malformed JSON at line "},
+    {"", "malformed JSON at line "},
+    {R"({"settings": {"power": 1}} x)", "malformed JSON at line "},
+    {"{\"identity\": {\"product\": \"\xFF\"}}", "malformed JSON at line "},
 };
 
 TEST(StateJson, TheUsbLayoutIsReadAndWrittenOnlyWhenGiven) {
@@ -233,10 +233,10 @@ TEST(StateFile, AMissingFileInAMissingDirectoryIsAnErrorNamingTheFile) {
 
 TEST(StateFile, ABadFileIsAnErrorNamingFileAndProblemAndIsLeftUntouched) {
   const BadCase cases[] = {
-      {"{\"settings\": {\"power\": 1,\n", "malformed JSON: "},
+      {"{\"settings\": {\"power\": 1,\n", "malformed JSON at line "},
       {R"({"faults": {"reply": "normal", "slow": true}})", R"(unknown key "faults.slow")"},
       {R"({"settings": {"length": "2"}})", R"("settings.length" must be an integer)"},
-      {"", "malformed JSON: "},
+      {"", "malformed JSON at line "},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.json);

@@ -3,9 +3,11 @@
 // The virtual printer's files under bad input and concurrency: special and hostile
 // state files, changes of several writers at once, saves that fail, the wire log.
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/fd.h"
 #include "platform/log.h"
 #include "platform/tests/child.h"
 #include "platform/tests/files.h"
@@ -106,13 +109,35 @@ TEST(HostileStateFile, IsRefusedAtOnceNamingItAndNothingIsTouched) {
          WriteFile(dir / "p.json", std::string("{\"settings\": {}}\n\0", 18));
          return dir / "p.json";
        },
-       false, "malformed JSON: a NUL byte at offset 17"},
+       false, "malformed JSON at line 2, column 1: a NUL byte"},
       {"trailing junk",
        [](const fs::path& dir) {
          WriteFile(dir / "p.json", "{\"settings\": {}} }junk");
          return dir / "p.json";
        },
-       false, "malformed JSON: "},
+       false, "malformed JSON at line "},
+      {"a key twice",
+       [](const fs::path& dir) {
+         WriteFile(dir / "p.json", R"({"settings": {"power": 1, "power": 0}})");
+         return dir / "p.json";
+       },
+       false,
+       R"(malformed JSON at line 1, column 27: the key "power" appears twice (first on line 1))"},
+      {"two settings objects",
+       [](const fs::path& dir) {
+         WriteFile(dir / "p.json",
+                   "{\"settings\": {\"power\": 1},\n \"settings\": {\"length\": 2}}");
+         return dir / "p.json";
+       },
+       false, R"(malformed JSON at line 2, column 2: the key "settings" appears twice)"},
+      {"nested 100,000 levels",
+       [](const fs::path& dir) {
+         WriteFile(dir / "p.json",
+                   "{\"usb\": {\"alternate_settings\": " + std::string(100'000, '[') +
+                       std::string(100'000, ']') + "}}");
+         return dir / "p.json";
+       },
+       false, "malformed JSON at line 1, column 94: nested deeper than 64 levels"},
       {"link to nothing",
        [](const fs::path& dir) {
          fs::create_symlink(dir / "gone.json", dir / "p.json");
@@ -146,6 +171,10 @@ TEST(HostileStateFile, IsRefusedAtOnceNamingItAndNothingIsTouched) {
     EXPECT_EQ(result.error.rfind(path.string() + ": ", 0), 0u) << result.error;
     EXPECT_TRUE(Contains(result.error, c.refusal)) << result.error;
     EXPECT_EQ(Snapshot(dir.path()), before);
+    if (!c.change) {
+      EXPECT_FALSE(file.Update(SetPower(1)).state) << "nor is it changed";
+      EXPECT_EQ(Snapshot(dir.path()), before);
+    }
     if (c.change) {
       EXPECT_TRUE(file.Load().state) << "reading is still fine";
       EXPECT_TRUE(file.Update(SetPower(0)).state) << "a change that changes nothing is fine";
@@ -248,27 +277,29 @@ TEST(StateFileUpdate, ConcurrentChangesOfSeveralWritersAreNeverLost) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
-TEST(StateFileUpdate, RemovesTheTemporaryFilesOfDeadProcessesOnly) {
-  const TempDir dir("lx4170-update");
-  const fs::path path = dir.path() / "p.json";
-  ASSERT_EQ(SaveStateFile(path, PrinterState{}), "");
-  const pid_t dead = ::fork();
-  if (dead == 0) {
-    ::_exit(0);
-  }
-  ASSERT_GT(dead, 0);
-  ::waitpid(dead, nullptr, 0);
-  const std::string mine = "p.json.tmp-" + std::to_string(::getpid()) + "-1";
-  const std::string left = "p.json.tmp-" + std::to_string(dead) + "-7";
-  const std::string others[] = {"p.json.tmp-x-1", "q.json.tmp-" + std::to_string(dead) + "-7",
-                                "p.json.tmp-" + std::to_string(dead)};
-  for (const std::string& name : {mine, left, others[0], others[1], others[2]}) {
-    WriteFile(dir.path() / name, "partial");
-  }
-  ASSERT_TRUE(StateFile(path).Update(SetPower(1)).state);
-  EXPECT_FALSE(fs::exists(dir.path() / left));
-  for (const std::string& name : {mine, others[0], others[1], others[2]}) {
-    EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+// Temporary files are told dead by their lock, not by a process ID: one that a writer
+// holds (in this process, another PID namespace or anywhere) stays, whatever its name.
+TEST(StateFileUpdate, RemovesTheTemporaryFilesThatNoWriterHolds) {
+  for (const bool by_a_change : {false, true}) {
+    SCOPED_TRACE(by_a_change ? "a change" : "a read");
+    const TempDir dir("lx4170-update");
+    const fs::path path = dir.path() / "p.json";
+    ASSERT_EQ(SaveStateFile(path, PrinterState{}), "");
+    const std::string held = "p.json.tmp-00000000000000aa";
+    const std::string left = "p.json.tmp-0123456789abcdef";
+    const std::string others[] = {"p.json.tmp-x", "q.json.tmp-0123456789abcdef",
+                                  "p.json.tmp-0123456789abcde", "p.json.tmp-0123456789ABCDEF"};
+    for (const std::string& name : {held, left, others[0], others[1], others[2], others[3]}) {
+      WriteFile(dir.path() / name, "partial");
+    }
+    const Fd writer(::open((dir.path() / held).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_EQ(::flock(writer.get(), LOCK_EX), 0);
+    const StateFile file(path);
+    ASSERT_TRUE(by_a_change ? file.Update(SetPower(1)).state : file.Load().state);
+    EXPECT_FALSE(fs::exists(dir.path() / left));
+    for (const std::string& name : {held, others[0], others[1], others[2], others[3]}) {
+      EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
+    }
   }
 }
 
@@ -413,6 +444,100 @@ TEST(StateFileSave, ASaveThatFailsFailsTheExchangeWithTheIoError) {
     GTEST_SKIP() << skipped;
   }
   std::cout << skipped;
+}
+
+// A file shared by a group is saved by another member, who may not give it back to its
+// owner: the group and the mode stay, and where the owner could then no longer read it
+// the save is refused before anything is replaced. Users 2001 (the owner) and 2002 (the
+// other member) exist in no user database, so 2001 is known to read through the group
+// only by the "other" bits.
+TEST(StateFileSave, ASharedFileKeepsItsGroupOrIsNotSaved) {
+  if (::geteuid() != 0) {
+    GTEST_SKIP() << "needs a second user, and only root can act as one here";
+  }
+  constexpr uid_t kOwner = 2001;
+  constexpr uid_t kMember = 2002;
+  constexpr gid_t kGroup = 3000;
+  for (const mode_t mode : {mode_t{0664}, mode_t{0660}}) {
+    const bool saved = mode == 0664;
+    SCOPED_TRACE(saved ? "the owner reads it as anyone may" : "the owner would lose it");
+    const TempDir dir("lx4170-shared");
+    ::chmod(dir.path().c_str(), 0711);
+    const fs::path folder = dir.path() / "shared";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), 0, kGroup), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0770), 0);
+    const fs::path path = folder / "p.json";
+    ASSERT_EQ(SaveStateFile(path, PrinterState{}), "");
+    ASSERT_EQ(::chown(path.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    const std::string before = ReadFile(path);
+    std::string error;
+    const ChildOutcome outcome = RunInChild(
+        [] {
+          const gid_t groups[] = {kGroup};
+          if (::setgroups(1, groups) != 0 || ::setgid(kMember) != 0 || ::setuid(kMember) != 0) {
+            return std::string("cannot become the other member: ") + std::strerror(errno);
+          }
+          return std::string();
+        },
+        [&path] { return StateFile(path).Update(SetPower(1)).error; });
+    ASSERT_TRUE(outcome.ran) << outcome.text;
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_gid, kGroup);
+    EXPECT_EQ(st.st_mode & 07777, mode);
+    if (saved) {
+      EXPECT_EQ(outcome.text, "");
+      EXPECT_EQ(st.st_uid, kMember);
+      EXPECT_EQ(LoadStateFile(path).state->settings.power, 1);
+    } else {
+      EXPECT_TRUE(Contains(outcome.text, path.string() + ": cannot write the state file: a save by "
+                                                         "2002 would make the file theirs "
+                                                         "(2002:3000, mode 0660) and 2001, who "
+                                                         "owns it, could no longer read it"))
+          << outcome.text;
+      EXPECT_EQ(st.st_uid, kOwner);
+      EXPECT_EQ(ReadFile(path), before);
+      EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+  }
+}
+
+// On a full disk a line that does not fit is not written in part, and the next one,
+// once there is room again, is a line of its own.
+TEST(FileWireLogFile, ALineThatDoesNotFitOnAFullDiskIsNotWrittenInPart) {
+  const TempDir dir("lx4170-full");  // the tmpfs covers it in the child only
+  const ChildOutcome outcome = RunWithPrivateMounts([&dir]() -> std::string {
+    if (::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=16k") != 0) {
+      return std::string("SKIP no tmpfs: ") + std::strerror(errno);
+    }
+    const fs::path wire = dir.path() / "p.json.wire";
+    FileWireLog log(wire);
+    const std::string first = "out" + std::string(3996, '0');  // most of a page
+    log.Line(first);
+    {
+      std::ofstream filler(dir.path() / "filler", std::ios::binary);
+      const std::string block(1024, 'x');
+      for (int i = 0; i < 64 && filler; ++i) {
+        filler << block << std::flush;
+      }
+    }
+    log.Line("in" + std::string(300, '1'));  // the rest of the page takes part of it
+    fs::remove(dir.path() / "filler");
+    log.Line("out 1B 40");
+    if (const std::string text = ReadFile(wire); text != first + "\nout 1B 40\n") {
+      return "the log ends in: " + text.substr(first.size());
+    }
+    if (!Contains(log.error(), wire.string() + ": the disk is full")) {
+      return "the error: " + log.error();
+    }
+    return "";
+  });
+  if (!outcome.ran || outcome.text.starts_with("SKIP")) {
+    GTEST_SKIP() << outcome.text;
+  }
+  EXPECT_EQ(outcome.text, "");
 }
 
 TEST(FileWireLogFile, IsNeverWrittenThroughALinkNorIntoASpecialFile) {

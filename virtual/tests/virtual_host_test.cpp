@@ -577,7 +577,7 @@ TEST(VirtualHostStateFile, ABrokenFileFailsTheSearchAndIsLeftUntouched) {
   std::unique_ptr<UsbInterfaceIterator> iterator;
   EXPECT_EQ(host.GetMatchingServices(iterator), host_error::kIo);
   EXPECT_FALSE(iterator);
-  EXPECT_EQ(host.state_error().rfind(path.string() + ": malformed JSON: ", 0), 0u)
+  EXPECT_EQ(host.state_error().rfind(path.string() + ": malformed JSON at line ", 0), 0u)
       << host.state_error();
   ASSERT_FALSE(sink.lines.empty());
   EXPECT_NE(sink.lines[0].find(path.string()), std::string::npos);

@@ -1258,7 +1258,7 @@ TEST_F(Lx4170ctl, EchoedArgumentsAndEnvironmentAreEscaped) {
       {"a test print", {"test-print", hostile, "1"}},
       {"a language", {"--lang", hostile, "get"}},
       {"a profile path", {"apply", (dir_ / hostile).string()}},
-      {"a state path", {"--virtual", (dir_ / hostile).string(), "get"}},
+      {"a state path", {"--virtual", (dir_ / "missing" / hostile).string(), "get"}},
   };
   const auto clean = [](const std::string& err) {
     for (const std::string& line : Lines(err)) {

@@ -26,13 +26,13 @@ constexpr std::uint8_t kFirstDeskAddress = 10;
 constexpr std::uint8_t kFirstPrinterAddress = 40;
 
 desc::Endpoint Interrupt(std::uint8_t address, std::uint16_t size) {
-  return {address, desc::kInterrupt, size, 10};
+  return {address, kTransferInterrupt, size, 10};
 }
 desc::Endpoint Bulk(std::uint8_t address, std::uint16_t size) {
-  return {address, desc::kBulk, size, 0};
+  return {address, kTransferBulk, size, 0};
 }
 desc::Endpoint Isochronous(std::uint8_t address, std::uint16_t size) {
-  return {address, desc::kIsochronous, size, 0};
+  return {address, kTransferIsochronous, size, 0};
 }
 
 // The descriptors of a made-up device: its strings at indices 1, 2 and 3 where it has

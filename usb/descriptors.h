@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "usb/host.h"
+
 namespace lx4170::usb_descriptor {
 
 // Descriptor types.
@@ -29,6 +31,9 @@ inline constexpr std::uint8_t kDeviceToHost = 0x80;
 inline constexpr std::uint8_t kInterfaceToHost = 0x81;
 inline constexpr std::uint8_t kClassInterfaceToHost = 0xA1;
 inline constexpr std::uint8_t kClassHostToInterface = 0x21;
+// The fields of bmRequestType: the type (standard, class, vendor) and the recipient.
+inline constexpr std::uint8_t kRequestTypeMask = 0x60;
+inline constexpr std::uint8_t kRecipientMask = 0x1F;
 // bRequest.
 inline constexpr std::uint8_t kGetDescriptor = 6;
 inline constexpr std::uint8_t kGetConfiguration = 8;
@@ -39,10 +44,12 @@ inline constexpr std::uint8_t kGetDeviceId = 0;  // printer class
 // no data).
 inline constexpr std::uint8_t kSoftReset = 2;
 
-// Endpoint attributes (transfer types).
-inline constexpr std::uint8_t kIsochronous = 1;
-inline constexpr std::uint8_t kBulk = 2;
-inline constexpr std::uint8_t kInterrupt = 3;
+// The printer class: interface class, subclass and the protocols of its alternate
+// settings.
+inline constexpr std::uint8_t kPrinterClass = 7;
+inline constexpr std::uint8_t kPrinterSubClass = 1;
+inline constexpr std::uint8_t kProtocolUnidirectional = 1;
+inline constexpr std::uint8_t kProtocolBidirectional = 2;
 
 // The string indices the devices give their identity, and string descriptor 0, which
 // names the one language they have (US English).
@@ -70,8 +77,8 @@ struct DeviceFields {
 std::array<std::uint8_t, 18> Device(const DeviceFields& fields);
 
 struct Endpoint {
-  std::uint8_t address = 0;  // number, with 0x80 for IN
-  std::uint8_t attributes = kBulk;
+  std::uint8_t address = 0;                 // number, with 0x80 for IN
+  std::uint8_t attributes = kTransferBulk;  // the transfer type, kTransfer...
   std::uint16_t maxPacketSize = 0;
   std::uint8_t interval = 0;
 };

@@ -36,6 +36,7 @@ inline constexpr HostStatus kOther = -99;
 
 inline constexpr std::uint8_t kDirectionOut = 0;
 inline constexpr std::uint8_t kDirectionIn = 1;
+// Transfer types, as bits 0 and 1 of an endpoint descriptor's bmAttributes give them.
 inline constexpr std::uint8_t kTransferControl = 0;
 inline constexpr std::uint8_t kTransferIsochronous = 1;
 inline constexpr std::uint8_t kTransferBulk = 2;

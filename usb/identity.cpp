@@ -9,16 +9,16 @@
 #include "platform/format.h"
 #include "platform/text.h"
 #include "platform/trace.h"
+#include "usb/descriptors.h"
 
 namespace lx4170 {
 namespace {
 
-constexpr std::uint8_t kRequestTypeStandardIn = 0x80;  // standard request, device to host
-constexpr std::uint8_t kRequestTypeClassIfIn = 0xA1;   // class request to the interface, in
-constexpr std::uint8_t kGetDescriptor = 6;
-constexpr std::uint8_t kGetDeviceId = 0;
-constexpr std::uint16_t kDeviceDescriptor = 0x0100;
-constexpr std::uint16_t kStringDescriptor = 0x0300;
+namespace desc = usb_descriptor;
+
+// wValue of GET_DESCRIPTOR: the descriptor type in the high byte, the index in the low.
+constexpr std::uint16_t kDeviceDescriptor = desc::kDevice << 8;
+constexpr std::uint16_t kStringDescriptor = desc::kString << 8;
 constexpr std::size_t kDeviceDescriptorSize = 18;
 constexpr std::size_t kStringBufferSize = 256;
 constexpr std::size_t kDeviceIdBufferSize = 256;
@@ -75,8 +75,8 @@ FoundValue usb_create_string(UsbInterface& intf, std::uint8_t index) {
     return {};
   }
   std::array<std::uint8_t, kStringBufferSize> buffer{};
-  DeviceRequest request{.bmRequestType = kRequestTypeStandardIn,
-                        .bRequest = kGetDescriptor,
+  DeviceRequest request{.bmRequestType = desc::kDeviceToHost,
+                        .bRequest = desc::kGetDescriptor,
                         .wValue = static_cast<std::uint16_t>(kStringDescriptor + index),
                         .wIndex = 0,
                         .wLength = kStringBufferSize,
@@ -158,8 +158,8 @@ void FillFromId(FoundValue& value, std::string_view id, std::string_view key,
 // status of the request or call that ended the step early, or 0.
 HostStatus FillIdentity(UsbInterface& intf, FoundIdentity& found) {
   std::array<std::uint8_t, kDeviceDescriptorSize> descriptor{};
-  DeviceRequest request{.bmRequestType = kRequestTypeStandardIn,
-                        .bRequest = kGetDescriptor,
+  DeviceRequest request{.bmRequestType = desc::kDeviceToHost,
+                        .bRequest = desc::kGetDescriptor,
                         .wValue = kDeviceDescriptor,
                         .wIndex = 0,
                         .wLength = kDeviceDescriptorSize,
@@ -203,8 +203,8 @@ HostStatus FillIdentity(UsbInterface& intf, FoundIdentity& found) {
   }
 
   std::array<std::uint8_t, kDeviceIdBufferSize> buffer{};
-  DeviceRequest idRequest{.bmRequestType = kRequestTypeClassIfIn,
-                          .bRequest = kGetDeviceId,
+  DeviceRequest idRequest{.bmRequestType = desc::kClassInterfaceToHost,
+                          .bRequest = desc::kGetDeviceId,
                           .wValue = static_cast<std::uint16_t>(configuration - 1),
                           .wIndex = static_cast<std::uint16_t>(number * 256 + alternate),
                           .wLength = kDeviceIdBufferSize,

@@ -16,10 +16,11 @@
 namespace lx4170 {
 namespace {
 
-constexpr std::uint8_t kPrinterClass = 7;
-constexpr std::uint8_t kPrinterSubClass = 1;
-constexpr std::uint8_t kProtocolUnidirectional = 1;
-constexpr std::uint8_t kProtocolBidirectional = 2;
+using usb_descriptor::kPrinterClass;
+using usb_descriptor::kPrinterSubClass;
+using usb_descriptor::kProtocolBidirectional;
+using usb_descriptor::kProtocolUnidirectional;
+
 // Alternate settings are numbered with 8 bits: a walk over them visits each at most once,
 // even on a device that accepts every setting it is asked for.
 constexpr int kMaxAlternateSettings = 256;

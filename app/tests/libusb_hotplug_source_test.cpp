@@ -41,7 +41,7 @@ emulated::DeviceSpec Printer(int address, const std::string& serial) {
   device.manufacturer = desc::kManufacturerIndex;
   device.productName = desc::kProductIndex;
   device.serial = desc::kSerialIndex;
-  const desc::Setting printer{0, 0, 7, 1, 2, {{0x01, desc::kBulk, 512, 0}}};
+  const desc::Setting printer{0, 0, 7, 1, 2, {{0x01, kTransferBulk, 512, 0}}};
   emulated::DeviceSpec spec;
   spec.sysname = "1-" + std::to_string(address);
   spec.address = static_cast<std::uint8_t>(address);
@@ -103,7 +103,7 @@ emulated::DeviceSpec ServedPrinter(int address, const std::string& serial, bool 
   device.productName = strings ? desc::kProductIndex : 0;
   device.serial = strings ? desc::kSerialIndex : 0;
   const desc::Setting setting{0, 0, 7,
-                              1, 2, {{0x01, desc::kBulk, 512, 0}, {0x82, desc::kBulk, 512, 0}}};
+                              1, 2, {{0x01, kTransferBulk, 512, 0}, {0x82, kTransferBulk, 512, 0}}};
   emulated::DeviceSpec spec;
   spec.sysname = "1-" + std::to_string(address);
   spec.address = static_cast<std::uint8_t>(address);

@@ -70,15 +70,15 @@ void OnStopSignal(int) {
 }
 
 Bytes Endpoint(std::uint8_t address, std::uint16_t maxPacket) {
-  const auto bytes = desc::EndpointDescriptor({address, desc::kBulk, maxPacket, 0});
+  const auto bytes = desc::EndpointDescriptor({address, kTransferBulk, maxPacket, 0});
   return Bytes(bytes.begin(), bytes.end());
 }
 
 // The configuration: interface 0 with setting 0 (protocol 1, bulk OUT) and setting 1
 // (protocol 2, bulk OUT and IN); self-powered, 2 mA from the bus.
 Bytes Configuration(std::uint16_t maxPacket) {
-  const desc::Endpoint out{kOutAddress, desc::kBulk, maxPacket, 0};
-  const desc::Endpoint in{kInAddress, desc::kBulk, maxPacket, 0};
+  const desc::Endpoint out{kOutAddress, kTransferBulk, maxPacket, 0};
+  const desc::Endpoint in{kInAddress, kTransferBulk, maxPacket, 0};
   const desc::Setting settings[] = {{0, 0, 7, 1, 1, {out}}, {0, 1, 7, 1, 2, {out, in}}};
   return desc::Configuration({1, 0xC0, 1}, settings);
 }

@@ -8,6 +8,7 @@
 
 #include "platform/format.h"
 #include "usb/libusb/descriptors.h"
+#include "usb/libusb/devices.h"
 #include "usb/libusb/libusb_handles.h"
 
 namespace lx4170 {
@@ -16,11 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 
 using libusb_backend::ConfigPtr;
-using libusb_backend::ContextPtr;
 using libusb_backend::DeviceList;
 using libusb_backend::HandlePtr;
-
-constexpr std::uint8_t kPrinterClass = 7;
 
 // What sysfs tells of an interface without opening anything: its driver's name and
 // the nodes the driver made.
@@ -37,19 +35,13 @@ void ReadSysfs(InterfaceProbe& probe, const fs::path& interfaceDir) {
 
 DeviceProbe ProbePrinterDevice(const UsbDeviceInfo& info, const fs::path& sysUsbDevicesDir) {
   DeviceProbe probe;
-  libusb_context* raw_context = nullptr;
-  if (libusb_init(&raw_context) != 0) {
+  DeviceList list;
+  std::size_t count = 0;
+  if (libusb_backend::GetDevices(list, count) != 0) {
     return probe;
   }
-  const ContextPtr context(raw_context);
-  libusb_device** raw_list = nullptr;
-  const ssize_t count = libusb_get_device_list(context.get(), &raw_list);
-  if (count < 0) {
-    return probe;
-  }
-  const DeviceList list(raw_list);
   libusb_device* device = nullptr;
-  for (ssize_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < count; ++i) {
     if (libusb_get_bus_number(list.get()[i]) == info.bus &&
         libusb_get_device_address(list.get()[i]) == info.address) {
       device = list.get()[i];
@@ -58,25 +50,24 @@ DeviceProbe ProbePrinterDevice(const UsbDeviceInfo& info, const fs::path& sysUsb
   if (device == nullptr) {
     return probe;
   }
-  libusb_config_descriptor* raw_config = nullptr;
-  if (libusb_get_active_config_descriptor(device, &raw_config) != 0) {
+  HostStatus status = 0;
+  const ConfigPtr config = libusb_backend::ActiveConfig(device, status);
+  if (status != 0) {
     return probe;
   }
-  const ConfigPtr config(raw_config);
   for (int i = 0; i < config->bNumInterfaces; ++i) {
-    const libusb_interface& interface = config->interface[i];
-    for (int a = 0; a < interface.num_altsetting; ++a) {
-      if (interface.altsetting[a].bInterfaceClass == kPrinterClass) {
-        InterfaceProbe entry;
-        entry.number = interface.altsetting[a].bInterfaceNumber;
-        if (!info.portPath.empty()) {
-          ReadSysfs(entry, sysUsbDevicesDir / Format("%s:%u.%d", info.portPath.c_str(),
-                                                     config->bConfigurationValue, entry.number));
-        }
-        probe.interfaces.push_back(std::move(entry));
-        break;
-      }
+    const libusb_interface_descriptor* setting =
+        libusb_backend::PrinterSetting(config->interface[i]);
+    if (setting == nullptr) {
+      continue;
     }
+    InterfaceProbe entry;
+    entry.number = setting->bInterfaceNumber;
+    if (!info.portPath.empty()) {
+      ReadSysfs(entry, sysUsbDevicesDir / Format("%s:%u.%d", info.portPath.c_str(),
+                                                 config->bConfigurationValue, entry.number));
+    }
+    probe.interfaces.push_back(std::move(entry));
   }
   libusb_device_handle* raw_handle = nullptr;
   probe.openStatus = libusb_open(device, &raw_handle);

@@ -34,7 +34,8 @@ struct DeviceProbe {
 // Where sysfs shows the USB devices.
 inline constexpr const char* kSysUsbDevicesDir = "/sys/bus/usb/devices";
 
-// Opens the device, asks for each printer interface whether a kernel driver is bound
+// On the process's libusb context (the one LibusbHost uses), opens the device, asks for
+// each printer interface whether a kernel driver is bound
 // and, where none is, claims it for a moment and releases it at once. No kernel driver
 // is detached. `sysUsbDevicesDir` is where sysfs shows the USB devices (kSysUsbDevicesDir,
 // or a test's own tree).

@@ -4,7 +4,6 @@
 
 #include <libusb.h>
 
-#include <array>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -13,40 +12,10 @@
 #include "platform/log.h"
 #include "usb/libusb/context.h"
 #include "usb/libusb/descriptors.h"
-#include "usb/libusb/libusb_handles.h"
+#include "usb/libusb/devices.h"
 
 namespace lx4170 {
 namespace {
-
-constexpr std::uint8_t kPrinterClass = 7;
-constexpr int kMaxPortDepth = 7;  // USB allows at most 7 tiers
-
-bool HasPrinterInterface(libusb_device* device) {
-  libusb_config_descriptor* raw = nullptr;
-  if (libusb_get_active_config_descriptor(device, &raw) != 0) {
-    return false;
-  }
-  const libusb_backend::ConfigPtr config(raw);
-  for (int i = 0; i < config->bNumInterfaces; ++i) {
-    const libusb_interface& interface = config->interface[i];
-    for (int a = 0; a < interface.num_altsetting; ++a) {
-      if (interface.altsetting[a].bInterfaceClass == kPrinterClass) {
-        return true;
-      }
-    }
-  }
-  return false;
-}
-
-std::string PortPath(libusb_device* device) {
-  std::array<std::uint8_t, kMaxPortDepth> ports{};
-  const int depth = libusb_get_port_numbers(device, ports.data(), static_cast<int>(ports.size()));
-  if (depth < 0) {
-    return {};
-  }
-  return libusb_backend::SysfsName(libusb_get_bus_number(device),
-                                   std::span(ports.data(), static_cast<std::size_t>(depth)));
-}
 
 const char* ChangeName(HotplugChange change) {
   return change == HotplugChange::kArrived ? "arrived" : "left";
@@ -80,13 +49,13 @@ struct LibusbHotplugMonitor::Impl {
       }
       return;
     }
-    if (!HasPrinterInterface(device)) {
+    if (!libusb_backend::HasPrinterInterface(device)) {
       return;
     }
     HotplugPrinter printer;
     printer.bus = key.first;
     printer.address = key.second;
-    printer.port = PortPath(device);
+    printer.port = libusb_backend::DeviceSysfsName(device);
     std::optional<std::string> manufacturer;
     std::optional<std::string> product;
     if (!printer.port.empty()) {

@@ -6,7 +6,6 @@
 #include <libusb.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -20,25 +19,37 @@
 #include "usb/libusb/context.h"
 #include "usb/libusb/descriptors.h"
 #include "usb/libusb/device_probe.h"
+#include "usb/libusb/devices.h"
 #include "usb/libusb/libusb_handles.h"
 
 namespace lx4170 {
 namespace {
 
+namespace desc = usb_descriptor;
+
+// The host layer's error numbers are libusb's.
+static_assert(host_error::kIo == LIBUSB_ERROR_IO);
+static_assert(host_error::kInvalidParam == LIBUSB_ERROR_INVALID_PARAM);
+static_assert(host_error::kAccess == LIBUSB_ERROR_ACCESS);
+static_assert(host_error::kNoDevice == LIBUSB_ERROR_NO_DEVICE);
+static_assert(host_error::kNotFound == LIBUSB_ERROR_NOT_FOUND);
+static_assert(host_error::kBusy == LIBUSB_ERROR_BUSY);
+static_assert(host_error::kTimeout == LIBUSB_ERROR_TIMEOUT);
+static_assert(host_error::kOverflow == LIBUSB_ERROR_OVERFLOW);
+static_assert(host_error::kPipe == LIBUSB_ERROR_PIPE);
+static_assert(host_error::kInterrupted == LIBUSB_ERROR_INTERRUPTED);
+static_assert(host_error::kNoMem == LIBUSB_ERROR_NO_MEM);
+static_assert(host_error::kNotSupported == LIBUSB_ERROR_NOT_SUPPORTED);
+static_assert(host_error::kOther == LIBUSB_ERROR_OTHER);
+
+using libusb_backend::ActiveConfig;
 using libusb_backend::BounceLength;
 using libusb_backend::DeviceDescriptorBytes;
+using libusb_backend::DeviceSysfsName;
+using libusb_backend::GetDevices;
+using libusb_backend::HasPrinterInterface;
 using libusb_backend::LpNodes;
 using libusb_backend::ReadSysfsAttribute;
-using libusb_backend::SysfsName;
-
-constexpr std::uint8_t kPrinterClass = 7;
-constexpr std::uint8_t kGetDescriptorType = LIBUSB_ENDPOINT_IN;  // standard, to the device
-constexpr std::uint8_t kGetInterfaceType = 0x81;  // standard, to the interface, device to host
-constexpr std::uint8_t kGetDeviceIdType = 0xA1;   // class, to the interface, device to host
-constexpr std::uint8_t kGetDeviceId = 0;
-constexpr std::uint8_t kRequestTypeMask = 0x60;
-constexpr std::uint8_t kRecipientMask = 0x1F;
-constexpr int kMaxPortDepth = 7;  // USB allows at most 7 tiers
 
 using libusb_backend::ConfigPtr;
 using libusb_backend::DeviceList;
@@ -72,38 +83,6 @@ class Context {
 Context& SharedContext() {
   static Context context;
   return context;
-}
-
-// The devices present now, or the error of the list.
-HostStatus GetDevices(DeviceList& list, std::size_t& count) {
-  Context& context = SharedContext();
-  if (context.status() != 0) {
-    return context.status();
-  }
-  libusb_device** raw = nullptr;
-  const ssize_t n = libusb_get_device_list(context.get(), &raw);
-  if (n < 0) {
-    return static_cast<HostStatus>(n);
-  }
-  list.reset(raw);
-  count = static_cast<std::size_t>(n);
-  return 0;
-}
-
-ConfigPtr ActiveConfig(libusb_device* device, HostStatus& status) {
-  libusb_config_descriptor* raw = nullptr;
-  status = libusb_get_active_config_descriptor(device, &raw);
-  return ConfigPtr(status == 0 ? raw : nullptr);
-}
-
-std::string DeviceSysfsName(libusb_device* device) {
-  std::array<std::uint8_t, kMaxPortDepth> ports{};
-  const int depth = libusb_get_port_numbers(device, ports.data(), static_cast<int>(ports.size()));
-  if (depth < 0) {
-    return {};
-  }
-  return SysfsName(libusb_get_bus_number(device),
-                   std::span(ports.data(), static_cast<std::size_t>(depth)));
 }
 
 // Copies an answer the backend makes itself into a control request's buffer.
@@ -373,7 +352,7 @@ class LibusbInterface : public UsbInterface {
     if (NeedsClaim(request) && !claimed_) {
       return LIBUSB_ERROR_NOT_FOUND;  // as libusb answers for an interface not claimed
     }
-    const bool getDescriptor = request.bmRequestType == kGetDescriptorType &&
+    const bool getDescriptor = request.bmRequestType == desc::kDeviceToHost &&
                                request.bRequest == LIBUSB_REQUEST_GET_DESCRIPTOR;
     if (getDescriptor && request.wValue == LIBUSB_DT_DEVICE << 8) {
       // libusb keeps the device descriptor: no need to open the device.
@@ -421,17 +400,18 @@ class LibusbInterface : public UsbInterface {
   // as busy; while a driver is bound the request fails instead. Only GET_DEVICE_ID of a
   // printer-class setting goes through unclaimed, as usbfs lets it.
   bool NeedsClaim(const DeviceRequest& request) const {
-    const std::uint8_t recipient = request.bmRequestType & kRecipientMask;
-    if ((request.bmRequestType & kRequestTypeMask) == LIBUSB_REQUEST_TYPE_VENDOR ||
+    const std::uint8_t recipient = request.bmRequestType & desc::kRecipientMask;
+    if ((request.bmRequestType & desc::kRequestTypeMask) == LIBUSB_REQUEST_TYPE_VENDOR ||
         (recipient != LIBUSB_RECIPIENT_INTERFACE && recipient != LIBUSB_RECIPIENT_ENDPOINT)) {
       return false;
     }
-    if (request.bmRequestType == kGetDeviceIdType && request.bRequest == kGetDeviceId &&
-        request.wIndex >> 8 == number_) {
+    if (request.bmRequestType == desc::kClassInterfaceToHost &&
+        request.bRequest == desc::kGetDeviceId && request.wIndex >> 8 == number_) {
       const std::uint8_t alternate = request.wIndex & 0xFF;
       for (int i = 0; i < interface_.num_altsetting; ++i) {
         const libusb_interface_descriptor& setting = interface_.altsetting[i];
-        if (setting.bAlternateSetting == alternate && setting.bInterfaceClass == kPrinterClass) {
+        if (setting.bAlternateSetting == alternate &&
+            setting.bInterfaceClass == desc::kPrinterClass) {
           return false;
         }
       }
@@ -465,8 +445,8 @@ class LibusbInterface : public UsbInterface {
     }
     std::uint8_t answer = 0;
     const int status =
-        libusb_control_transfer(handle_.get(), kGetInterfaceType, LIBUSB_REQUEST_GET_INTERFACE, 0,
-                                number_, &answer, 1, kControlTimeoutMs);
+        libusb_control_transfer(handle_.get(), desc::kInterfaceToHost, LIBUSB_REQUEST_GET_INTERFACE,
+                                0, number_, &answer, 1, kControlTimeoutMs);
     if (status < 0) {
       return status;
     }
@@ -750,19 +730,7 @@ UsbDeviceListing ListPrinterDevices() {
   }
   for (std::size_t d = 0; d < count; ++d) {
     libusb_device* device = list.get()[d];
-    HostStatus status = 0;
-    const ConfigPtr config = ActiveConfig(device, status);
-    if (status != 0) {
-      continue;
-    }
-    bool printer = false;
-    for (int i = 0; i < config->bNumInterfaces && !printer; ++i) {
-      const libusb_interface& interface = config->interface[i];
-      for (int a = 0; a < interface.num_altsetting && !printer; ++a) {
-        printer = interface.altsetting[a].bInterfaceClass == kPrinterClass;
-      }
-    }
-    if (!printer) {
+    if (!HasPrinterInterface(device)) {
       continue;
     }
     libusb_device_descriptor descriptor{};

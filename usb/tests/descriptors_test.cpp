@@ -60,9 +60,10 @@ TEST(Descriptors, DeviceAndConfigurationAreTheWireLayout) {
   EXPECT_EQ(Device(device), head);
 
   // Two settings of interface 0 and one of interface 1: two interfaces.
-  const Setting settings[] = {{0, 0, 7, 1, 1, {{0x01, kBulk, 512, 0}}},
-                              {0, 1, 7, 1, 2, {{0x01, kBulk, 512, 0}, {0x82, kBulk, 512, 0}}},
-                              {1, 0, 3, 0, 0, {{0x83, kInterrupt, 8, 10}}}};
+  const Setting settings[] = {
+      {0, 0, 7, 1, 1, {{0x01, kTransferBulk, 512, 0}}},
+      {0, 1, 7, 1, 2, {{0x01, kTransferBulk, 512, 0}, {0x82, kTransferBulk, 512, 0}}},
+      {1, 0, 3, 0, 0, {{0x83, kTransferInterrupt, 8, 10}}}};
   const Bytes expected{9, 2, 64,   0, 2,    1,    0, 0xA0, 50,  // configuration
                        9, 4, 0,    0, 1,    7,    1, 1,    0,   // interface 0, setting 0
                        7, 5, 0x01, 2, 0x00, 0x02, 0,            // bulk OUT 1

@@ -7,9 +7,12 @@
 
 #include "platform/format.h"
 #include "platform/text.h"
+#include "usb/descriptors.h"
 
 namespace lx4170::scripted {
 namespace {
+
+namespace desc = usb_descriptor;
 
 class ScriptedInterface : public UsbInterface {
  public:
@@ -153,15 +156,17 @@ class ScriptedInterface : public UsbInterface {
         {request.bmRequestType, request.bRequest, request.wValue, request.wIndex, request.wLength});
     const std::vector<std::uint8_t>* answer = nullptr;
     std::string kind = "ControlRequest";
-    if (request.bmRequestType == 0x80 && request.bRequest == 6 && request.wValue == 0x0100) {
+    const bool getDescriptor =
+        request.bmRequestType == desc::kDeviceToHost && request.bRequest == desc::kGetDescriptor;
+    if (getDescriptor && request.wValue == desc::kDevice << 8) {
       kind = "GetDeviceDescriptor";
       answer = &device_.deviceDescriptor;
-    } else if (request.bmRequestType == 0x80 && request.bRequest == 6 &&
-               (request.wValue >> 8) == 3) {
+    } else if (getDescriptor && request.wValue >> 8 == desc::kString) {
       kind = "GetStringDescriptor";
       const auto found = device_.strings.find(static_cast<std::uint8_t>(request.wValue & 0xFF));
       answer = found == device_.strings.end() ? nullptr : &found->second;
-    } else if (request.bmRequestType == 0xA1 && request.bRequest == 0) {
+    } else if (request.bmRequestType == desc::kClassInterfaceToHost &&
+               request.bRequest == desc::kGetDeviceId) {
       kind = "GetDeviceId";
       answer = request.wLength > 256 && device_.longDeviceId ? &*device_.longDeviceId
                                                              : &device_.deviceId;

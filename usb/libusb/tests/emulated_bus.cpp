@@ -17,7 +17,7 @@ namespace desc = usb_descriptor;
 constexpr std::uint16_t kTestVendor = 0x1209;
 
 desc::Endpoint Bulk(std::uint8_t address, std::uint16_t maxPacketSize) {
-  return {address, desc::kBulk, maxPacketSize, 0};
+  return {address, kTransferBulk, maxPacketSize, 0};
 }
 
 // Which of a device's strings its descriptor names.
@@ -56,7 +56,7 @@ std::vector<std::uint8_t> LayoutDescriptors(std::initializer_list<std::uint8_t> 
 std::vector<std::uint8_t> KeypadDescriptors() {
   desc::DeviceFields device = TestDevice(0x0002, Strings::kNoSerial);
   device.maxPacketSize0 = 8;
-  const desc::Setting keyboard{0, 0, 3, 1, 1, {{0x81, desc::kInterrupt, 8, 10}}};
+  const desc::Setting keyboard{0, 0, 3, 1, 1, {{0x81, kTransferInterrupt, 8, 10}}};
   return Descriptors(device, {1, 0xA0, 50}, std::span(&keyboard, 1));
 }
 

@@ -36,7 +36,7 @@ struct DeviceSpec {
   std::optional<std::string> serial;
 };
 
-constexpr std::uint8_t kPrinterClass = 7;
+using usb_descriptor::kPrinterClass;
 constexpr std::uint8_t kHidClass = 3;
 
 // The emulated bus, made before libusb's context so that libusb sees only its devices.
@@ -60,7 +60,7 @@ class Bed {
     device.manufacturer = strings ? desc::kManufacturerIndex : 0;
     device.productName = strings ? desc::kProductIndex : 0;
     device.serial = strings ? desc::kSerialIndex : 0;
-    const desc::Setting setting{0, 0, spec.interfaceClass, 1, 2, {{0x01, desc::kBulk, 512, 0}}};
+    const desc::Setting setting{0, 0, spec.interfaceClass, 1, 2, {{0x01, kTransferBulk, 512, 0}}};
     emulated::DeviceSpec emulated;
     emulated.sysname = spec.sysname;
     emulated.address = spec.address;

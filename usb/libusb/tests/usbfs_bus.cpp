@@ -79,9 +79,10 @@ std::map<std::uint8_t, SettingInfo> Settings(const std::vector<std::uint8_t>& d)
 // The setting usblp's probe selects: the first bidirectional one, else the first
 // unidirectional one.
 std::uint8_t UsblpSetting(const std::map<std::uint8_t, SettingInfo>& settings) {
-  for (const std::uint8_t protocol : {2, 1}) {
+  for (const std::uint8_t protocol :
+       {desc::kProtocolBidirectional, desc::kProtocolUnidirectional}) {
     for (const auto& [alternate, info] : settings) {
-      if (info.interfaceClass == 7 && info.protocol == protocol) {
+      if (info.interfaceClass == desc::kPrinterClass && info.protocol == protocol) {
         return alternate;
       }
     }
@@ -389,22 +390,21 @@ bool UsbfsBus::Impl::UseInterface(DeviceState& device) {
 }
 
 bool UsbfsBus::Impl::ChecksInterface(const DeviceState& device, const Setup& setup) {
-  constexpr std::uint8_t kTypeMask = 0x60;
   constexpr std::uint8_t kTypeVendor = 0x40;
-  constexpr std::uint8_t kRecipientMask = 0x1F;
   constexpr std::uint8_t kRecipientInterface = 1;
   constexpr std::uint8_t kRecipientEndpoint = 2;
-  if ((setup.bmRequestType & kTypeMask) == kTypeVendor) {
+  if ((setup.bmRequestType & desc::kRequestTypeMask) == kTypeVendor) {
     return false;
   }
-  if (setup.bmRequestType == 0xA1 && setup.bRequest == 0 && setup.wIndex >> 8 == 0) {
+  if (setup.bmRequestType == desc::kClassInterfaceToHost && setup.bRequest == desc::kGetDeviceId &&
+      setup.wIndex >> 8 == 0) {
     const auto setting = device.settings.find(static_cast<std::uint8_t>(setup.wIndex & 0xFF));
-    if (setting != device.settings.end() && setting->second.interfaceClass == 7) {
+    if (setting != device.settings.end() && setting->second.interfaceClass == desc::kPrinterClass) {
       return false;
     }
   }
   const std::uint8_t index = setup.wIndex & 0xFF;
-  switch (setup.bmRequestType & kRecipientMask) {
+  switch (setup.bmRequestType & desc::kRecipientMask) {
     case kRecipientInterface:
       return index == 0;
     case kRecipientEndpoint:

@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+
+#include "usb/libusb/devices.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "usb/descriptors.h"
+#include "usb/libusb/context.h"
+#include "usb/libusb/descriptors.h"
+
+namespace lx4170::libusb_backend {
+namespace {
+
+constexpr int kMaxPortDepth = 7;  // USB allows at most 7 tiers
+
+}  // namespace
+
+HostStatus GetDevices(DeviceList& list, std::size_t& count) {
+  HostStatus status = 0;
+  libusb_context* context = ProcessContext(status);
+  if (status != 0) {
+    return status;
+  }
+  libusb_device** raw = nullptr;
+  const ssize_t n = libusb_get_device_list(context, &raw);
+  if (n < 0) {
+    return static_cast<HostStatus>(n);
+  }
+  list.reset(raw);
+  count = static_cast<std::size_t>(n);
+  return 0;
+}
+
+ConfigPtr ActiveConfig(libusb_device* device, HostStatus& status) {
+  libusb_config_descriptor* raw = nullptr;
+  status = libusb_get_active_config_descriptor(device, &raw);
+  return ConfigPtr(status == 0 ? raw : nullptr);
+}
+
+std::string DeviceSysfsName(libusb_device* device) {
+  std::array<std::uint8_t, kMaxPortDepth> ports{};
+  const int depth = libusb_get_port_numbers(device, ports.data(), static_cast<int>(ports.size()));
+  if (depth < 0) {
+    return {};
+  }
+  return SysfsName(libusb_get_bus_number(device),
+                   std::span(ports.data(), static_cast<std::size_t>(depth)));
+}
+
+const libusb_interface_descriptor* PrinterSetting(const libusb_interface& interface) {
+  for (int a = 0; a < interface.num_altsetting; ++a) {
+    if (interface.altsetting[a].bInterfaceClass == usb_descriptor::kPrinterClass) {
+      return &interface.altsetting[a];
+    }
+  }
+  return nullptr;
+}
+
+bool HasPrinterInterface(libusb_device* device) {
+  HostStatus status = 0;
+  const ConfigPtr config = ActiveConfig(device, status);
+  if (status != 0) {
+    return false;
+  }
+  for (int i = 0; i < config->bNumInterfaces; ++i) {
+    if (PrinterSetting(config->interface[i]) != nullptr) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace lx4170::libusb_backend

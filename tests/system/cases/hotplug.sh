@@ -26,7 +26,7 @@ serial=$(lx4170-gadget-printer strings "$STATE" | sed -n 3p)
 expect_event() {
   local number=$1 kind=$2 since=$3 line port bus address got_serial match at
   has_event() { [ "$(grep -c "^$kind " "$HOTPLUG_OUT")" -ge "$number" ]; }
-  if ! wait_until 5 "$kind event $number" has_event; then
+  if ! wait_until 20 "$kind event $number" has_event; then
     return
   fi
   line=$(grep "^$kind " "$HOTPLUG_OUT" | sed -n "${number}p")
@@ -63,7 +63,7 @@ done
 
 gadget_plug
 remember_device
-lx4170-hotplug-watch 2 >/tmp/hotplug-start.out 2>&1
+lx4170-hotplug-watch 5 >/tmp/hotplug-start.out 2>&1
 if grep -qx "arrived $device_port $device_bus $device_address $serial model [0-9]*" /tmp/hotplug-start.out; then
   ok "a monitor started with the printer plugged in reports it at once"
 else

@@ -28,9 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// libcups, loaded by its stable soname only while the doctor looks at the print queues:
+// libcups, loaded by its stable soname only when the doctor looks at the print queues:
 // linked in, it and what it pulls in (gnutls, krb5, avahi, ...) would be mapped by every
 // command. The header gives the types; the library gives the three functions used.
+// Once loaded it stays loaded: it keeps per-thread state whose destructors are its own
+// code, and what it allocated stays reachable.
 class Libcups {
  public:
   static constexpr const char* kSoname = "libcups.so.2";
@@ -76,20 +78,16 @@ class Libcups {
   }
 
  private:
-  struct Close {
-    void operator()(void* handle) const { dlclose(handle); }
-  };
-
   template <typename Function>
   Function Symbol(const char* name) {
-    void* symbol = dlsym(handle_.get(), name);
+    void* symbol = dlsym(handle_, name);
     if (symbol == nullptr && problem_.empty()) {
       problem_ = std::string(kSoname) + ": " + name + " is missing";
     }
     return reinterpret_cast<Function>(symbol);
   }
 
-  std::unique_ptr<void, Close> handle_;
+  void* handle_;
   std::string problem_;
   decltype(&cupsGetDests2) getDests_ = nullptr;
   decltype(&cupsGetOption) getOption_ = nullptr;
@@ -123,6 +121,12 @@ std::string ReadSmallFile(const fs::path& path) {
   return text.str();
 }
 
+// The process's one load of libcups.
+const Libcups& LoadedLibcups() {
+  static const Libcups libcups;
+  return libcups;
+}
+
 }  // namespace
 
 DoctorSystem DefaultDoctorSystem() {
@@ -135,8 +139,8 @@ DoctorSystem DefaultDoctorSystem() {
       system.ruleDirs.emplace_back(dir);
     }
   }
-  system.printQueues = [] { return Libcups().Queues(); };
-  system.printSystemProblem = [] { return Libcups().problem(); };
+  system.printQueues = [] { return LoadedLibcups().Queues(); };
+  system.printSystemProblem = [] { return LoadedLibcups().problem(); };
   return system;
 }
 

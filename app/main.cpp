@@ -92,16 +92,14 @@ bool HasArgument(int argc, char** argv, std::string_view option) {
                      [option](const char* argument) { return argument == option; });
 }
 
-// --help and --version need no display: they are answered with a QCoreApplication, for
-// the catalogues, before any QApplication is made.
+// --help and --version need no display: they are answered before any QApplication is made.
 int PrintHelpOrVersion(int argc, char** argv) {
   if (HasArgument(argc, argv, kVersionOption)) {
     std::printf("lx4170-settings %s\n", LX4170_VERSION);
     return EXIT_SUCCESS;
   }
-  QCoreApplication core(argc, argv);
   lx4170::Translations translations;
-  const lx4170::QtStringsTable strings(translations);
+  const lx4170::CatalogueStringsTable strings(translations);
   std::printf("%s\n", strings.localizedString("WindowHelp").c_str());
   return EXIT_SUCCESS;
 }
@@ -130,7 +128,7 @@ int main(int argc, char** argv) {
   arguments.removeAll(QString::fromLatin1(kVerboseOption));
 
   lx4170::Translations translations;
-  lx4170::QtStringsTable strings(translations);
+  lx4170::CatalogueStringsTable strings(translations);
 
   const lx4170::HostChoice choice = lx4170::ChooseHost();
   std::string stateError;

@@ -129,7 +129,7 @@ int RunWindow(int argc, char** argv, bool waits) {
   QApplication::setApplicationName(QStringLiteral("lx4170-settings"));
   QApplication::setDesktopFileName(QStringLiteral("lx4170-settings"));
   Translations translations;
-  QtStringsTable strings(translations);
+  CatalogueStringsTable strings(translations);
   const char* stateFile = std::getenv("LX4170_VIRTUAL_PRINTER");
   if (stateFile == nullptr || *stateFile == '\0') {
     std::fprintf(stderr, "LX4170_VIRTUAL_PRINTER is not set\n");

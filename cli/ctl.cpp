@@ -1570,7 +1570,7 @@ int Run(const Arguments& args, const StringsTable& strings, const Texts& texts) 
 int RunLx4170ctl(int argc, char** argv) {
   const Arguments args = ParseArguments(std::span<char*>(argv, static_cast<std::size_t>(argc)));
   const Translations translations(args.language.value_or(""));
-  const QtStringsTable strings(translations);
+  const CatalogueStringsTable strings(translations);
   const Texts texts(strings);
   if (!translations.matched() && args.language) {
     PrintError(texts.Tr("CliUnknownLanguage",

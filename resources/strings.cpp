@@ -2,24 +2,11 @@
 
 #include "resources/strings.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QString>
-#include <QTranslator>
-
+#include <algorithm>
 #include <cstdlib>
 
 namespace lx4170 {
 namespace {
-
-constexpr const char* kCatalogueDir = ":/i18n";
-constexpr const char* kCataloguePrefix = "lx4170_";
-
-QString CataloguePath(std::string_view language) {
-  return QString::fromLatin1(kCatalogueDir) + '/' + QString::fromLatin1(kCataloguePrefix) +
-         QString::fromUtf8(language.data(), static_cast<qsizetype>(language.size())) + ".qm";
-}
 
 std::string Getenv(const char* name) {
   const char* value = std::getenv(name);
@@ -35,19 +22,23 @@ bool IsEnglishLocale(std::string_view name) {
   return name == "C" || name == "POSIX" || name == "en" || name.starts_with("en_");
 }
 
-std::unique_ptr<QTranslator> LoadCatalogue(std::string_view language) {
-  // QTranslator::load would also try shortened names ("lx4170_de_DE" -> "lx4170_de"):
-  // ask for the exact file only, the caller does the fallback.
-  const QString path = CataloguePath(language);
-  auto translator = std::make_unique<QTranslator>();
-  if (!QFile::exists(path) || !translator->load(path)) {
-    return nullptr;
-  }
-  return translator;
+const Catalogue* FindCatalogue(std::span<const Catalogue> catalogues, std::string_view language) {
+  const auto it = std::find_if(catalogues.begin(), catalogues.end(),
+                               [&](const Catalogue& c) { return c.language == language; });
+  return it == catalogues.end() ? nullptr : &*it;
 }
 
-bool Holds(const QTranslator* translator, const QByteArray& key) {
-  return translator != nullptr && !translator->translate(nullptr, key.constData()).isNull();
+std::optional<std::string_view> Lookup(const Catalogue* catalogue, std::string_view key) {
+  if (catalogue == nullptr) {
+    return std::nullopt;
+  }
+  const auto it = std::lower_bound(
+      catalogue->entries.begin(), catalogue->entries.end(), key,
+      [](const CatalogueEntry& entry, std::string_view id) { return entry.id < id; });
+  if (it == catalogue->entries.end() || it->id != key) {
+    return std::nullopt;
+  }
+  return it->text;
 }
 
 }  // namespace
@@ -78,21 +69,14 @@ std::vector<std::string> LanguagesFromEnvironment() {
 
 std::vector<std::string> AvailableLanguages() {
   std::vector<std::string> languages;
-  const QStringList files =
-      QDir(QString::fromLatin1(kCatalogueDir))
-          .entryList({QString::fromLatin1(kCataloguePrefix) + "*.qm"}, QDir::Files, QDir::Name);
-  for (const QString& file : files) {
-    languages.push_back(file.mid(static_cast<qsizetype>(std::string_view(kCataloguePrefix).size()))
-                            .chopped(3)
-                            .toStdString());
+  for (const Catalogue& catalogue : Catalogues()) {
+    languages.emplace_back(catalogue.language);
   }
   return languages;
 }
 
-Translations::Translations(std::string_view language) : english_(LoadCatalogue("en")) {
-  if (english_ != nullptr) {
-    QCoreApplication::installTranslator(english_.get());
-  }
+Translations::Translations(std::string_view language, std::span<const Catalogue> catalogues)
+    : english_(FindCatalogue(catalogues, "en")) {
   std::vector<std::string> wanted;
   if (language.empty()) {
     wanted = LanguagesFromEnvironment();
@@ -111,9 +95,8 @@ Translations::Translations(std::string_view language) : english_(LoadCatalogue("
     }
     // "de_AT" first, then "de".
     for (const std::string& candidate : {name, name.substr(0, name.find('_'))}) {
-      if (auto translator = LoadCatalogue(candidate)) {
-        local_ = std::move(translator);
-        QCoreApplication::installTranslator(local_.get());
+      if (const Catalogue* catalogue = FindCatalogue(catalogues, candidate)) {
+        local_ = catalogue;
         language_ = candidate;
         matched_ = true;
         return;
@@ -122,29 +105,15 @@ Translations::Translations(std::string_view language) : english_(LoadCatalogue("
   }
 }
 
-Translations::~Translations() {
-  if (local_ != nullptr) {
-    QCoreApplication::removeTranslator(local_.get());
+std::optional<std::string_view> Translations::Find(std::string_view key) const {
+  if (const auto text = Lookup(local_, key)) {
+    return text;
   }
-  if (english_ != nullptr) {
-    QCoreApplication::removeTranslator(english_.get());
-  }
+  return Lookup(english_, key);
 }
 
-bool Translations::Contains(std::string_view key) const {
-  const QByteArray id(key.data(), static_cast<qsizetype>(key.size()));
-  return Holds(local_.get(), id) || Holds(english_.get(), id);
-}
-
-std::string QtStringsTable::localizedString(std::string_view key) const {
-  const std::string id(key);
-  const std::string text = qtTrId(id.c_str()).toStdString();
-  // qtTrId gives back the key itself when no catalogue holds it; a text may also be
-  // the same as its key ("Raster"), so ask the catalogues before calling it missing.
-  if (text == id && !translations_.Contains(key)) {
-    return std::string();
-  }
-  return text;
+std::string CatalogueStringsTable::localizedString(std::string_view key) const {
+  return std::string(translations_.Find(key).value_or(std::string_view()));
 }
 
 }  // namespace lx4170

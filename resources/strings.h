@@ -2,17 +2,17 @@
 
 #pragma once
 
-// The localized strings table: Qt Linguist id-based catalogues embedded in the program,
-// English first and the user's language on top, looked up by key through qtTrId.
+// The localized strings table: the catalogues compiled into the program from the id-based
+// .ts files, English first and the user's language on top, looked up by key.
 
-#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "resources/catalogues.h"
 #include "settings/ports.h"
-
-class QTranslator;
 
 namespace lx4170 {
 
@@ -24,35 +24,36 @@ std::vector<std::string> LanguagesFromEnvironment();
 // The languages that have a catalogue, e.g. {"de", "en"}.
 std::vector<std::string> AvailableLanguages();
 
-// Installs the catalogues into the running QCoreApplication while it lives: the English
-// one, then the one of the first wanted language that has a catalogue on top of it, so
-// that a key missing from a language falls back to its English text.
+// The catalogues in use: the English one, and the one of the first wanted language that
+// has a catalogue on top of it, so that a key missing from a language falls back to its
+// English text.
 class Translations {
  public:
   // `language` empty: the languages of the environment.
-  explicit Translations(std::string_view language = {});
-  ~Translations();
-  Translations(const Translations&) = delete;
-  Translations& operator=(const Translations&) = delete;
+  explicit Translations(std::string_view language = {},
+                        std::span<const Catalogue> catalogues = Catalogues());
 
   // The language loaded on top of English ("en" when only English is loaded).
   const std::string& language() const { return language_; }
   // False when a language was asked for that has no catalogue (English is used then).
   bool matched() const { return matched_; }
   // Whether a loaded catalogue holds `key`.
-  bool Contains(std::string_view key) const;
+  bool Contains(std::string_view key) const { return Find(key).has_value(); }
+  // The text for `key`: the language's, else the English one; nullopt when neither holds it.
+  std::optional<std::string_view> Find(std::string_view key) const;
 
  private:
-  std::unique_ptr<QTranslator> english_;
-  std::unique_ptr<QTranslator> local_;
+  const Catalogue* english_ = nullptr;
+  const Catalogue* local_ = nullptr;
   std::string language_ = "en";
   bool matched_ = true;
 };
 
-// The strings table over qtTrId: the text for a key, "" for a key no catalogue holds.
-class QtStringsTable final : public StringsTable {
+// The strings table over the loaded catalogues: the text for a key, "" for a key no
+// catalogue holds.
+class CatalogueStringsTable final : public StringsTable {
  public:
-  explicit QtStringsTable(const Translations& translations) : translations_(translations) {}
+  explicit CatalogueStringsTable(const Translations& translations) : translations_(translations) {}
   std::string localizedString(std::string_view key) const override;
 
  private:

@@ -627,7 +627,7 @@ TEST(StatusLineTest, TheLinkFollowsTheOutcomeOfTheExchange) {
 TEST(StatusLineTest, EveryLinkHasItsTextInEnglishAndGerman) {
   for (const char* language : {"en", "de"}) {
     Translations translations(language);
-    const QtStringsTable strings(translations);
+    const CatalogueStringsTable strings(translations);
     auto text = [&strings](PrinterLink link, std::optional<std::string> serial,
                            std::optional<std::string> file, bool hotplug = true) {
       return Str(StatusText(strings, Facts(link, std::move(serial), std::move(file), hotplug)));

@@ -650,7 +650,7 @@ QChar Mnemonic(const QString& text) {
 TEST_F(MainWindowTest, MnemonicsAreOnEveryMenuButtonAndLabelUniqueWithinEachTab) {
   for (const char* language : {"en", "de"}) {
     Translations translations(language);
-    QtStringsTable strings(translations);
+    CatalogueStringsTable strings(translations);
     interface.reset();
     Load(nullptr, &strings);
     QMainWindow& window = *c().mainWindow;
@@ -721,7 +721,7 @@ TEST_F(MainWindowTest, TheLayoutFitsItsTextsInEnglish) {
 TEST_F(MainWindowTest, TheLayoutFitsItsTextsInGerman) {
   Translations german("de");
   ASSERT_EQ(german.language(), "de");
-  QtStringsTable strings(german);
+  CatalogueStringsTable strings(german);
   Load(nullptr, &strings);
   EXPECT_EQ(Str(WithoutMnemonic(c().ui->exitButton->text())), "Beenden");
   c().applicationDidFinishLaunching();

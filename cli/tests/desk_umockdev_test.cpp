@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -58,10 +57,6 @@ class DeskOnTheEmulatedBus : public testing::Test {
   }
   static bool Reached(Device device) { return !Bus().Record(device).wire.empty(); }
 
-  int argc_ = 1;
-  char name_[32] = "cli_desk_umockdev_tests";
-  char* argv_[2] = {name_, nullptr};
-  QCoreApplication app_{argc_, argv_};
   fs::path dir_;
 };
 

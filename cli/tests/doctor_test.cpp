@@ -12,8 +12,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -118,10 +116,6 @@ TEST_F(DoctorTest, ProcessesHoldingANodeAreNamedAndAPrintBackendIsKnown) {
 }
 
 TEST_F(DoctorTest, LinesShowEachVerdictAndEndWithTheSummary) {
-  int argc = 1;
-  char name[] = "cli_doctor_tests";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
   for (const auto& [language, ok, note, problem, clear, count] :
        std::vector<std::tuple<std::string, std::string, std::string, std::string, std::string,
                               std::string>>{
@@ -131,7 +125,7 @@ TEST_F(DoctorTest, LinesShowEachVerdictAndEndWithTheSummary) {
             "nichts steht zwischen Ihnen und dem Drucker", "gefundene Probleme: 2"}}) {
     SCOPED_TRACE(language);
     const Translations translations(language);
-    const QtStringsTable strings(translations);
+    const CatalogueStringsTable strings(translations);
     const Texts texts(strings);
     const std::vector<Finding> findings = {{Verdict::kOk, "a"},
                                            {Verdict::kNote, "b"},
@@ -192,12 +186,8 @@ class FakeProbes final : public DoctorProbes {
 };
 
 TEST_F(DoctorTest, EachCheckJudgesWhatItsProbeFindsAndNamesItsFix) {
-  int argc = 1;
-  char name[] = "cli_doctor_tests";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
   const Translations translations("en");
-  const QtStringsTable strings(translations);
+  const CatalogueStringsTable strings(translations);
   const Texts texts(strings);
 
   UsbDeviceInfo printer;
@@ -296,12 +286,8 @@ TEST_F(DoctorTest, EachCheckJudgesWhatItsProbeFindsAndNamesItsFix) {
 }
 
 TEST_F(DoctorTest, APrintSystemThatCannotBeLoadedIsANoteWithItsReason) {
-  int argc = 1;
-  char name[] = "cli_doctor_tests";
-  char* argv[] = {name, nullptr};
-  QCoreApplication app(argc, argv);
   const Translations translations("en");
-  const QtStringsTable strings(translations);
+  const CatalogueStringsTable strings(translations);
   const Texts texts(strings);
   FakeProbes probes;
   probes.printSystemProblem = "libcups.so.2: cannot open shared object file";

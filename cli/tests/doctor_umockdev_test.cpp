@@ -11,8 +11,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,12 +79,8 @@ class DoctorOnTheEmulatedBus : public ::testing::Test {
   // lx4170ctl in this process, where the emulated bus lives.
   Output Ctl(std::vector<std::string> args) { return RunInProcess(std::move(args), dir_); }
 
-  int argc_ = 1;
-  char name_[32] = "cli_doctor_umockdev_tests";
-  char* argv_[2] = {name_, nullptr};
-  QCoreApplication app_{argc_, argv_};
   Translations translations_{"en"};
-  QtStringsTable strings_{translations_};
+  CatalogueStringsTable strings_{translations_};
   lx4170::Texts texts_{strings_};
   DoctorSystem system_;
   fs::path dir_;

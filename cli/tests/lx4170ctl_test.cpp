@@ -1730,6 +1730,19 @@ TEST_F(Lx4170ctl, OnlyTheDoctorLoadsThePrintSystemLibrary) {
   EXPECT_TRUE(Contains(broken.out, "ok: the virtual printer answers")) << broken.out;
 }
 
+// The strings table is compiled into the program: no command maps Qt, in either language.
+TEST_F(Lx4170ctl, NoCommandMapsQt) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{"get", "power"},
+                                             {"--lang", "de", "get", "power"},
+                                             {"--lang", "de", "--help"},
+                                             {"doctor"}}) {
+    const Result r = Ctl(args, {{"LD_DEBUG", "files"}, {"CUPS_SERVER", NoCups(dir_)}});
+    EXPECT_TRUE(Contains(r.err, "libusb")) << "LD_DEBUG shows the libraries mapped";
+    EXPECT_FALSE(Contains(r.err, "libQt")) << args[args.size() - 1] << "\n" << r.err;
+  }
+}
+
 struct DoctorCase {
   std::string name;
   std::string state;               // the state file's text

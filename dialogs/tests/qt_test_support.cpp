@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     lx4170::Translations translations("en");
-    lx4170::QtStringsTable strings(translations);
+    lx4170::CatalogueStringsTable strings(translations);
     lx4170::testing::strings_table = &strings;
     status = RUN_ALL_TESTS();
     lx4170::Kriv_Progress::releaseShared();

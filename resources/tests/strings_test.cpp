@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -197,14 +196,6 @@ std::set<char> Placeholders(std::string_view text) {
   return found;
 }
 
-class App : public ::testing::Test {
- protected:
-  int argc_ = 1;
-  char name_[16] = "strings_tests";
-  char* argv_[2] = {name_, nullptr};
-  QCoreApplication app_{argc_, argv_};
-};
-
 class ScopedEnv {
  public:
   explicit ScopedEnv(std::map<std::string, std::optional<std::string>> values) {
@@ -296,48 +287,38 @@ TEST(StringsKeys, FormatsAndAlertTitlesFitTheirUse) {
   }
 }
 
-TEST_F(App, EmbeddedCataloguesHoldEveryKeyOfTheirFile) {
+TEST(Translations, EmbeddedCataloguesHoldEveryKeyOfTheirFile) {
   for (const std::string& language : kLanguages) {
     const Catalogue catalogue = ReadTs(TsPath(language));
     ASSERT_EQ(catalogue.error, "");
     Translations translations(language);
     ASSERT_EQ(translations.language(), language);
-    const QtStringsTable strings(translations);
+    const CatalogueStringsTable strings(translations);
     for (const auto& [key, message] : catalogue.messages) {
       EXPECT_EQ(strings.localizedString(key), message.translation) << language << ": " << key;
     }
   }
 }
 
-TEST_F(App, AvailableLanguagesAreTheEmbeddedCatalogues) {
+TEST(Translations, AvailableLanguagesAreTheEmbeddedCatalogues) {
   EXPECT_EQ(AvailableLanguages(), (std::vector<std::string>{"de", "en"}));
 }
 
-TEST_F(App, MissingKeyGivesEmptyTextAndTextEqualToKeyIsKept) {
+TEST(Translations, MissingKeyGivesEmptyTextAndTextEqualToKeyIsKept) {
   Translations translations("en");
-  const QtStringsTable strings(translations);
+  const CatalogueStringsTable strings(translations);
   EXPECT_EQ(strings.localizedString("NoSuchKeyInAnyCatalogue"), "");
   EXPECT_EQ(strings.localizedString(""), "");
   EXPECT_EQ(strings.localizedString("Raster"), "Raster");
   EXPECT_EQ(strings.localizedString("OKButton"), "OK");
 }
 
-TEST_F(App, GermanOnTopOfEnglish) {
+TEST(Translations, GermanOnTopOfEnglish) {
   Translations translations("de");
-  const QtStringsTable strings(translations);
+  const CatalogueStringsTable strings(translations);
   EXPECT_TRUE(translations.matched());
   EXPECT_EQ(strings.localizedString("Unknown"), "Unbekannt");
   EXPECT_EQ(strings.localizedString("NoSuchKeyInAnyCatalogue"), "");
-}
-
-TEST_F(App, TranslatorsAreRemovedWithTheirOwner) {
-  {
-    Translations translations("de");
-    EXPECT_EQ(qtTrId("Unknown"), "Unbekannt");
-  }
-  EXPECT_EQ(qtTrId("Unknown"), "Unknown");  // no catalogue left: the id itself
-  Translations english("en");
-  EXPECT_EQ(qtTrId("CancelButton"), "Cancel");
 }
 
 struct LanguageCase {
@@ -347,7 +328,7 @@ struct LanguageCase {
   bool matched;
 };
 
-TEST_F(App, LanguageFollowsExplicitChoiceThenEnvironment) {
+TEST(Translations, LanguageFollowsExplicitChoiceThenEnvironment) {
   const std::optional<std::string> unset;
   const std::vector<LanguageCase> cases = {
       {{{"LANGUAGE", unset}, {"LC_ALL", unset}, {"LC_MESSAGES", unset}, {"LANG", "C.UTF-8"}},
@@ -399,7 +380,7 @@ TEST_F(App, LanguageFollowsExplicitChoiceThenEnvironment) {
   for (const LanguageCase& c : cases) {
     ScopedEnv env(c.env);
     Translations translations(c.explicit_language);
-    const QtStringsTable strings(translations);
+    const CatalogueStringsTable strings(translations);
     SCOPED_TRACE("explicit '" + c.explicit_language + "' LANG " +
                  (c.env.at("LANG") ? *c.env.at("LANG") : "(unset)"));
     EXPECT_EQ(translations.language(), c.loaded);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/tests/in_process.h"
+#include "platform/tests/files.h"
 #include "usb/libusb/tests/emulated_bus.h"
 
 namespace lx4170 {
@@ -44,12 +45,8 @@ class DeskOnTheEmulatedBus : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(Bus().Problem(), "");
     Bus().Reset();
-    std::string pattern = (fs::temp_directory_path() / "lx4170-desk-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     unsetenv("LX4170_VIRTUAL_PRINTER");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   Output Ctl(std::vector<std::string> args) { return RunInProcess(std::move(args), dir_); }
   static long Sets(Device device) {
@@ -62,7 +59,8 @@ class DeskOnTheEmulatedBus : public testing::Test {
   char name_[32] = "cli_desk_umockdev_tests";
   char* argv_[2] = {name_, nullptr};
   QCoreApplication app_{argc_, argv_};
-  fs::path dir_;
+  const TempDir temp_{"lx4170-desk"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(DeskOnTheEmulatedBus, ListShowsEveryPrinterOfTheModelWithItsPortAndSerial) {

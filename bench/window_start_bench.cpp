@@ -39,12 +39,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/application.h"
 #include "app/main_interface.h"
 #include "app/qt_ports.h"
 #include "bench/bench_main.h"
+#include "platform/tests/files.h"
 #include "platform/tick.h"
 #include "platform/trace.h"
 #include "resources/strings.h"
@@ -176,24 +178,6 @@ int RunEmptyWindow(int argc, char** argv) {
 
 // ---- The benchmark: starts the child and waits for its line -----------------------
 
-struct TempDir {
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lx4170-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) {
-      path = pattern;
-    }
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path.empty()) {
-      std::filesystem::remove_all(path, ignored);
-    }
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  std::filesystem::path path;
-};
-
 std::string self;       // this program
 std::string stateFile;  // the virtual printer of the window
 
@@ -317,12 +301,14 @@ int main(int argc, char** argv) {
     return name == "empty" ? RunEmptyWindow(argc, argv) : RunWindow(argc, argv, name != "no-wait");
   }
   self = std::filesystem::canonical("/proc/self/exe").string();
-  TempDir dir;
-  if (dir.path.empty()) {
+  std::optional<lx4170::TempDir> dir;
+  try {
+    dir.emplace("lx4170-bench");
+  } catch (const std::system_error&) {
     PrintNotMeasured("window_start_vs_empty_window", "no temporary folder");
     return 1;
   }
-  stateFile = (dir.path / "printer.json").string();
+  stateFile = (dir->path() / "printer.json").string();
   std::ofstream(stateFile) << kState << '\n';
 
   benchmark::RegisterBenchmark("window_start/five_values",

@@ -607,16 +607,22 @@ TEST(StatusLineTest, TheLinkFollowsTheOutcomeOfTheExchange) {
     std::optional<PrinterLink> link;
   };
   const Case cases[] = {
-      {kUsbSuccess, 0, PrinterLink::kConnected},
-      {kUsbSuccess, host_error::kBusy, PrinterLink::kConnected},  // left by an earlier failure
-      {kUsbNoPrinter, 0, PrinterLink::kAbsent},
-      {kUsbOpenFailed, host_error::kAccess, PrinterLink::kNoAccess},
-      {kUsbOpenFailed, host_error::kBusy, PrinterLink::kBusy},
-      {kUsbFirstWriteFailed, host_error::kNoDevice, PrinterLink::kAbsent},
-      {kUsbReadFailed, 0, PrinterLink::kNoAnswer},
-      {kUsbCommandWriteFailed, host_error::kTimeout, PrinterLink::kNoAnswer},
-      {kNoValueSelected, 0, std::nullopt},
-      {kNoSuchSetting, 0, std::nullopt},
+      {.result = kUsbSuccess, .osError = 0, .link = PrinterLink::kConnected},
+      {.result = kUsbSuccess,
+       .osError = host_error::kBusy,
+       .link = PrinterLink::kConnected},  // left by an earlier failure
+      {.result = kUsbNoPrinter, .osError = 0, .link = PrinterLink::kAbsent},
+      {.result = kUsbOpenFailed, .osError = host_error::kAccess, .link = PrinterLink::kNoAccess},
+      {.result = kUsbOpenFailed, .osError = host_error::kBusy, .link = PrinterLink::kBusy},
+      {.result = kUsbFirstWriteFailed,
+       .osError = host_error::kNoDevice,
+       .link = PrinterLink::kAbsent},
+      {.result = kUsbReadFailed, .osError = 0, .link = PrinterLink::kNoAnswer},
+      {.result = kUsbCommandWriteFailed,
+       .osError = host_error::kTimeout,
+       .link = PrinterLink::kNoAnswer},
+      {.result = kNoValueSelected, .osError = 0, .link = std::nullopt},
+      {.result = kNoSuchSetting, .osError = 0, .link = std::nullopt},
   };
   for (const Case& test : cases) {
     EXPECT_EQ(LinkAfter(test.result, test.osError), test.link)

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cli/tests/in_process.h"
+#include "platform/tests/files.h"
 #include "usb/libusb/tests/emulated_bus.h"
 
 namespace lx4170 {
@@ -43,12 +44,8 @@ class DeskOnTheEmulatedBus : public testing::Test {
   void SetUp() override {
     ASSERT_EQ(Bus().Problem(), "");
     Bus().Reset();
-    std::string pattern = (fs::temp_directory_path() / "lx4170-desk-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     unsetenv("LX4170_VIRTUAL_PRINTER");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   Output Ctl(std::vector<std::string> args) { return RunInProcess(std::move(args), dir_); }
   static long Sets(Device device) {
@@ -57,7 +54,8 @@ class DeskOnTheEmulatedBus : public testing::Test {
   }
   static bool Reached(Device device) { return !Bus().Record(device).wire.empty(); }
 
-  fs::path dir_;
+  const TempDir temp_{"lx4170-desk"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(DeskOnTheEmulatedBus, ListShowsEveryPrinterOfTheModelWithItsPortAndSerial) {

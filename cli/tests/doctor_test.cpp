@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "cli/tests/child_process.h"
+#include "platform/tests/files.h"
 #include "resources/strings.h"
 
 extern char** environ;
@@ -40,13 +42,13 @@ class Sleeper {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, file.c_str(), O_RDONLY, 0);
     std::string seconds = "30";
     char* argv[] = {argv0.data(), seconds.data(), nullptr};
-    if (posix_spawn(&pid_, "/bin/sleep", &actions, nullptr, argv, environ) != 0) {
-      pid_ = -1;
+    if (posix_spawn(&child_.pid, "/bin/sleep", &actions, nullptr, argv, environ) != 0) {
+      child_.pid = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
     // Ready once its standard input is the file (posix_spawn returns before exec).
-    const fs::path fd = fs::path("/proc") / std::to_string(pid_) / "fd" / "0";
-    const fs::path exe = fs::path("/proc") / std::to_string(pid_) / "exe";
+    const fs::path fd = fs::path("/proc") / std::to_string(child_.pid) / "fd" / "0";
+    const fs::path exe = fs::path("/proc") / std::to_string(child_.pid) / "exe";
     for (int i = 0; i < 400; ++i) {
       std::error_code a;
       std::error_code b;
@@ -56,36 +58,22 @@ class Sleeper {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   }
-  ~Sleeper() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Sleeper(const Sleeper&) = delete;
-  Sleeper& operator=(const Sleeper&) = delete;
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return child_.pid; }
 
  private:
-  pid_t pid_ = -1;
+  ChildProcess child_{SIGKILL};
 };
 
 class DoctorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lx4170-doctor-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   fs::path Touch(const std::string& name) {
     const fs::path path = dir_ / name;
     std::ofstream(path) << "x";
     return path;
   }
 
-  fs::path dir_;
+  const TempDir temp_{"lx4170-doctor"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(DoctorTest, ProcessesHoldingANodeAreNamedAndAPrintBackendIsKnown) {
@@ -216,50 +204,53 @@ TEST_F(DoctorTest, EachCheckJudgesWhatItsProbeFindsAndNamesItsFix) {
     std::string fix;
   };
   const std::vector<Case> cases = {
-      {"printing through the kernel driver",
-       0,
-       bound,
-       {{"/dev/usb/lp0", {{42, "cat", false}}}},
-       "interface-free",
-       Verdict::kProblem,
-       "a program prints through the kernel driver (cat, process 42): wait until it has "
-       "finished, then try again",
-       "wait until it has finished, then try again"},
-      {"a print job on usbfs",
-       0,
-       claimed,
-       {{"/dev/bus/usb/001/004", {{7, "usb", true}}}},
-       "interface-free",
-       Verdict::kProblem,
-       "a print job holds its printer interface (usb, process 7): wait until it has finished "
-       "(lpstat -o lists the jobs), then try again",
-       "wait until it has finished (lpstat -o lists the jobs), then try again"},
-      {"another program on usbfs",
-       0,
-       claimed,
-       {{"/dev/bus/usb/001/004", {{9, "ev\x1bil", false}}}},
-       "interface-free",
-       Verdict::kProblem,
-       "another program holds its printer interface: ev\\x1Bil, process 9; wait until it has "
-       "finished, or end it",
-       "wait until it has finished, or end it"},
-      {"gone",
-       host_error::kNoDevice,
-       bound,
-       {},
-       "device-access",
-       Verdict::kProblem,
-       "its USB device /dev/bus/usb/001/004 cannot be opened (code -4): unplug the printer and "
-       "plug it in again",
-       "unplug the printer and plug it in again"},
-      {"nothing in the way",
-       0,
-       bound,
-       {},
-       "interface-free",
-       Verdict::kOk,
-       "no other program holds its printer interface",
-       ""},
+      {.name = "printing through the kernel driver",
+       .openStatus = 0,
+       .interface = bound,
+       .holders = {{"/dev/usb/lp0", {{42, "cat", false}}}},
+       .check = "interface-free",
+       .verdict = Verdict::kProblem,
+       .text = "a program prints through the kernel driver (cat, process 42): wait until it has "
+               "finished, then try again",
+       .fix = "wait until it has finished, then try again"},
+      {.name = "a print job on usbfs",
+       .openStatus = 0,
+       .interface = claimed,
+       .holders = {{"/dev/bus/usb/001/004", {{7, "usb", true}}}},
+       .check = "interface-free",
+       .verdict = Verdict::kProblem,
+       .text =
+           "a print job holds its printer interface (usb, process 7): wait until it has finished "
+           "(lpstat -o lists the jobs), then try again",
+       .fix = "wait until it has finished (lpstat -o lists the jobs), then try again"},
+      {.name = "another program on usbfs",
+       .openStatus = 0,
+       .interface = claimed,
+       .holders = {{"/dev/bus/usb/001/004", {{9, "ev\x1bil", false}}}},
+       .check = "interface-free",
+       .verdict = Verdict::kProblem,
+       .text =
+           "another program holds its printer interface: ev\\x1Bil, process 9; wait until it has "
+           "finished, or end it",
+       .fix = "wait until it has finished, or end it"},
+      {.name = "gone",
+       .openStatus = host_error::kNoDevice,
+       .interface = bound,
+       .holders = {},
+       .check = "device-access",
+       .verdict = Verdict::kProblem,
+       .text =
+           "its USB device /dev/bus/usb/001/004 cannot be opened (code -4): unplug the printer and "
+           "plug it in again",
+       .fix = "unplug the printer and plug it in again"},
+      {.name = "nothing in the way",
+       .openStatus = 0,
+       .interface = bound,
+       .holders = {},
+       .check = "interface-free",
+       .verdict = Verdict::kOk,
+       .text = "no other program holds its printer interface",
+       .fix = ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

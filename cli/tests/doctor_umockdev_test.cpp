@@ -57,9 +57,6 @@ class DoctorOnTheEmulatedBus : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(Bus().Problem(), "");
     Bus().Reset();
-    std::string pattern = (fs::temp_directory_path() / "lx4170-doctor-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     fs::create_directories(dir_ / "rules");
     system_.ruleDirs = {dir_ / "rules"};
     system_.printQueues = [] {
@@ -70,7 +67,6 @@ class DoctorOnTheEmulatedBus : public ::testing::Test {
     setenv("CUPS_SERVER", (dir_ / "no-cups.sock").c_str(), 1);
     unsetenv("LX4170_VIRTUAL_PRINTER");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   void InstallRule() { std::ofstream(dir_ / "rules" / kUdevRuleName) << "# rule\n"; }
 
@@ -83,7 +79,8 @@ class DoctorOnTheEmulatedBus : public ::testing::Test {
   CatalogueStringsTable strings_{translations_};
   lx4170::Texts texts_{strings_};
   DoctorSystem system_;
-  fs::path dir_;
+  const TempDir temp_{"lx4170-doctor"};
+  const fs::path dir_ = temp_.path();
 };
 
 TEST_F(DoctorOnTheEmulatedBus, PrinterThatMayBeOpenedHasNothingInTheWay) {
@@ -193,12 +190,18 @@ TEST_F(DoctorOnTheEmulatedBus, CommandLineSaysInWordsWhyAnExchangeWasRefused) {
     const char* explanation;
   };
   const Case cases[] = {
-      {"access denied", true, "(code -3)",
-       "lx4170ctl: You are not allowed to use the printer's USB device. Run 'lx4170ctl "
-       "doctor' to see why and how to fix it.\n"},
-      {"held by another program", false, "(code -6)",
-       "lx4170ctl: Another program is using the printer, for example a print job. Wait until "
-       "it has finished and try again; 'lx4170ctl doctor' shows which program holds it.\n"},
+      {.name = "access denied",
+       .denied = true,
+       .code = "(code -3)",
+       .explanation =
+           "lx4170ctl: You are not allowed to use the printer's USB device. Run 'lx4170ctl "
+           "doctor' to see why and how to fix it.\n"},
+      {.name = "held by another program",
+       .denied = false,
+       .code = "(code -6)",
+       .explanation =
+           "lx4170ctl: Another program is using the printer, for example a print job. Wait until "
+           "it has finished and try again; 'lx4170ctl doctor' shows which program holds it.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -14,15 +14,10 @@
 #include <vector>
 
 #include "cli/ctl.h"
+#include "cli/tests/output.h"
 #include "platform/tests/files.h"
 
 namespace lx4170 {
-
-struct Output {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
 
 inline Output RunInProcess(std::vector<std::string> args, const std::filesystem::path& dir) {
   args.insert(args.begin(), "lx4170ctl");

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "cli/tests/output.h"
 #include "cli/tests/tool_process.h"
 #include "platform/tests/files.h"
 
@@ -35,11 +36,7 @@ struct Started {
   fs::path err;
 };
 
-struct Finished {
-  int exit = -1;  // 128 + signal when it was killed
-  std::string out;
-  std::string err;
-};
+using Finished = Output;
 
 Started Start(const std::vector<std::string>& args, const fs::path& dir, int number) {
   Started started{-1, dir / ("out-" + std::to_string(number)),
@@ -91,11 +88,11 @@ struct Setting {
 };
 
 const Setting kSettings[] = {
-    {"power", "power", {"ON", "OFF"}, {1, 0}},
-    {"half-cut", "half_cut", {"-1.0mm", "+1.0mm"}, {-14, 14}},
-    {"command-mode", "command_mode", {"Raster", "ESC/P"}, {1, 0}},
-    {"length", "length", {"+1.0%", "-1.0%"}, {2, -2}},
-    {"full-cut", "full_cut", {"+0.5mm", "-0.5mm"}, {7, -7}},
+    {.name = "power", .key = "power", .value = {"ON", "OFF"}, .stored = {1, 0}},
+    {.name = "half-cut", .key = "half_cut", .value = {"-1.0mm", "+1.0mm"}, .stored = {-14, 14}},
+    {.name = "command-mode", .key = "command_mode", .value = {"Raster", "ESC/P"}, .stored = {1, 0}},
+    {.name = "length", .key = "length", .value = {"+1.0%", "-1.0%"}, .stored = {2, -2}},
+    {.name = "full-cut", .key = "full_cut", .value = {"+0.5mm", "-0.5mm"}, .stored = {7, -7}},
 };
 
 // `processes` tools at once, each setting its own setting, for `rounds` rounds; every

@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+#include "cli/tests/child_process.h"
+#include "cli/tests/output.h"
 #include "cli/tests/tool_process.h"
 #include "platform/tests/files.h"
 
@@ -40,11 +42,7 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-struct Result {
-  int exit = -1;
-  std::string out;
-  std::string err;
-};
+using Result = Output;
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -124,15 +122,6 @@ Json CommandOf(const std::vector<std::string>& args) {
 
 class Lx4170ctl : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "lx4170ctl-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-    state_ = dir_ / "p.json";
-    pattern = (fs::temp_directory_path() / "lx4170ctl-json-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    outputs_ = pattern;
-  }
   // Every --json output of the test holds to its command's JSON Schema.
   void TearDown() override {
     if (!fs::is_empty(outputs_)) {
@@ -143,8 +132,6 @@ class Lx4170ctl : public ::testing::Test {
                                   (outputs_ / "*.json").string() + " >" + report.string() + " 2>&1";
       EXPECT_EQ(std::system(command.c_str()), 0) << ReadFile(report);
     }
-    fs::remove_all(outputs_);
-    fs::remove_all(dir_);
   }
 
   // Runs the tool with `args` in an environment without locale and virtual-printer
@@ -273,9 +260,12 @@ class Lx4170ctl : public ::testing::Test {
     return Json::parse(ReadFile(file)).value("settings", Json::object()).value(key, 0);
   }
 
-  fs::path dir_;
-  fs::path state_;
-  fs::path outputs_;  // the --json outputs of the test, for TearDown to check
+  const TempDir dirTemp_{"lx4170ctl-test"};
+  const TempDir outputsTemp_{"lx4170ctl-json"};
+  const fs::path dir_ = dirTemp_.path();
+  const fs::path state_ = dir_ / "p.json";
+  const fs::path outputs_ =
+      outputsTemp_.path();  // the --json outputs of the test, for TearDown to check
   int outputCount_ = 0;
 };
 
@@ -342,15 +332,54 @@ struct SetCase {
 
 TEST_F(Lx4170ctl, SetEncodesEachSettingAsTheWindowDoes) {
   const std::vector<SetCase> cases = {
-      {"power", "ON", "out 1B 69 55 70 00 01", "ON", "power", 1},
-      {"power", "off", "out 1B 69 55 70 00 00", "OFF", "power", 0},  // letter case is free
-      {"command-mode", "Zimbrel Template", "out 1B 69 55 61 00 03", "Zimbrel Template",
-       "command_mode", 3},
-      {"command-mode", "Raster", "out 1B 69 55 61 00 01", "Raster", "command_mode", 1},
-      {"length", "-4.0%", "out 55 0B 03 0D F8", "-4.0%", "length", -8},
-      {"length", "+1.0%", "out 55 0B 03 0D 02", "+1.0%", "length", 2},
-      {"half-cut", "-1.0mm", "out 55 0B 03 0F F2", "-1.0mm", "half_cut", -14},
-      {"full-cut", "0.0mm", "out 55 0B 03 0E 00", "0.0mm", "full_cut", 0},
+      {.setting = "power",
+       .value = "ON",
+       .command = "out 1B 69 55 70 00 01",
+       .shown = "ON",
+       .state_key = "power",
+       .stored = 1},
+      {.setting = "power",
+       .value = "off",
+       .command = "out 1B 69 55 70 00 00",
+       .shown = "OFF",
+       .state_key = "power",
+       .stored = 0},  // letter case is free
+      {.setting = "command-mode",
+       .value = "Zimbrel Template",
+       .command = "out 1B 69 55 61 00 03",
+       .shown = "Zimbrel Template",
+       .state_key = "command_mode",
+       .stored = 3},
+      {.setting = "command-mode",
+       .value = "Raster",
+       .command = "out 1B 69 55 61 00 01",
+       .shown = "Raster",
+       .state_key = "command_mode",
+       .stored = 1},
+      {.setting = "length",
+       .value = "-4.0%",
+       .command = "out 55 0B 03 0D F8",
+       .shown = "-4.0%",
+       .state_key = "length",
+       .stored = -8},
+      {.setting = "length",
+       .value = "+1.0%",
+       .command = "out 55 0B 03 0D 02",
+       .shown = "+1.0%",
+       .state_key = "length",
+       .stored = 2},
+      {.setting = "half-cut",
+       .value = "-1.0mm",
+       .command = "out 55 0B 03 0F F2",
+       .shown = "-1.0mm",
+       .state_key = "half_cut",
+       .stored = -14},
+      {.setting = "full-cut",
+       .value = "0.0mm",
+       .command = "out 55 0B 03 0E 00",
+       .shown = "0.0mm",
+       .state_key = "full_cut",
+       .stored = 0},
   };
   for (const SetCase& c : cases) {
     SCOPED_TRACE(c.setting + " " + c.value);
@@ -412,13 +441,19 @@ TEST_F(Lx4170ctl, NoPrinterOfTheModelIsSaidOnceWithWhatToDoNext) {
   const Json off = {{"faults", {{"connected", false}}}};
   const Json other = {{"identity", {{"manufacturer", "Quillon"}, {"product", "QP-20"}}}};
   const std::vector<Case> cases = {
-      {off, {"get"}, NullSettings({"power", "command-mode", "length", "full-cut", "half-cut"})},
-      {off, {"get", "power", "length"}, NullSettings({"power", "length"})},
-      {off, {"set", "power", "ON"}, NullSettings({"power"})},
-      {off, {"reset", "basic"}, NullSettings({"power", "command-mode"})},
-      {off, {"status"}, {{"cover-open", nullptr}, {"no-tape", nullptr}, {"reply", nullptr}}},
-      {off, {"--serial", "L1", "get", "power"}, NullSettings({"power"})},
-      {other, {"test-print", "length", "+1"}, {{"printed", false}}},
+      {.state = off,
+       .args = {"get"},
+       .object = NullSettings({"power", "command-mode", "length", "full-cut", "half-cut"})},
+      {.state = off,
+       .args = {"get", "power", "length"},
+       .object = NullSettings({"power", "length"})},
+      {.state = off, .args = {"set", "power", "ON"}, .object = NullSettings({"power"})},
+      {.state = off, .args = {"reset", "basic"}, .object = NullSettings({"power", "command-mode"})},
+      {.state = off,
+       .args = {"status"},
+       .object = {{"cover-open", nullptr}, {"no-tape", nullptr}, {"reply", nullptr}}},
+      {.state = off, .args = {"--serial", "L1", "get", "power"}, .object = NullSettings({"power"})},
+      {.state = other, .args = {"test-print", "length", "+1"}, .object = {{"printed", false}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0] + " " + c.state.dump());
@@ -721,10 +756,10 @@ TEST_F(Lx4170ctl, TraceOnlyWithVerboseOrLx4170Trace) {
     std::map<std::string, std::string> env;
     bool traced;
   };
-  const std::vector<Case> cases{{{}, {}, false},
-                                {{"--verbose"}, {}, true},
-                                {{}, {{"LX4170_TRACE", "1"}}, true},
-                                {{}, {{"LX4170_TRACE", "0"}}, false}};
+  const std::vector<Case> cases{{.options = {}, .env = {}, .traced = false},
+                                {.options = {"--verbose"}, .env = {}, .traced = true},
+                                {.options = {}, .env = {{"LX4170_TRACE", "1"}}, .traced = true},
+                                {.options = {}, .env = {{"LX4170_TRACE", "0"}}, .traced = false}};
   for (const Case& c : cases) {
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {"get", "power"});
@@ -1077,16 +1112,18 @@ TEST_F(Lx4170ctl, ExitStatusesForAutomation) {
     int exit;
   };
   const std::vector<Case> cases{
-      {{same}, {"apply", "--check", site.string()}, 0},
-      {{drift}, {"apply", "--check", site.string()}, 3},
-      {{same, drift}, {"--all", "apply", "--check", site.string()}, 3},
-      {{drift, broken}, {"--all", "apply", "--check", site.string()}, 1},
-      {{same, same2}, {"--all", "apply", site.string()}, 0},
-      {{same, same2}, {"--all", "get"}, 0},
-      {{same, broken}, {"--all", "get", "power"}, 1},
-      {{off}, {"--all", "get"}, 0},
-      {{off}, {"--all", "apply", "--check", site.string()}, 0},
-      {{off}, {"get", "power"}, 1},
+      {.printers = {same}, .args = {"apply", "--check", site.string()}, .exit = 0},
+      {.printers = {drift}, .args = {"apply", "--check", site.string()}, .exit = 3},
+      {.printers = {same, drift}, .args = {"--all", "apply", "--check", site.string()}, .exit = 3},
+      {.printers = {drift, broken},
+       .args = {"--all", "apply", "--check", site.string()},
+       .exit = 1},
+      {.printers = {same, same2}, .args = {"--all", "apply", site.string()}, .exit = 0},
+      {.printers = {same, same2}, .args = {"--all", "get"}, .exit = 0},
+      {.printers = {same, broken}, .args = {"--all", "get", "power"}, .exit = 1},
+      {.printers = {off}, .args = {"--all", "get"}, .exit = 0},
+      {.printers = {off}, .args = {"--all", "apply", "--check", site.string()}, .exit = 0},
+      {.printers = {off}, .args = {"get", "power"}, .exit = 1},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;
@@ -1209,23 +1246,46 @@ TEST_F(Lx4170ctl, HostileProfileIsRefusedAtOnceWithAShortMessage) {
   };
   const std::string deep = std::string(100'000, '[') + std::string(100'000, ']');
   const std::vector<Case> cases = {
-      {"100,000 levels deep", file("{\"power\": " + deep + "}"), "/dev/null", "CliProfileMalformed",
-       "is not valid JSON: line 1, column 74: nested deeper than 64 levels"},
-      {"2 MiB", file("{\"power\": \"ON\"}" + std::string(2 * 1024 * 1024, ' ')), "/dev/null",
-       "CliProfileTooLarge", "is larger than 1 MiB"},
-      {"/dev/zero", [] { return std::string("/dev/zero"); }, "/dev/null", "CliProfileNotAFile",
-       "the profile /dev/zero is not a regular file"},
-      {"/dev/zero as standard input", [] { return std::string("-"); }, "/dev/zero",
-       "CliProfileTooLarge", "the profile - is larger than 1 MiB"},
-      {"a folder", [this] { return dir_.string(); }, "/dev/null", "CliProfileFolder",
-       "is a folder; name the file that get --json wrote"},
-      {"a NUL and a second object",
-       file(std::string("{\"power\": \"ON\"}\0{\"power\": \"OFF\"}", 32)), "/dev/null",
-       "CliProfileMalformed", "line 1, column 16: a NUL byte"},
-      {"a key twice, nested", file(R"({"power": {"a": 1, "a": 2}})"), "/dev/null",
-       "CliProfileDuplicateKey", "holds the key \"a\" more than once (again on line 1)"},
-      {"a value of 500,000 bytes", file("{\"power\": \"" + std::string(500'000, 'x') + "\"}"),
-       "/dev/null", "CliValueNotInList", "'" + std::string(64, 'x') + "\u2026' is not a value"},
+      {.name = "100,000 levels deep",
+       .make = file("{\"power\": " + deep + "}"),
+       .in = "/dev/null",
+       .key = "CliProfileMalformed",
+       .message = "is not valid JSON: line 1, column 74: nested deeper than 64 levels"},
+      {.name = "2 MiB",
+       .make = file("{\"power\": \"ON\"}" + std::string(2 * 1024 * 1024, ' ')),
+       .in = "/dev/null",
+       .key = "CliProfileTooLarge",
+       .message = "is larger than 1 MiB"},
+      {.name = "/dev/zero",
+       .make = [] { return std::string("/dev/zero"); },
+       .in = "/dev/null",
+       .key = "CliProfileNotAFile",
+       .message = "the profile /dev/zero is not a regular file"},
+      {.name = "/dev/zero as standard input",
+       .make = [] { return std::string("-"); },
+       .in = "/dev/zero",
+       .key = "CliProfileTooLarge",
+       .message = "the profile - is larger than 1 MiB"},
+      {.name = "a folder",
+       .make = [this] { return dir_.string(); },
+       .in = "/dev/null",
+       .key = "CliProfileFolder",
+       .message = "is a folder; name the file that get --json wrote"},
+      {.name = "a NUL and a second object",
+       .make = file(std::string("{\"power\": \"ON\"}\0{\"power\": \"OFF\"}", 32)),
+       .in = "/dev/null",
+       .key = "CliProfileMalformed",
+       .message = "line 1, column 16: a NUL byte"},
+      {.name = "a key twice, nested",
+       .make = file(R"({"power": {"a": 1, "a": 2}})"),
+       .in = "/dev/null",
+       .key = "CliProfileDuplicateKey",
+       .message = "holds the key \"a\" more than once (again on line 1)"},
+      {.name = "a value of 500,000 bytes",
+       .make = file("{\"power\": \"" + std::string(500'000, 'x') + "\"}"),
+       .in = "/dev/null",
+       .key = "CliValueNotInList",
+       .message = "'" + std::string(64, 'x') + "\u2026' is not a value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1336,36 +1396,40 @@ TEST_F(Lx4170ctl, EveryCommandPrintsOneJsonObjectWithItsErrors) {
     std::string expected;  // the object, without "errors" when that is not empty
   };
   const std::vector<Case> cases = {
-      {{"set", "full-cut", "+0.5mm"}, Json::object(), 0, R"({"full-cut": "+0.5mm", "errors": []})"},
-      {{"reset", "basic"},
-       {{"settings", {{"power", 1}}}},
-       0,
-       R"({"power": "OFF", "command-mode": "ESC/P", "errors": []})"},
-      {{"test-print", "length", "+1.0%"},
-       Json::object(),
-       0,
-       R"({"printed": true, "setting": "length", "value": "+1.0%", "errors": []})"},
-      {{"test-print", "length", "+1.0%"},
-       {{"status", {{"cover_open", true}}}},
-       1,
-       R"({"printed": false, "setting": "length", "value": "+1.0%"})"},
-      {{"list"},
-       {{"identity", {{"serial", "L0001"}}}},
-       0,
-       R"({"printers": [{"port": "STATE", "bus": 0, "address": 1, "serial": "L0001",
+      {.args = {"set", "full-cut", "+0.5mm"},
+       .state = Json::object(),
+       .exit = 0,
+       .expected = R"({"full-cut": "+0.5mm", "errors": []})"},
+      {.args = {"reset", "basic"},
+       .state = {{"settings", {{"power", 1}}}},
+       .exit = 0,
+       .expected = R"({"power": "OFF", "command-mode": "ESC/P", "errors": []})"},
+      {.args = {"test-print", "length", "+1.0%"},
+       .state = Json::object(),
+       .exit = 0,
+       .expected = R"({"printed": true, "setting": "length", "value": "+1.0%", "errors": []})"},
+      {.args = {"test-print", "length", "+1.0%"},
+       .state = {{"status", {{"cover_open", true}}}},
+       .exit = 1,
+       .expected = R"({"printed": false, "setting": "length", "value": "+1.0%"})"},
+      {.args = {"list"},
+       .state = {{"identity", {{"serial", "L0001"}}}},
+       .exit = 0,
+       .expected = R"({"printers": [{"port": "STATE", "bus": 0, "address": 1, "serial": "L0001",
                          "product": "LX-4170QDW", "release": "1.00",
                          "device-id": "MFG:Varnesk;MDL:LX-4170QDW;CMD:ESC/P,RASTER,ZTEMPLATE;CLS:PRINTER;SERN:L0001;",
                          "access": "ok"}],
            "errors": []})"},
-      {{"apply", "PROFILE"},
-       Json::object(),
-       0,
-       R"({"changed": ["power"], "unchanged": [], "settings": {"power": "ON"}, "errors": []})"},
+      {.args = {"apply", "PROFILE"},
+       .state = Json::object(),
+       .exit = 0,
+       .expected =
+           R"({"changed": ["power"], "unchanged": [], "settings": {"power": "ON"}, "errors": []})"},
       // The printer keeps its old value: the mismatch names its setting.
-      {{"set", "full-cut", "+0.5mm"},
-       {{"faults", {{"ignore_set", true}}}},
-       1,
-       R"({"full-cut": "0.0mm"})"},
+      {.args = {"set", "full-cut", "+0.5mm"},
+       .state = {{"faults", {{"ignore_set", true}}}},
+       .exit = 1,
+       .expected = R"({"full-cut": "0.0mm"})"},
   };
   const fs::path profile = dir_ / "profile.json";
   WriteFile(profile, R"({"power": "ON"})");
@@ -1566,14 +1630,6 @@ TEST_F(Lx4170ctl, ControlCharactersFromTheDeviceOrTheStateFileAreEscaped) {
 class PrivateCups {
  public:
   explicit PrivateCups(const fs::path& dir) : dir_(dir) {}
-  ~PrivateCups() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  PrivateCups(const PrivateCups&) = delete;
-  PrivateCups& operator=(const PrivateCups&) = delete;
 
   // Empty when the scheduler runs; otherwise why it does not.
   std::string Start() {
@@ -1597,7 +1653,7 @@ class PrivateCups {
     const std::string conf = d + "/cupsd.conf";
     const std::string files = d + "/cups-files.conf";
     std::vector<std::string> args{*cupsd, "-f", "-c", conf, "-s", files};
-    pid_ = Spawn(args, /*quiet=*/true);
+    cupsd_.pid = Spawn(args, /*quiet=*/true);
     for (int i = 0; i < 200 && !fs::exists(Socket()); ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -1672,7 +1728,7 @@ class PrivateCups {
   }
 
   fs::path dir_;
-  pid_t pid_ = -1;
+  ChildProcess cupsd_{SIGTERM};
 };
 
 // A socket path where no scheduler listens: no print queue at all.
@@ -1753,55 +1809,60 @@ struct DoctorCase {
 
 TEST_F(Lx4170ctl, DoctorNamesEachFaultOfTheVirtualPrinterWithItsFix) {
   const std::vector<DoctorCase> cases = {
-      {"not connected",
-       R"({"faults": {"connected": false}})",
-       {"problem: the virtual printer is switched to not connected: set faults.connected to true "
-        "in FILE"},
-       false,
-       1},
-      {"never answers",
-       R"({"faults": {"reply": "none"}})",
-       {"problem: the virtual printer is switched never to answer: set faults.reply to "
-        "\"normal\" in FILE"},
-       false,
-       1},
-      {"short reply",
-       R"({"faults": {"reply": "short"}})",
-       {"problem: the virtual printer is switched to answer with 16 of the 32 bytes: set "
-        "faults.reply to \"normal\" in FILE"},
-       false,
-       1},
-      {"late reply",
-       R"({"faults": {"reply": "late", "late_ms": 300}})",
-       {"note: the virtual printer answers after 300 ms (faults.reply in FILE): every command "
-        "waits that long"},
-       true,
-       0},
-      {"set not taken",
-       R"({"faults": {"ignore_set": true}})",
-       {"problem: the virtual printer is switched to keep its old values when a setting is "
-        "written: set faults.ignore_set to false in FILE"},
-       false,
-       1},
-      {"another model",
-       R"({"identity": {"manufacturer": "Quillon", "product": "QP-20"}})",
-       {"problem: the virtual printer reports itself as Quillon QP-20, so the commands do not "
-        "find it: set the identity in FILE to Varnesk LX-4170QDW"},
-       false,
-       1},
-      {"cover open and no tape",
-       R"({"status": {"cover_open": true, "no_tape": true}})",
-       {"note: the virtual printer reports its cover open, so test prints are refused "
-        "(status.cover_open in FILE)",
-        "note: the virtual printer reports no tape, so test prints are refused (status.no_tape "
-        "in FILE)"},
-       true,
-       0},
-      {"malformed",
-       R"({"faults": {"connected": "yes"}})",
-       {"problem: the virtual printer cannot be used: FILE: "},
-       false,
-       1},
+      {.name = "not connected",
+       .state = R"({"faults": {"connected": false}})",
+       .lines = {"problem: the virtual printer is switched to not connected: set faults.connected "
+                 "to true "
+                 "in FILE"},
+       .ready = false,
+       .problems = 1},
+      {.name = "never answers",
+       .state = R"({"faults": {"reply": "none"}})",
+       .lines = {"problem: the virtual printer is switched never to answer: set faults.reply to "
+                 "\"normal\" in FILE"},
+       .ready = false,
+       .problems = 1},
+      {.name = "short reply",
+       .state = R"({"faults": {"reply": "short"}})",
+       .lines = {"problem: the virtual printer is switched to answer with 16 of the 32 bytes: set "
+                 "faults.reply to \"normal\" in FILE"},
+       .ready = false,
+       .problems = 1},
+      {.name = "late reply",
+       .state = R"({"faults": {"reply": "late", "late_ms": 300}})",
+       .lines =
+           {"note: the virtual printer answers after 300 ms (faults.reply in FILE): every command "
+            "waits that long"},
+       .ready = true,
+       .problems = 0},
+      {.name = "set not taken",
+       .state = R"({"faults": {"ignore_set": true}})",
+       .lines =
+           {"problem: the virtual printer is switched to keep its old values when a setting is "
+            "written: set faults.ignore_set to false in FILE"},
+       .ready = false,
+       .problems = 1},
+      {.name = "another model",
+       .state = R"({"identity": {"manufacturer": "Quillon", "product": "QP-20"}})",
+       .lines =
+           {"problem: the virtual printer reports itself as Quillon QP-20, so the commands do not "
+            "find it: set the identity in FILE to Varnesk LX-4170QDW"},
+       .ready = false,
+       .problems = 1},
+      {.name = "cover open and no tape",
+       .state = R"({"status": {"cover_open": true, "no_tape": true}})",
+       .lines =
+           {"note: the virtual printer reports its cover open, so test prints are refused "
+            "(status.cover_open in FILE)",
+            "note: the virtual printer reports no tape, so test prints are refused (status.no_tape "
+            "in FILE)"},
+       .ready = true,
+       .problems = 0},
+      {.name = "malformed",
+       .state = R"({"faults": {"connected": "yes"}})",
+       .lines = {"problem: the virtual printer cannot be used: FILE: "},
+       .ready = false,
+       .problems = 1},
   };
   for (const DoctorCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -20,13 +20,22 @@ TEST(HostChoice, OptionsWinOverTheVariableWhichIsSplitAtColons) {
     Paths files;
   };
   const std::vector<Case> cases = {
-      {{}, "", HostSource::kUsb, {}},
-      {{}, ":", HostSource::kUsb, {}},
-      {{}, "a.json", HostSource::kVariable, {"a.json"}},
-      {{}, "a.json:b.json::/x/c.json:", HostSource::kVariable, {"a.json", "b.json", "/x/c.json"}},
-      {{"o.json"}, "a.json:b.json", HostSource::kOption, {"o.json"}},
+      {.options = {}, .variable = "", .source = HostSource::kUsb, .files = {}},
+      {.options = {}, .variable = ":", .source = HostSource::kUsb, .files = {}},
+      {.options = {}, .variable = "a.json", .source = HostSource::kVariable, .files = {"a.json"}},
+      {.options = {},
+       .variable = "a.json:b.json::/x/c.json:",
+       .source = HostSource::kVariable,
+       .files = {"a.json", "b.json", "/x/c.json"}},
+      {.options = {"o.json"},
+       .variable = "a.json:b.json",
+       .source = HostSource::kOption,
+       .files = {"o.json"}},
       // A file named on the command line is taken whole, colon and all.
-      {{"p:q.json", "r.json"}, "", HostSource::kOption, {"p:q.json", "r.json"}},
+      {.options = {"p:q.json", "r.json"},
+       .variable = "",
+       .source = HostSource::kOption,
+       .files = {"p:q.json", "r.json"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.variable);

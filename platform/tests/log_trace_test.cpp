@@ -109,8 +109,13 @@ TEST(TraceWanted, OnWithTheFlagOrTheVariable) {
     bool wanted;
   };
   const Case cases[] = {
-      {nullptr, false, false}, {nullptr, true, true}, {"", false, false},   {"0", false, false},
-      {"0", true, true},       {"1", false, true},    {"yes", false, true},
+      {.variable = nullptr, .verbose = false, .wanted = false},
+      {.variable = nullptr, .verbose = true, .wanted = true},
+      {.variable = "", .verbose = false, .wanted = false},
+      {.variable = "0", .verbose = false, .wanted = false},
+      {.variable = "0", .verbose = true, .wanted = true},
+      {.variable = "1", .verbose = false, .wanted = true},
+      {.variable = "yes", .verbose = false, .wanted = true},
   };
   const char* saved = std::getenv(kTraceVariable);
   const std::optional<std::string> before =

@@ -20,21 +20,25 @@ struct Case {
 
 TEST(AlertExplanation, OnlyFailedExchangesDeniedOrBusyHaveOne) {
   const std::vector<Case> cases = {
-      {"GettingGetCommandError", -3, kAccessDeniedHelpKey},
-      {"GettingGetCommandError", -6, kPrinterBusyHelpKey},
-      {"TransmitError", -3, kAccessDeniedHelpKey},
-      {"FullcutSettingSetCommandError", -6, kPrinterBusyHelpKey},
-      {"HalfcutSettingGetCommandError", -3, kAccessDeniedHelpKey},
-      {"PowerSettingSetCommandError", -4, std::nullopt},  // no device: nothing to add
-      {"GettingGetCommandError", -1002, kMacRomanConverterMissingHelpKey},
-      {"TransmitError", -1001, kUtf16ConverterMissingHelpKey},
-      {"GettingGetCommandError", 0, std::nullopt},
-      {"GettingGetCommandError", 3, std::nullopt},
+      {.key = "GettingGetCommandError", .code = -3, .explanation = kAccessDeniedHelpKey},
+      {.key = "GettingGetCommandError", .code = -6, .explanation = kPrinterBusyHelpKey},
+      {.key = "TransmitError", .code = -3, .explanation = kAccessDeniedHelpKey},
+      {.key = "FullcutSettingSetCommandError", .code = -6, .explanation = kPrinterBusyHelpKey},
+      {.key = "HalfcutSettingGetCommandError", .code = -3, .explanation = kAccessDeniedHelpKey},
+      {.key = "PowerSettingSetCommandError",
+       .code = -4,
+       .explanation = std::nullopt},  // no device: nothing to add
+      {.key = "GettingGetCommandError",
+       .code = -1002,
+       .explanation = kMacRomanConverterMissingHelpKey},
+      {.key = "TransmitError", .code = -1001, .explanation = kUtf16ConverterMissingHelpKey},
+      {.key = "GettingGetCommandError", .code = 0, .explanation = std::nullopt},
+      {.key = "GettingGetCommandError", .code = 3, .explanation = std::nullopt},
       // These follow a status request that succeeded: the code is an earlier failure's.
-      {"CoverOpenError", -3, std::nullopt},
-      {"NoTapeError", -6, std::nullopt},
-      {"HulfcutSettingMatchingError", -3, std::nullopt},
-      {"NoValueSelectedError", -3, std::nullopt},
+      {.key = "CoverOpenError", .code = -3, .explanation = std::nullopt},
+      {.key = "NoTapeError", .code = -6, .explanation = std::nullopt},
+      {.key = "HulfcutSettingMatchingError", .code = -3, .explanation = std::nullopt},
+      {.key = "NoValueSelectedError", .code = -3, .explanation = std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AlertExplanationKey(c.key, c.code), c.explanation) << c.key << " " << c.code;

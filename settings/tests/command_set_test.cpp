@@ -135,18 +135,30 @@ struct EntryRow {
 // Every entry of every choice list, in list order; the text shown for the value is the
 // entry's title.
 const EntryRow kEntries[] = {
-    {ModePower, 0, "OFF", 0x00},      {ModePower, 1, "ON", 0x01},
-    {ModeCommand, 0, "ESC/P", 0x00},  {ModeCommand, 1, "Zimbrel Template", 0x03},
-    {ModeCommand, 2, kRaster, 0x01},  {ModeLength, 0, "-4.0%", 0xF8},
-    {ModeLength, 1, "-3.0%", 0xFA},   {ModeLength, 2, "-2.0%", 0xFC},
-    {ModeLength, 3, "-1.0%", 0xFE},   {ModeLength, 4, "0.0%", 0x00},
-    {ModeLength, 5, "+1.0%", 0x02},   {ModeLength, 6, "+2.0%", 0x04},
-    {ModeLength, 7, "+3.0%", 0x06},   {ModeLength, 8, "+4.0%", 0x08},
-    {ModeFullcut, 0, "-1.0mm", 0xF2}, {ModeFullcut, 1, "-0.5mm", 0xF9},
-    {ModeFullcut, 2, "0.0mm", 0x00},  {ModeFullcut, 3, "+0.5mm", 0x07},
-    {ModeFullcut, 4, "+1.0mm", 0x0E}, {ModeHalfcut, 0, "-1.0mm", 0xF2},
-    {ModeHalfcut, 1, "-0.5mm", 0xF9}, {ModeHalfcut, 2, "0.0mm", 0x00},
-    {ModeHalfcut, 3, "+0.5mm", 0x07}, {ModeHalfcut, 4, "+1.0mm", 0x0E},
+    {.mode = ModePower, .index = 0, .title = "OFF", .value_byte = 0x00},
+    {.mode = ModePower, .index = 1, .title = "ON", .value_byte = 0x01},
+    {.mode = ModeCommand, .index = 0, .title = "ESC/P", .value_byte = 0x00},
+    {.mode = ModeCommand, .index = 1, .title = "Zimbrel Template", .value_byte = 0x03},
+    {.mode = ModeCommand, .index = 2, .title = kRaster, .value_byte = 0x01},
+    {.mode = ModeLength, .index = 0, .title = "-4.0%", .value_byte = 0xF8},
+    {.mode = ModeLength, .index = 1, .title = "-3.0%", .value_byte = 0xFA},
+    {.mode = ModeLength, .index = 2, .title = "-2.0%", .value_byte = 0xFC},
+    {.mode = ModeLength, .index = 3, .title = "-1.0%", .value_byte = 0xFE},
+    {.mode = ModeLength, .index = 4, .title = "0.0%", .value_byte = 0x00},
+    {.mode = ModeLength, .index = 5, .title = "+1.0%", .value_byte = 0x02},
+    {.mode = ModeLength, .index = 6, .title = "+2.0%", .value_byte = 0x04},
+    {.mode = ModeLength, .index = 7, .title = "+3.0%", .value_byte = 0x06},
+    {.mode = ModeLength, .index = 8, .title = "+4.0%", .value_byte = 0x08},
+    {.mode = ModeFullcut, .index = 0, .title = "-1.0mm", .value_byte = 0xF2},
+    {.mode = ModeFullcut, .index = 1, .title = "-0.5mm", .value_byte = 0xF9},
+    {.mode = ModeFullcut, .index = 2, .title = "0.0mm", .value_byte = 0x00},
+    {.mode = ModeFullcut, .index = 3, .title = "+0.5mm", .value_byte = 0x07},
+    {.mode = ModeFullcut, .index = 4, .title = "+1.0mm", .value_byte = 0x0E},
+    {.mode = ModeHalfcut, .index = 0, .title = "-1.0mm", .value_byte = 0xF2},
+    {.mode = ModeHalfcut, .index = 1, .title = "-0.5mm", .value_byte = 0xF9},
+    {.mode = ModeHalfcut, .index = 2, .title = "0.0mm", .value_byte = 0x00},
+    {.mode = ModeHalfcut, .index = 3, .title = "+0.5mm", .value_byte = 0x07},
+    {.mode = ModeHalfcut, .index = 4, .title = "+1.0mm", .value_byte = 0x0E},
 };
 
 TEST(ChoiceLists, TitlesInListOrder) {
@@ -195,19 +207,39 @@ TEST(ChoiceLists, TitleModesEncodeByTitleOnly) {
     int value;
   };
   const Row rows[] = {
-      {ModePower, 0, "ON", kRaster, 1},  // the index plays no part
-      {ModePower, 1, "OFF", kRaster, 0},
-      {ModePower, -1, "", kRaster, 0},  // nothing selected
-      {ModePower, 1, "on", kRaster, 0},
-      {ModePower, 1, "ON ", kRaster, 0},
-      {ModeCommand, 2, "ESC/P", kRaster, 0},
-      {ModeCommand, 0, "Zimbrel Template", kRaster, 3},
-      {ModeCommand, 1, kRaster, kRaster, 1},
-      {ModeCommand, 2, "Raster", kRaster, 0},  // the key, not the localized text
-      {ModeCommand, 2, "Raster", "Raster", 1},
-      {ModeCommand, -1, "", kRaster, 0},
-      {ModeCommand, -1, "", "", 0},  // an empty title never matches an empty raster text
-      {ModeCommand, 0, "junk", kRaster, 0},
+      {.mode = ModePower,
+       .index = 0,
+       .title = "ON",
+       .raster_text = kRaster,
+       .value = 1},  // the index plays no part
+      {.mode = ModePower, .index = 1, .title = "OFF", .raster_text = kRaster, .value = 0},
+      {.mode = ModePower,
+       .index = -1,
+       .title = "",
+       .raster_text = kRaster,
+       .value = 0},  // nothing selected
+      {.mode = ModePower, .index = 1, .title = "on", .raster_text = kRaster, .value = 0},
+      {.mode = ModePower, .index = 1, .title = "ON ", .raster_text = kRaster, .value = 0},
+      {.mode = ModeCommand, .index = 2, .title = "ESC/P", .raster_text = kRaster, .value = 0},
+      {.mode = ModeCommand,
+       .index = 0,
+       .title = "Zimbrel Template",
+       .raster_text = kRaster,
+       .value = 3},
+      {.mode = ModeCommand, .index = 1, .title = kRaster, .raster_text = kRaster, .value = 1},
+      {.mode = ModeCommand,
+       .index = 2,
+       .title = "Raster",
+       .raster_text = kRaster,
+       .value = 0},  // the key, not the localized text
+      {.mode = ModeCommand, .index = 2, .title = "Raster", .raster_text = "Raster", .value = 1},
+      {.mode = ModeCommand, .index = -1, .title = "", .raster_text = kRaster, .value = 0},
+      {.mode = ModeCommand,
+       .index = -1,
+       .title = "",
+       .raster_text = "",
+       .value = 0},  // an empty title never matches an empty raster text
+      {.mode = ModeCommand, .index = 0, .title = "junk", .raster_text = kRaster, .value = 0},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(EncodeEntry(row.mode, false, row.index, row.title, row.raster_text), row.value)
@@ -222,15 +254,15 @@ TEST(ChoiceLists, IndexModesRefuseAnIndexOutsideTheList) {
     std::optional<std::int8_t> value;
   };
   const Row rows[] = {
-      {ModeLength, -1, std::nullopt},
-      {ModeLength, 9, std::nullopt},
-      {ModeLength, INT_MIN, std::nullopt},
-      {ModeLength, INT_MAX, std::nullopt},
-      {ModeFullcut, -1, std::nullopt},
-      {ModeFullcut, 5, std::nullopt},
-      {ModeHalfcut, -1, std::nullopt},
-      {ModeHalfcut, 5, std::nullopt},
-      {ModeLength, 8, 8},  // the title plays no part
+      {.mode = ModeLength, .index = -1, .value = std::nullopt},
+      {.mode = ModeLength, .index = 9, .value = std::nullopt},
+      {.mode = ModeLength, .index = INT_MIN, .value = std::nullopt},
+      {.mode = ModeLength, .index = INT_MAX, .value = std::nullopt},
+      {.mode = ModeFullcut, .index = -1, .value = std::nullopt},
+      {.mode = ModeFullcut, .index = 5, .value = std::nullopt},
+      {.mode = ModeHalfcut, .index = -1, .value = std::nullopt},
+      {.mode = ModeHalfcut, .index = 5, .value = std::nullopt},
+      {.mode = ModeLength, .index = 8, .value = 8},  // the title plays no part
   };
   for (const Row& row : rows) {
     EXPECT_EQ(EncodeEntry(row.mode, false, row.index, "-4.0%", kRaster), row.value)
@@ -257,17 +289,72 @@ TEST(ChoiceLists, SelectedEntriesOnTheWire) {
     std::initializer_list<int> bytes;
   };
   const Row rows[] = {
-      {ModePower, false, 1, "ON", false, {0x1B, 0x69, 0x55, 0x70, 0x00, 0x01}},
-      {ModePower, false, 0, "OFF", false, {0x1B, 0x69, 0x55, 0x70, 0x00, 0x00}},
-      {ModePower, true, 1, "ON", false, {0x1B, 0x69, 0x55, 0x70, 0x00, 0x00}},
-      {ModeCommand, false, 1, "Zimbrel Template", false, {0x1B, 0x69, 0x55, 0x61, 0x00, 0x03}},
-      {ModeCommand, false, 2, kRaster, false, {0x1B, 0x69, 0x55, 0x61, 0x00, 0x01}},
-      {ModeFullcut, false, 3, "+0.5mm", false, {0x55, 0x0B, 0x03, 0x0E, 0x07}},
-      {ModeLength, true, 8, "+4.0%", false, {0x55, 0x0B, 0x03, 0x0D, 0x00}},
-      {ModeFullcut, false, 4, "+1.0mm", true, {0x54, 0x0D, 0x0E, 0x0E, 0x00}},
-      {ModeHalfcut, false, 1, "-0.5mm", true, {0x54, 0x0E, 0xF9, 0xF9, 0x00}},
-      {ModeLength, false, 0, "-4.0%", true, {0x54, 0x0C, 0xF8, 0x00}},
-      {ModeLength, false, 4, "0.0%", true, {0x54, 0x0C, 0x00, 0x00}},
+      {.mode = ModePower,
+       .startup = false,
+       .index = 1,
+       .title = "ON",
+       .test_print = false,
+       .bytes = {0x1B, 0x69, 0x55, 0x70, 0x00, 0x01}},
+      {.mode = ModePower,
+       .startup = false,
+       .index = 0,
+       .title = "OFF",
+       .test_print = false,
+       .bytes = {0x1B, 0x69, 0x55, 0x70, 0x00, 0x00}},
+      {.mode = ModePower,
+       .startup = true,
+       .index = 1,
+       .title = "ON",
+       .test_print = false,
+       .bytes = {0x1B, 0x69, 0x55, 0x70, 0x00, 0x00}},
+      {.mode = ModeCommand,
+       .startup = false,
+       .index = 1,
+       .title = "Zimbrel Template",
+       .test_print = false,
+       .bytes = {0x1B, 0x69, 0x55, 0x61, 0x00, 0x03}},
+      {.mode = ModeCommand,
+       .startup = false,
+       .index = 2,
+       .title = kRaster,
+       .test_print = false,
+       .bytes = {0x1B, 0x69, 0x55, 0x61, 0x00, 0x01}},
+      {.mode = ModeFullcut,
+       .startup = false,
+       .index = 3,
+       .title = "+0.5mm",
+       .test_print = false,
+       .bytes = {0x55, 0x0B, 0x03, 0x0E, 0x07}},
+      {.mode = ModeLength,
+       .startup = true,
+       .index = 8,
+       .title = "+4.0%",
+       .test_print = false,
+       .bytes = {0x55, 0x0B, 0x03, 0x0D, 0x00}},
+      {.mode = ModeFullcut,
+       .startup = false,
+       .index = 4,
+       .title = "+1.0mm",
+       .test_print = true,
+       .bytes = {0x54, 0x0D, 0x0E, 0x0E, 0x00}},
+      {.mode = ModeHalfcut,
+       .startup = false,
+       .index = 1,
+       .title = "-0.5mm",
+       .test_print = true,
+       .bytes = {0x54, 0x0E, 0xF9, 0xF9, 0x00}},
+      {.mode = ModeLength,
+       .startup = false,
+       .index = 0,
+       .title = "-4.0%",
+       .test_print = true,
+       .bytes = {0x54, 0x0C, 0xF8, 0x00}},
+      {.mode = ModeLength,
+       .startup = false,
+       .index = 4,
+       .title = "0.0%",
+       .test_print = true,
+       .bytes = {0x54, 0x0C, 0x00, 0x00}},
   };
   for (const Row& row : rows) {
     const auto value = EncodeEntry(row.mode, row.startup, row.index, row.title, kRaster);
@@ -286,30 +373,30 @@ TEST(DecodeValue, Edges) {
     std::optional<std::string> text;
   };
   const Row rows[] = {
-      {ModePower, 0, "OFF"},
-      {ModePower, 2, "ON"},
-      {ModePower, -1, "ON"},
-      {ModePower, -128, "ON"},
-      {ModeCommand, 1, std::string(kRaster)},
-      {ModeCommand, 2, std::nullopt},
-      {ModeCommand, -1, std::nullopt},
-      {ModeLength, -8, "-4.0%"},  // byte F8
-      {ModeLength, 0, "0.0%"},
-      {ModeLength, 1, "+0.5%"},
-      {ModeLength, -1, "-0.5%"},
-      {ModeLength, 127, "+63.5%"},
-      {ModeLength, -128, "-64.0%"},
-      {ModeFullcut, 0, "0.0mm"},
-      {ModeFullcut, 3, "+0.2mm"},
-      {ModeFullcut, -1, "-0.1mm"},
-      {ModeFullcut, 13, "+0.9mm"},
-      {ModeFullcut, 127, "+9.1mm"},
-      {ModeFullcut, -128, "-9.1mm"},
-      {ModeHalfcut, 3, "+0.2mm"},
-      {ModeHalfcut, -14, "-1.0mm"},
-      {ModeBasicReset, 0, std::nullopt},
-      {ModeCalibrationReset, 0, std::nullopt},
-      {static_cast<SettingMode>(0), 0, std::nullopt},
+      {.mode = ModePower, .value = 0, .text = "OFF"},
+      {.mode = ModePower, .value = 2, .text = "ON"},
+      {.mode = ModePower, .value = -1, .text = "ON"},
+      {.mode = ModePower, .value = -128, .text = "ON"},
+      {.mode = ModeCommand, .value = 1, .text = std::string(kRaster)},
+      {.mode = ModeCommand, .value = 2, .text = std::nullopt},
+      {.mode = ModeCommand, .value = -1, .text = std::nullopt},
+      {.mode = ModeLength, .value = -8, .text = "-4.0%"},  // byte F8
+      {.mode = ModeLength, .value = 0, .text = "0.0%"},
+      {.mode = ModeLength, .value = 1, .text = "+0.5%"},
+      {.mode = ModeLength, .value = -1, .text = "-0.5%"},
+      {.mode = ModeLength, .value = 127, .text = "+63.5%"},
+      {.mode = ModeLength, .value = -128, .text = "-64.0%"},
+      {.mode = ModeFullcut, .value = 0, .text = "0.0mm"},
+      {.mode = ModeFullcut, .value = 3, .text = "+0.2mm"},
+      {.mode = ModeFullcut, .value = -1, .text = "-0.1mm"},
+      {.mode = ModeFullcut, .value = 13, .text = "+0.9mm"},
+      {.mode = ModeFullcut, .value = 127, .text = "+9.1mm"},
+      {.mode = ModeFullcut, .value = -128, .text = "-9.1mm"},
+      {.mode = ModeHalfcut, .value = 3, .text = "+0.2mm"},
+      {.mode = ModeHalfcut, .value = -14, .text = "-1.0mm"},
+      {.mode = ModeBasicReset, .value = 0, .text = std::nullopt},
+      {.mode = ModeCalibrationReset, .value = 0, .text = std::nullopt},
+      {.mode = static_cast<SettingMode>(0), .value = 0, .text = std::nullopt},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(DecodeValue(row.mode, static_cast<std::int8_t>(row.value), kRaster), row.text)
@@ -390,12 +477,33 @@ TEST(PrinterReply, StatusBits) {
     bool cover_open, no_tape;
   };
   const Row rows[] = {
-      {0x00, 0x00, 0x01, false, false}, {0x01, 0x00, 0x01, false, true},  // byte 8 bit 0
-      {0xFE, 0x00, 0xFF, false, false},  // every other bit of byte 8
-      {0x00, 0x00, 0x00, false, true},   // byte 10 zero
-      {0x00, 0x10, 0x01, true, false},   // byte 9 bit 4
-      {0x00, 0xEF, 0x01, false, false},  // every other bit of byte 9
-      {0x01, 0x10, 0x00, true, true},
+      {.byte8 = 0x00, .byte9 = 0x00, .byte10 = 0x01, .cover_open = false, .no_tape = false},
+      {.byte8 = 0x01,
+       .byte9 = 0x00,
+       .byte10 = 0x01,
+       .cover_open = false,
+       .no_tape = true},  // byte 8 bit 0
+      {.byte8 = 0xFE,
+       .byte9 = 0x00,
+       .byte10 = 0xFF,
+       .cover_open = false,
+       .no_tape = false},  // every other bit of byte 8
+      {.byte8 = 0x00,
+       .byte9 = 0x00,
+       .byte10 = 0x00,
+       .cover_open = false,
+       .no_tape = true},  // byte 10 zero
+      {.byte8 = 0x00,
+       .byte9 = 0x10,
+       .byte10 = 0x01,
+       .cover_open = true,
+       .no_tape = false},  // byte 9 bit 4
+      {.byte8 = 0x00,
+       .byte9 = 0xEF,
+       .byte10 = 0x01,
+       .cover_open = false,
+       .no_tape = false},  // every other bit of byte 9
+      {.byte8 = 0x01, .byte9 = 0x10, .byte10 = 0x00, .cover_open = true, .no_tape = true},
   };
   for (const Row& row : rows) {
     PrinterReply reply;

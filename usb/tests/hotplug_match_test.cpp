@@ -18,16 +18,20 @@ TEST(MatchModel, StringsThatAreThereMustNameTheModel) {
     std::optional<HotplugMatch> expected;
   };
   const Case cases[] = {
-      {"Varnesk", "LX-4170QDW", HotplugMatch::kModel},
-      {std::nullopt, "LX-4170QDW", HotplugMatch::kUnnamed},
-      {"Varnesk", std::nullopt, HotplugMatch::kUnnamed},
-      {std::nullopt, std::nullopt, HotplugMatch::kUnnamed},
-      {"Quillon", "LX-4170QDW", std::nullopt},
-      {"Varnesk", "LX-4170", std::nullopt},
-      {"Quillon", std::nullopt, std::nullopt},
-      {"varnesk", "LX-4170QDW", std::nullopt},  // the comparison is exact, as the open's
-      {"Varnesk ", "LX-4170QDW", std::nullopt},
-      {"", "LX-4170QDW", std::nullopt},  // an empty string is not a missing one
+      {.manufacturer = "Varnesk", .product = "LX-4170QDW", .expected = HotplugMatch::kModel},
+      {.manufacturer = std::nullopt, .product = "LX-4170QDW", .expected = HotplugMatch::kUnnamed},
+      {.manufacturer = "Varnesk", .product = std::nullopt, .expected = HotplugMatch::kUnnamed},
+      {.manufacturer = std::nullopt, .product = std::nullopt, .expected = HotplugMatch::kUnnamed},
+      {.manufacturer = "Quillon", .product = "LX-4170QDW", .expected = std::nullopt},
+      {.manufacturer = "Varnesk", .product = "LX-4170", .expected = std::nullopt},
+      {.manufacturer = "Quillon", .product = std::nullopt, .expected = std::nullopt},
+      {.manufacturer = "varnesk",
+       .product = "LX-4170QDW",
+       .expected = std::nullopt},  // the comparison is exact, as the open's
+      {.manufacturer = "Varnesk ", .product = "LX-4170QDW", .expected = std::nullopt},
+      {.manufacturer = "",
+       .product = "LX-4170QDW",
+       .expected = std::nullopt},  // an empty string is not a missing one
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchModel(c.manufacturer, c.product), c.expected)

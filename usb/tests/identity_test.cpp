@@ -109,170 +109,205 @@ std::vector<std::uint8_t> Length255() {
   return bytes;
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Identity,
-                         ::testing::Values(IdentityCase{"DescriptorStrings",
-                                                        [](ScriptedDevice& d) {
-                                                          Strings(d, "Varnesk", "LX-4170QDW", "A1");
-                                                          Id(d, "MFG:Other;MDL:Thing;SERN:9;");
-                                                        },
-                                                        "Varnesk", "LX-4170QDW", "A1"},
-                                           IdentityCase{"IdKeys",
-                                                        [](ScriptedDevice& d) {
-                                                          Id(d,
-                                                             "MFG:Varnesk;CMD:ESC/"
-                                                             "P;MDL:LX-4170QDW;SERN:42;");
-                                                        },
-                                                        "Varnesk", "LX-4170QDW", "42"},
-                                           IdentityCase{"IdKeysInLowerCase",
-                                                        [](ScriptedDevice& d) {
-                                                          Id(d,
-                                                             "mfg:Varnesk;mdl:LX-4170QDW;sern:42;");
-                                                        },
-                                                        "Varnesk", "LX-4170QDW", "42"},
-                                           IdentityCase{
-                                               "LongKeysWhenTheShortOnesAreAbsent",
-                                               [](ScriptedDevice& d) {
-                                                 Id(d, "MANUFACTURER:Varnesk;MODEL:LX-4170QDW;");
-                                               },
-                                               "Varnesk", "LX-4170QDW", std::nullopt},
-                                           IdentityCase{"ShortKeysBeforeLongOnes",
-                                                        [](ScriptedDevice& d) {
-                                                          Id(d, "MANUFACTURER:Long;MFG:Short;");
-                                                        },
-                                                        "Short", std::nullopt, std::nullopt},
-                                           IdentityCase{"BlanksBeforeTheValueSkippedAfterItKept",
-                                                        [](ScriptedDevice& d) {
-                                                          Id(d, "MFG:  Varnesk ;MDL: LX-4170QDW;");
-                                                        },
-                                                        "Varnesk ", "LX-4170QDW", std::nullopt},
-                                           IdentityCase{"KeyAtTheVeryEndGivesAnEmptyValue",
-                                                        [](ScriptedDevice& d) {
-                                                          Id(d, "MFG:Varnesk;SERN:;MDL:");
-                                                        },
-                                                        "Varnesk", "", ""},
-                                           IdentityCase{"LastValueWithoutSemicolon",
-                                                        [](ScriptedDevice& d) {
-                                                          Id(d, "MDL:LX-4170QDW;MFG:Varnesk");
-                                                        },
-                                                        "Varnesk", "LX-4170QDW", std::nullopt},
-                                           IdentityCase{
-                                               "IdIsMacRoman",
-                                               [](ScriptedDevice& d) { Id(d, "MFG:V\x8Arnesk;"); },
-                                               "V\xC3\xA4rnesk", std::nullopt, std::nullopt},
-                                           IdentityCase{"DescriptorStringsAreUtf16",
-                                                        [](ScriptedDevice& d) {
-                                                          Strings(d, "V\xC3\xA4rnesk",
-                                                                  "\xE4\xB8\xAD", "1");
-                                                        },
-                                                        "V\xC3\xA4rnesk", "\xE4\xB8\xAD", "1"},
-                                           IdentityCase{"IdOf300BytesIsFetchedAgain",
-                                                        [](ScriptedDevice& d) {
-                                                          d.deviceId = LongDeviceId(
-                                                              300, "MFG:Varnesk;MDL:LX-4170QDW;",
-                                                              "SERN:77;");
-                                                        },
-                                                        "Varnesk", "LX-4170QDW", "77"},
-                                           IdentityCase{"SecondFetchAnnouncingMoreThanItDelivered",
-                                                        [](ScriptedDevice& d) {
-                                                          d.deviceId = LongDeviceId(
-                                                              300, "MFG:Varnesk;", "SERN:77");
-                                                          auto second = d.deviceId;
-                                                          second[0] =
-                                                              0x01;  // 400 announced, 300 sent
-                                                          second[1] = 0x90;
-                                                          d.longDeviceId = second;
-                                                        },
-                                                        "Varnesk", std::nullopt, "77"},
-                                           IdentityCase{"IdShorterThanItsPrefix",
-                                                        [](ScriptedDevice& d) {
-                                                          Id(d, "MFG:Varnesk;MDL:LX-4170QDW;");
-                                                          d.deviceId[1] = 100;
-                                                          d.deviceId.resize(
-                                                              20);  // "MFG:Varnesk;MDL:LX" arrives
-                                                        },
-                                                        "Varnesk", "LX", std::nullopt},
-                                           IdentityCase{"IdPrefixBelowTwo",
-                                                        [](ScriptedDevice& d) {
-                                                          d.deviceId = Bytes(
-                                                              {0, 1, 'M', 'F', 'G', ':', 'X', ';'});
-                                                        },
-                                                        std::nullopt, std::nullopt, std::nullopt},
-                                           IdentityCase{
-                                               "IdOfOneByte",
-                                               [](ScriptedDevice& d) { d.deviceId = Bytes({40}); },
-                                               std::nullopt, std::nullopt, std::nullopt},
-                                           IdentityCase{"IdRequestStalls",
-                                                        [](ScriptedDevice& d) {
-                                                          Strings(d, "Varnesk", "LX-4170QDW", "1");
-                                                        },
-                                                        "Varnesk", "LX-4170QDW", "1"},
-                                           IdentityCase{"StringLengthByte255Gives126CodeUnits",
-                                                        ManufacturerDescriptor(Length255()),
-                                                        std::string(126, 'A'), std::nullopt,
-                                                        std::nullopt},
-                                           IdentityCase{
-                                               "StringLengthByte0",
-                                               ManufacturerDescriptor(Bytes({0, 3, 'A', 0})), "",
-                                               std::nullopt, std::nullopt},
-                                           IdentityCase{
-                                               "StringLengthByte1",
-                                               ManufacturerDescriptor(Bytes({1, 3, 'A', 0})), "",
-                                               std::nullopt, std::nullopt},
-                                           IdentityCase{
-                                               "StringShorterThanItsLengthByte",
-                                               ManufacturerDescriptor(
-                                                   Bytes({20, 3, 'V', 0, 'a', 0, 'r', 0, 'n', 0})),
-                                               "Varn", std::nullopt, std::nullopt},
-                                           IdentityCase{
-                                               "StringOfOneByte", ManufacturerDescriptor(Bytes({20})),
-                                               "", std::nullopt, std::nullopt},
-                                           IdentityCase{"StringNotUtf16IsAValueTheIdDoesNotReplace",
-                                                        [](ScriptedDevice& d) {
-                                                          ManufacturerDescriptor(
-                                                              Bytes({6, 3, 'A', 0, 0x00, 0xD8}))(d);
-                                                          Id(d, "MFG:Varnesk;");
-                                                        },
-                                                        "<not UTF-16>", std::nullopt, std::nullopt},
-                                           IdentityCase{"StringWithANulKeepsItsWholeText",
-                                                        [](ScriptedDevice& d) {
-                                                          ManufacturerDescriptor(
-                                                              StringDescriptor("Varnesk\0X"s))(d);
-                                                        },
-                                                        "Varnesk\0X"s, std::nullopt, std::nullopt},
-                                           IdentityCase{"StringRequestStallsIsFilledFromTheId",
-                                                        [](ScriptedDevice& d) {
-                                                          d.deviceDescriptor[14] = 1;
-                                                          d.strings.clear();
-                                                          Id(d, "MFG:Varnesk;");
-                                                        },
-                                                        "Varnesk", std::nullopt, std::nullopt},
-                                           IdentityCase{"ShortDeviceDescriptorHasNoStringIndices",
-                                                        [](ScriptedDevice& d) {
-                                                          Strings(d, "A", "B", "C");
-                                                          d.deviceDescriptor.resize(8);
-                                                          Id(d, "MFG:Varnesk;");
-                                                        },
-                                                        "Varnesk", std::nullopt, std::nullopt},
-                                           IdentityCase{"DeviceDescriptorFails",
-                                                        [](ScriptedDevice& d) {
-                                                          Strings(d, "A", "B", "C");
-                                                          Id(d, "MFG:Varnesk;");
-                                                          d.faults = {{"GetDeviceDescriptor", 0,
-                                                                       kStatusError}};
-                                                        },
-                                                        std::nullopt, std::nullopt, std::nullopt},
-                                           IdentityCase{"ConfigurationQueryFails",
-                                                        [](ScriptedDevice& d) {
-                                                          Strings(d, "A", "B", "C");
-                                                          d.strings.erase(3);
-                                                          Id(d, "SERN:5;");
-                                                          d.faults = {{"GetConfigurationValue", 0,
-                                                                       kStatusError}};
-                                                        },
-                                                        "A", "B", std::nullopt}),
-                         [](const ::testing::TestParamInfo<IdentityCase>& test) {
-                           return test.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, Identity,
+    ::testing::Values(
+        IdentityCase{.name = "DescriptorStrings",
+                     .setup =
+                         [](ScriptedDevice& d) {
+                           Strings(d, "Varnesk", "LX-4170QDW", "A1");
+                           Id(d, "MFG:Other;MDL:Thing;SERN:9;");
+                         },
+                     .manufacturer = "Varnesk",
+                     .product = "LX-4170QDW",
+                     .serial = "A1"},
+        IdentityCase{.name = "IdKeys",
+                     .setup =
+                         [](ScriptedDevice& d) {
+                           Id(d,
+                              "MFG:Varnesk;CMD:ESC/"
+                              "P;MDL:LX-4170QDW;SERN:42;");
+                         },
+                     .manufacturer = "Varnesk",
+                     .product = "LX-4170QDW",
+                     .serial = "42"},
+        IdentityCase{
+            .name = "IdKeysInLowerCase",
+            .setup = [](ScriptedDevice& d) { Id(d, "mfg:Varnesk;mdl:LX-4170QDW;sern:42;"); },
+            .manufacturer = "Varnesk",
+            .product = "LX-4170QDW",
+            .serial = "42"},
+        IdentityCase{
+            .name = "LongKeysWhenTheShortOnesAreAbsent",
+            .setup = [](ScriptedDevice& d) { Id(d, "MANUFACTURER:Varnesk;MODEL:LX-4170QDW;"); },
+            .manufacturer = "Varnesk",
+            .product = "LX-4170QDW",
+            .serial = std::nullopt},
+        IdentityCase{.name = "ShortKeysBeforeLongOnes",
+                     .setup = [](ScriptedDevice& d) { Id(d, "MANUFACTURER:Long;MFG:Short;"); },
+                     .manufacturer = "Short",
+                     .product = std::nullopt,
+                     .serial = std::nullopt},
+        IdentityCase{.name = "BlanksBeforeTheValueSkippedAfterItKept",
+                     .setup = [](ScriptedDevice& d) { Id(d, "MFG:  Varnesk ;MDL: LX-4170QDW;"); },
+                     .manufacturer = "Varnesk ",
+                     .product = "LX-4170QDW",
+                     .serial = std::nullopt},
+        IdentityCase{.name = "KeyAtTheVeryEndGivesAnEmptyValue",
+                     .setup = [](ScriptedDevice& d) { Id(d, "MFG:Varnesk;SERN:;MDL:"); },
+                     .manufacturer = "Varnesk",
+                     .product = "",
+                     .serial = ""},
+        IdentityCase{.name = "LastValueWithoutSemicolon",
+                     .setup = [](ScriptedDevice& d) { Id(d, "MDL:LX-4170QDW;MFG:Varnesk"); },
+                     .manufacturer = "Varnesk",
+                     .product = "LX-4170QDW",
+                     .serial = std::nullopt},
+        IdentityCase{.name = "IdIsMacRoman",
+                     .setup = [](ScriptedDevice& d) { Id(d, "MFG:V\x8Arnesk;"); },
+                     .manufacturer = "V\xC3\xA4rnesk",
+                     .product = std::nullopt,
+                     .serial = std::nullopt},
+        IdentityCase{
+            .name = "DescriptorStringsAreUtf16",
+            .setup = [](ScriptedDevice& d) { Strings(d, "V\xC3\xA4rnesk", "\xE4\xB8\xAD", "1"); },
+            .manufacturer = "V\xC3\xA4rnesk",
+            .product = "\xE4\xB8\xAD",
+            .serial = "1"},
+        IdentityCase{.name = "IdOf300BytesIsFetchedAgain",
+                     .setup =
+                         [](ScriptedDevice& d) {
+                           d.deviceId =
+                               LongDeviceId(300, "MFG:Varnesk;MDL:LX-4170QDW;", "SERN:77;");
+                         },
+                     .manufacturer = "Varnesk",
+                     .product = "LX-4170QDW",
+                     .serial = "77"},
+        IdentityCase{.name = "SecondFetchAnnouncingMoreThanItDelivered",
+                     .setup =
+                         [](ScriptedDevice& d) {
+                           d.deviceId = LongDeviceId(300, "MFG:Varnesk;", "SERN:77");
+                           auto second = d.deviceId;
+                           second[0] = 0x01;  // 400 announced, 300 sent
+                           second[1] = 0x90;
+                           d.longDeviceId = second;
+                         },
+                     .manufacturer = "Varnesk",
+                     .product = std::nullopt,
+                     .serial = "77"},
+        IdentityCase{.name = "IdShorterThanItsPrefix",
+                     .setup =
+                         [](ScriptedDevice& d) {
+                           Id(d, "MFG:Varnesk;MDL:LX-4170QDW;");
+                           d.deviceId[1] = 100;
+                           d.deviceId.resize(20);  // "MFG:Varnesk;MDL:LX" arrives
+                         },
+                     .manufacturer = "Varnesk",
+                     .product = "LX",
+                     .serial = std::nullopt},
+        IdentityCase{.name = "IdPrefixBelowTwo",
+                     .setup =
+                         [](ScriptedDevice& d) {
+                           d.deviceId = Bytes({0, 1, 'M', 'F', 'G', ':', 'X', ';'});
+                         },
+                     .manufacturer = std::nullopt,
+                     .product = std::nullopt,
+                     .serial = std::nullopt},
+        IdentityCase{.name = "IdOfOneByte",
+                     .setup = [](ScriptedDevice& d) { d.deviceId = Bytes({40}); },
+                     .manufacturer = std::nullopt,
+                     .product = std::nullopt,
+                     .serial = std::nullopt},
+        IdentityCase{.name = "IdRequestStalls",
+                     .setup = [](ScriptedDevice& d) { Strings(d, "Varnesk", "LX-4170QDW", "1"); },
+                     .manufacturer = "Varnesk",
+                     .product = "LX-4170QDW",
+                     .serial = "1"},
+        IdentityCase{.name = "StringLengthByte255Gives126CodeUnits",
+                     .setup = ManufacturerDescriptor(Length255()),
+                     .manufacturer = std::string(126, 'A'),
+                     .product = std::nullopt,
+                     .serial = std::nullopt},
+        IdentityCase{.name = "StringLengthByte0",
+                     .setup = ManufacturerDescriptor(Bytes({0, 3, 'A', 0})),
+                     .manufacturer = "",
+                     .product = std::nullopt,
+                     .serial = std::nullopt},
+        IdentityCase{.name = "StringLengthByte1",
+                     .setup = ManufacturerDescriptor(Bytes({1, 3, 'A', 0})),
+                     .manufacturer = "",
+                     .product = std::nullopt,
+                     .serial = std::nullopt},
+        IdentityCase{
+            .name = "StringShorterThanItsLengthByte",
+            .setup = ManufacturerDescriptor(Bytes({20, 3, 'V', 0, 'a', 0, 'r', 0, 'n', 0})),
+            .manufacturer = "Varn",
+            .product = std::nullopt,
+            .serial = std::nullopt},
+        IdentityCase{.name = "StringOfOneByte",
+                     .setup = ManufacturerDescriptor(Bytes({20})),
+                     .manufacturer = "",
+                     .product = std::nullopt,
+                     .serial = std::nullopt},
+        IdentityCase{.name = "StringNotUtf16IsAValueTheIdDoesNotReplace",
+                     .setup =
+                         [](ScriptedDevice& d) {
+                           ManufacturerDescriptor(Bytes({6, 3, 'A', 0, 0x00, 0xD8}))(d);
+                           Id(d, "MFG:Varnesk;");
+                         },
+                     .manufacturer = "<not UTF-16>",
+                     .product = std::nullopt,
+                     .serial = std::nullopt},
+        IdentityCase{.name = "StringWithANulKeepsItsWholeText",
+                     .setup =
+                         [](ScriptedDevice& d) {
+                           ManufacturerDescriptor(StringDescriptor("Varnesk\0X"s))(d);
+                         },
+                     .manufacturer = "Varnesk\0X"s,
+                     .product = std::nullopt,
+                     .serial = std::nullopt},
+        IdentityCase{.name = "StringRequestStallsIsFilledFromTheId",
+                     .setup =
+                         [](ScriptedDevice& d) {
+                           d.deviceDescriptor[14] = 1;
+                           d.strings.clear();
+                           Id(d, "MFG:Varnesk;");
+                         },
+                     .manufacturer = "Varnesk",
+                     .product = std::nullopt,
+                     .serial = std::nullopt},
+        IdentityCase{.name = "ShortDeviceDescriptorHasNoStringIndices",
+                     .setup =
+                         [](ScriptedDevice& d) {
+                           Strings(d, "A", "B", "C");
+                           d.deviceDescriptor.resize(8);
+                           Id(d, "MFG:Varnesk;");
+                         },
+                     .manufacturer = "Varnesk",
+                     .product = std::nullopt,
+                     .serial = std::nullopt},
+        IdentityCase{.name = "DeviceDescriptorFails",
+                     .setup =
+                         [](ScriptedDevice& d) {
+                           Strings(d, "A", "B", "C");
+                           Id(d, "MFG:Varnesk;");
+                           d.faults = {{"GetDeviceDescriptor", 0, kStatusError}};
+                         },
+                     .manufacturer = std::nullopt,
+                     .product = std::nullopt,
+                     .serial = std::nullopt},
+        IdentityCase{.name = "ConfigurationQueryFails",
+                     .setup =
+                         [](ScriptedDevice& d) {
+                           Strings(d, "A", "B", "C");
+                           d.strings.erase(3);
+                           Id(d, "SERN:5;");
+                           d.faults = {{"GetConfigurationValue", 0, kStatusError}};
+                         },
+                     .manufacturer = "A",
+                     .product = "B",
+                     .serial = std::nullopt}),
+    [](const ::testing::TestParamInfo<IdentityCase>& test) { return test.param.name; });
 
 struct Identified {
   FoundIdentity found;
@@ -407,80 +442,148 @@ const std::string k300(300, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Table, Matching,
     ::testing::Values(
-        MatchCase{"Exact", [] { return Printer(); }, "Varnesk", "LX-4170QDW", "000000000001",
-                  kUsbSuccess},
-        MatchCase{"EmptySerialMatchesAnySerial", [] { return Printer(); }, "Varnesk", "LX-4170QDW",
-                  "", kUsbSuccess},
-        MatchCase{"AbsentOrEmptyTargetsMatchADeviceWithoutIdentity", NoIdentity, std::nullopt, "",
-                  std::nullopt, kUsbSuccess},
-        MatchCase{"EmptySerialMatchesADeviceWithoutSerial",
-                  [] { return Printer("Varnesk", "LX-4170QDW", std::nullopt); }, "Varnesk",
-                  "LX-4170QDW", "", kUsbSuccess},
-        MatchCase{"SerialWantedDeviceHasNone",
-                  [] { return Printer("Varnesk", "LX-4170QDW", std::nullopt); }, std::nullopt,
-                  std::nullopt, "1", kUsbNoPrinter},
-        MatchCase{"ValuesAreCaseSensitive", [] { return Printer(); }, "varnesk", std::nullopt,
-                  std::nullopt, kUsbNoPrinter},
-        MatchCase{"ManufacturerFromTheIdInLowerCaseKey",
-                  [] { return WithId("mfg:Varnesk;", std::nullopt, "LX-4170QDW"); }, "Varnesk",
-                  "LX-4170QDW", "", kUsbSuccess},
-        MatchCase{"BlankAfterTheValueDoesNotMatch",
-                  [] { return WithId("MFG:Varnesk ;", std::nullopt, "LX-4170QDW"); }, "Varnesk",
-                  "LX-4170QDW", "", kUsbNoPrinter},
-        MatchCase{"EmptyProductDoesNotMatchATarget",
-                  [] { return WithId("MFG:Varnesk;MDL:", "Varnesk", std::nullopt); }, "Varnesk",
-                  "LX-4170QDW", "", kUsbNoPrinter},
-        MatchCase{"MacRomanTextBothSides",
-                  [] { return WithId("MFG:V\x8Arnesk;", std::nullopt, "P"); }, "V\xC3\xA4rnesk",
-                  "P", std::nullopt, kUsbSuccess},
+        MatchCase{.name = "Exact",
+                  .device = [] { return Printer(); },
+                  .manufacturer = "Varnesk",
+                  .product = "LX-4170QDW",
+                  .serial = "000000000001",
+                  .result = kUsbSuccess},
+        MatchCase{.name = "EmptySerialMatchesAnySerial",
+                  .device = [] { return Printer(); },
+                  .manufacturer = "Varnesk",
+                  .product = "LX-4170QDW",
+                  .serial = "",
+                  .result = kUsbSuccess},
+        MatchCase{.name = "AbsentOrEmptyTargetsMatchADeviceWithoutIdentity",
+                  .device = NoIdentity,
+                  .manufacturer = std::nullopt,
+                  .product = "",
+                  .serial = std::nullopt,
+                  .result = kUsbSuccess},
+        MatchCase{.name = "EmptySerialMatchesADeviceWithoutSerial",
+                  .device = [] { return Printer("Varnesk", "LX-4170QDW", std::nullopt); },
+                  .manufacturer = "Varnesk",
+                  .product = "LX-4170QDW",
+                  .serial = "",
+                  .result = kUsbSuccess},
+        MatchCase{.name = "SerialWantedDeviceHasNone",
+                  .device = [] { return Printer("Varnesk", "LX-4170QDW", std::nullopt); },
+                  .manufacturer = std::nullopt,
+                  .product = std::nullopt,
+                  .serial = "1",
+                  .result = kUsbNoPrinter},
+        MatchCase{.name = "ValuesAreCaseSensitive",
+                  .device = [] { return Printer(); },
+                  .manufacturer = "varnesk",
+                  .product = std::nullopt,
+                  .serial = std::nullopt,
+                  .result = kUsbNoPrinter},
+        MatchCase{.name = "ManufacturerFromTheIdInLowerCaseKey",
+                  .device = [] { return WithId("mfg:Varnesk;", std::nullopt, "LX-4170QDW"); },
+                  .manufacturer = "Varnesk",
+                  .product = "LX-4170QDW",
+                  .serial = "",
+                  .result = kUsbSuccess},
+        MatchCase{.name = "BlankAfterTheValueDoesNotMatch",
+                  .device = [] { return WithId("MFG:Varnesk ;", std::nullopt, "LX-4170QDW"); },
+                  .manufacturer = "Varnesk",
+                  .product = "LX-4170QDW",
+                  .serial = "",
+                  .result = kUsbNoPrinter},
+        MatchCase{.name = "EmptyProductDoesNotMatchATarget",
+                  .device = [] { return WithId("MFG:Varnesk;MDL:", "Varnesk", std::nullopt); },
+                  .manufacturer = "Varnesk",
+                  .product = "LX-4170QDW",
+                  .serial = "",
+                  .result = kUsbNoPrinter},
+        MatchCase{.name = "MacRomanTextBothSides",
+                  .device = [] { return WithId("MFG:V\x8Arnesk;", std::nullopt, "P"); },
+                  .manufacturer = "V\xC3\xA4rnesk",
+                  .product = "P",
+                  .serial = std::nullopt,
+                  .result = kUsbSuccess},
         // A value that has no Mac Roman form, or needs more than 255 bytes, never matches.
-        MatchCase{"TargetWithoutMacRomanForm",
-                  [] { return Printer("\xE4\xB8\xAD", "P", std::nullopt); }, "\xE4\xB8\xAD",
-                  std::nullopt, std::nullopt, kUsbNoPrinter},
-        MatchCase{"FoundWithoutMacRomanForm",
-                  [] { return Printer("\xE4\xB8\xAD", "P", std::nullopt); }, "Varnesk",
-                  std::nullopt, std::nullopt, kUsbNoPrinter},
-        MatchCase{"ValueTooLongToCompare",
-                  [] { return WithId("MFG:" + k300 + ";", std::nullopt, "P"); }, k300, std::nullopt,
-                  std::nullopt, kUsbNoPrinter},
+        MatchCase{.name = "TargetWithoutMacRomanForm",
+                  .device = [] { return Printer("\xE4\xB8\xAD", "P", std::nullopt); },
+                  .manufacturer = "\xE4\xB8\xAD",
+                  .product = std::nullopt,
+                  .serial = std::nullopt,
+                  .result = kUsbNoPrinter},
+        MatchCase{.name = "FoundWithoutMacRomanForm",
+                  .device = [] { return Printer("\xE4\xB8\xAD", "P", std::nullopt); },
+                  .manufacturer = "Varnesk",
+                  .product = std::nullopt,
+                  .serial = std::nullopt,
+                  .result = kUsbNoPrinter},
+        MatchCase{.name = "ValueTooLongToCompare",
+                  .device = [] { return WithId("MFG:" + k300 + ";", std::nullopt, "P"); },
+                  .manufacturer = k300,
+                  .product = std::nullopt,
+                  .serial = std::nullopt,
+                  .result = kUsbNoPrinter},
         // Values are compared as C strings: each ends at its first NUL.
-        MatchCase{"NulInsideTheFoundValueEndsIt",
-                  [] { return Printer("Varnesk", "LX-4170QDW\0"s, std::nullopt); }, "Varnesk",
-                  "LX-4170QDW", "", kUsbSuccess},
-        MatchCase{"TextAfterTheNulIsNotCompared",
-                  [] { return Printer("Varnesk", "LX-4170QDW\0-Other"s, std::nullopt); }, "Varnesk",
-                  "LX-4170QDW", "", kUsbSuccess},
-        MatchCase{"FoundValueEndingAtItsNulIsShorterThanTheTarget",
-                  [] {
-                    return Printer("Varnesk",
-                                   "LX-41\0"
-                                   "70QDW"s,
-                                   std::nullopt);
-                  },
-                  "Varnesk", "LX-4170QDW", "", kUsbNoPrinter},
-        MatchCase{"TargetBeginningWithNulMatchesAnything", [] { return Printer("Other"); },
-                  "\0Varnesk"s, std::nullopt, std::nullopt, kUsbSuccess},
+        MatchCase{.name = "NulInsideTheFoundValueEndsIt",
+                  .device = [] { return Printer("Varnesk", "LX-4170QDW\0"s, std::nullopt); },
+                  .manufacturer = "Varnesk",
+                  .product = "LX-4170QDW",
+                  .serial = "",
+                  .result = kUsbSuccess},
+        MatchCase{.name = "TextAfterTheNulIsNotCompared",
+                  .device = [] { return Printer("Varnesk", "LX-4170QDW\0-Other"s, std::nullopt); },
+                  .manufacturer = "Varnesk",
+                  .product = "LX-4170QDW",
+                  .serial = "",
+                  .result = kUsbSuccess},
+        MatchCase{.name = "FoundValueEndingAtItsNulIsShorterThanTheTarget",
+                  .device =
+                      [] {
+                        return Printer("Varnesk",
+                                       "LX-41\0"
+                                       "70QDW"s,
+                                       std::nullopt);
+                      },
+                  .manufacturer = "Varnesk",
+                  .product = "LX-4170QDW",
+                  .serial = "",
+                  .result = kUsbNoPrinter},
+        MatchCase{.name = "TargetBeginningWithNulMatchesAnything",
+                  .device = [] { return Printer("Other"); },
+                  .manufacturer = "\0Varnesk"s,
+                  .product = std::nullopt,
+                  .serial = std::nullopt,
+                  .result = kUsbSuccess},
         // A string descriptor that is not UTF-16 is a value that matches no target, and
         // the device ID does not stand in for it.
-        MatchCase{"InvalidUtf16MatchesNoTarget",
-                  [] {
-                    ScriptedDevice device = Printer(std::nullopt, "LX-4170QDW", std::nullopt);
-                    device.deviceDescriptor[14] = 1;
-                    device.strings[1] = Bytes({6, 3, 'V', 0, 0x00, 0xDC});
-                    return device;  // its device ID says "MFG:Varnesk;"
-                  },
-                  "Varnesk", "LX-4170QDW", "", kUsbNoPrinter},
-        MatchCase{"InvalidUtf16MatchesAnEmptyTarget",
-                  [] {
-                    ScriptedDevice device = Printer(std::nullopt, "LX-4170QDW", std::nullopt);
-                    device.deviceDescriptor[14] = 1;
-                    device.strings[1] = Bytes({6, 3, 'V', 0, 0x00, 0xDC});
-                    return device;
-                  },
-                  "", "LX-4170QDW", "", kUsbSuccess},
-        MatchCase{"TooLongFoundValueStillMatchesNoTarget",
-                  [] { return WithId("MFG:" + k300 + ";", std::nullopt, "P"); }, "", "P",
-                  std::nullopt, kUsbSuccess}),
+        MatchCase{.name = "InvalidUtf16MatchesNoTarget",
+                  .device =
+                      [] {
+                        ScriptedDevice device = Printer(std::nullopt, "LX-4170QDW", std::nullopt);
+                        device.deviceDescriptor[14] = 1;
+                        device.strings[1] = Bytes({6, 3, 'V', 0, 0x00, 0xDC});
+                        return device;  // its device ID says "MFG:Varnesk;"
+                      },
+                  .manufacturer = "Varnesk",
+                  .product = "LX-4170QDW",
+                  .serial = "",
+                  .result = kUsbNoPrinter},
+        MatchCase{.name = "InvalidUtf16MatchesAnEmptyTarget",
+                  .device =
+                      [] {
+                        ScriptedDevice device = Printer(std::nullopt, "LX-4170QDW", std::nullopt);
+                        device.deviceDescriptor[14] = 1;
+                        device.strings[1] = Bytes({6, 3, 'V', 0, 0x00, 0xDC});
+                        return device;
+                      },
+                  .manufacturer = "",
+                  .product = "LX-4170QDW",
+                  .serial = "",
+                  .result = kUsbSuccess},
+        MatchCase{.name = "TooLongFoundValueStillMatchesNoTarget",
+                  .device = [] { return WithId("MFG:" + k300 + ";", std::nullopt, "P"); },
+                  .manufacturer = "",
+                  .product = "P",
+                  .serial = std::nullopt,
+                  .result = kUsbSuccess}),
     [](const ::testing::TestParamInfo<MatchCase>& test) { return test.param.name; });
 
 std::string Open(ScriptedHost& host, std::optional<std::string_view> manufacturer,
@@ -550,19 +653,84 @@ TEST(Matching, TheKernelsStringsRuleOutOnlyWhatTheCompareWouldRefuse) {
   };
   const std::string tooLong(256, 'V');
   const std::vector<Row> rows = {
-      {"both equal", "Varnesk", "LX-4170QDW", "Varnesk", "LX-4170QDW", false},
-      {"another make", "Orvald", "TP-20", "Varnesk", "LX-4170QDW", true},
-      {"another model", "Varnesk", "LX-1", "Varnesk", "LX-4170QDW", true},
-      {"case differs", "varnesk", "LX-4170QDW", "Varnesk", "LX-4170QDW", true},
-      {"a blank after the value", "Varnesk ", "LX-4170QDW", "Varnesk", "LX-4170QDW", true},
-      {"none in sysfs", std::nullopt, std::nullopt, "Varnesk", "LX-4170QDW", false},
-      {"product only, another", std::nullopt, "TP-20", "Varnesk", "LX-4170QDW", true},
-      {"manufacturer only, equal", "Varnesk", std::nullopt, "Varnesk", "LX-4170QDW", false},
-      {"no targets", "Orvald", "TP-20", std::nullopt, std::nullopt, false},
-      {"empty targets", "Orvald", "TP-20", "", "", false},
-      {"empty string, a target", "", "LX-4170QDW", "Varnesk", "LX-4170QDW", true},
-      {"longer than the compare takes", tooLong, "LX-4170QDW", tooLong, "LX-4170QDW", true},
-      {"no Mac Roman for it", "Varnesk\u4E00", "LX-4170QDW", "Varnesk", "LX-4170QDW", true},
+      {.name = "both equal",
+       .manufacturer = "Varnesk",
+       .product = "LX-4170QDW",
+       .wantedManufacturer = "Varnesk",
+       .wantedProduct = "LX-4170QDW",
+       .ruledOut = false},
+      {.name = "another make",
+       .manufacturer = "Orvald",
+       .product = "TP-20",
+       .wantedManufacturer = "Varnesk",
+       .wantedProduct = "LX-4170QDW",
+       .ruledOut = true},
+      {.name = "another model",
+       .manufacturer = "Varnesk",
+       .product = "LX-1",
+       .wantedManufacturer = "Varnesk",
+       .wantedProduct = "LX-4170QDW",
+       .ruledOut = true},
+      {.name = "case differs",
+       .manufacturer = "varnesk",
+       .product = "LX-4170QDW",
+       .wantedManufacturer = "Varnesk",
+       .wantedProduct = "LX-4170QDW",
+       .ruledOut = true},
+      {.name = "a blank after the value",
+       .manufacturer = "Varnesk ",
+       .product = "LX-4170QDW",
+       .wantedManufacturer = "Varnesk",
+       .wantedProduct = "LX-4170QDW",
+       .ruledOut = true},
+      {.name = "none in sysfs",
+       .manufacturer = std::nullopt,
+       .product = std::nullopt,
+       .wantedManufacturer = "Varnesk",
+       .wantedProduct = "LX-4170QDW",
+       .ruledOut = false},
+      {.name = "product only, another",
+       .manufacturer = std::nullopt,
+       .product = "TP-20",
+       .wantedManufacturer = "Varnesk",
+       .wantedProduct = "LX-4170QDW",
+       .ruledOut = true},
+      {.name = "manufacturer only, equal",
+       .manufacturer = "Varnesk",
+       .product = std::nullopt,
+       .wantedManufacturer = "Varnesk",
+       .wantedProduct = "LX-4170QDW",
+       .ruledOut = false},
+      {.name = "no targets",
+       .manufacturer = "Orvald",
+       .product = "TP-20",
+       .wantedManufacturer = std::nullopt,
+       .wantedProduct = std::nullopt,
+       .ruledOut = false},
+      {.name = "empty targets",
+       .manufacturer = "Orvald",
+       .product = "TP-20",
+       .wantedManufacturer = "",
+       .wantedProduct = "",
+       .ruledOut = false},
+      {.name = "empty string, a target",
+       .manufacturer = "",
+       .product = "LX-4170QDW",
+       .wantedManufacturer = "Varnesk",
+       .wantedProduct = "LX-4170QDW",
+       .ruledOut = true},
+      {.name = "longer than the compare takes",
+       .manufacturer = tooLong,
+       .product = "LX-4170QDW",
+       .wantedManufacturer = tooLong,
+       .wantedProduct = "LX-4170QDW",
+       .ruledOut = true},
+      {.name = "no Mac Roman for it",
+       .manufacturer = "Varnesk\u4E00",
+       .product = "LX-4170QDW",
+       .wantedManufacturer = "Varnesk",
+       .wantedProduct = "LX-4170QDW",
+       .ruledOut = true},
   };
   RecordingTraceSink sink;
   const ScopedTraceSink scope(sink);

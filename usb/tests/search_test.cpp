@@ -95,161 +95,186 @@ const std::string kCantOpenError = "Can't open USB printer, err = 0xE00002BC = -
 INSTANTIATE_TEST_SUITE_P(
     Table, SearchFailure,
     ::testing::Values(
-        FailureCase{"MasterPortFails",
-                    [](ScriptedHost& host) {
-                      host.masterPortStatus = kStatusAccess;
-                      host.Add(Printer());
-                    },
-                    kUsbOpenFailed,
-                    kAccess,
-                    {"open IOMasterPort = 0xFFFFFFFD = -3\n"
-                     "open_pipes open = 0xFFFFFFFD = -3\n"
-                     "Can't open USB printer, err = 0xFFFFFFFD = -3\n"}},
-        FailureCase{"NoMatchingDictionary",
-                    [](ScriptedHost& host) {
-                      host.makesMatching = false;
-                      host.Add(Printer());
-                    },
-                    kUsbNoPrinter,
-                    0,
-                    {"open IOMasterPort = 0x0 = 0\nUSBMatchi Erroropen_pipes open = 0x0 = 0\n"
-                     "Can't open USB printer, err = 0x0 = 0\n"}},
-        FailureCase{"MatchingServicesFail",
-                    [](ScriptedHost& host) {
-                      host.servicesStatus = kStatusError;
-                      host.Add(Printer());
-                    },
-                    kUsbOpenFailed,
-                    kError,
-                    {"open  IOServiceGetMatchingServices = 0xE00002BC = -536870212\n"
-                     "open_pipes open = 0xE00002BC = -536870212\n" +
-                     kCantOpenError}},
-        FailureCase{"NoInterfaceAtAll",
-                    [](ScriptedHost&) {},
-                    kUsbNoPrinter,
-                    0,
-                    {"open  IOServiceGetMatchingServices = 0x0 = 0\nopen_pipes open = 0x0 = 0\n"}},
-        FailureCase{"PlugInOfTheLastCandidateNotMade",
-                    [](ScriptedHost& host) {
-                      host.Add(Other());
-                      host.Add(Printer()).createStatus = kStatusError;
-                    },
-                    kUsbOpenFailed,
-                    kError,
-                    {"open  IOCreatePlugInInterfaceForService = 0xE00002BC = -536870212\n"
-                     "open_pipes open = 0xE00002BC = -536870212\n"}},
-        FailureCase{"PlugInNotMadeThenAPrinter",
-                    [](ScriptedHost& host) {
-                      host.Add(Printer()).createStatus = kStatusError;
-                      host.Add(Printer());
-                    },
-                    kUsbSuccess,
-                    0,
-                    {}},
-        FailureCase{"NoInterfaceObjectFromThePlugIn",
-                    [](ScriptedHost& host) { host.Add(Printer()).createsNoInterface = true; },
-                    kUsbNoPrinter,
-                    0,
-                    {"open QueryInterfacenot open USBInterfaceOpen\n"}},
-        FailureCase{"ClassQueryFails",
-                    [](ScriptedHost& host) {
-                      host.Add(Printer()).faults = {{"GetInterfaceClass", 0, kStatusError}};
-                    },
-                    kUsbNoPrinter,
-                    0,
-                    {"open QueryInterfaceopen  GetInterfaceClass = 0xE00002BC = -536870212\n"
-                     "open  GetInterfaceSubClass = 0xE00002BC = -536870212\n"
-                     "class 0 subclass 0 protocol 0\nnot open USBInterfaceOpen\n"}},
-        FailureCase{"SubClassQueryFails",
-                    [](ScriptedHost& host) {
-                      host.Add(Printer()).faults = {{"GetInterfaceSubClass", 0, kStatusError}};
-                    },
-                    kUsbNoPrinter,
-                    0,
-                    {"open  GetInterfaceClass = 0x0 = 0\n"
-                     "open  GetInterfaceSubClass = 0xE00002BC = -536870212\n"
-                     "class 7 subclass 0 protocol 0\nnot open USBInterfaceOpen\n"}},
-        FailureCase{"ProtocolQueryOfTheTestFails",
-                    [](ScriptedHost& host) {
-                      host.Add(Printer()).faults = {{"GetInterfaceProtocol", 1, kStatusError}};
-                    },
-                    kUsbNoPrinter,
-                    0,
-                    {"class 7 subclass 1 protocol 0\nnot open USBInterfaceOpen\n"}},
-        FailureCase{"AnotherClass",
-                    [](ScriptedHost& host) { host.Add(Printer()).interfaceClass = 3; },
-                    kUsbNoPrinter,
-                    0,
-                    {"class 3 subclass 1 protocol 2\nnot open USBInterfaceOpen\n"}},
-        FailureCase{"NoCandidateMatches",
-                    [](ScriptedHost& host) {
-                      host.Add(Other());
-                      host.Add(Printer("Varnesk", "LX-9999"));
-                    },
-                    kUsbNoPrinter,
-                    0,
-                    {"manufacturer FAILEDusb_same_printer\nnot open USBInterfaceOpen\n",
-                     "product FAILEDusb_same_printer\nnot open USBInterfaceOpen\n"
-                     "open_pipes open = 0x0 = 0\nCan't open USB printer, err = 0x0 = 0\n"}},
-        FailureCase{"FinalProtocolQueryOfTheLastCandidateFails",
-                    [](ScriptedHost& host) {
-                      // The test's query succeeds; the one that ends the test fails.
-                      host.Add(Other()).faults = {{"GetInterfaceProtocol", 2, kStatusError}};
-                    },
-                    kUsbOpenFailed,
-                    kError,
-                    {"GetInterfaceProtocol = 0xE00002BC = -536870212\n\tprotocol 2\n",
-                     "not open USBInterfaceOpen\nopen_pipes open = 0xE00002BC = -536870212\n"}},
-        FailureCase{"FinalProtocolQueryFailsButTheCandidateMatches",
-                    [](ScriptedHost& host) {
-                      // The device's status decides once the printer is accepted.
-                      host.Add(Printer()).faults = {{"GetInterfaceProtocol", 2, kStatusError}};
-                    },
-                    kUsbSuccess,
-                    0,
-                    {}},
-        FailureCase{"GetDeviceFails",
-                    [](ScriptedHost& host) {
-                      host.Add(Printer()).faults = {{"GetDevice", 0, kStatusAccess}};
-                    },
-                    kUsbOpenFailed,
-                    kAccess,
-                    {"serial MATCHEDusb_same_printer\nopen GetDevice\nopen USBInterfaceOpen\n"
-                     "open_pipes open = 0xFFFFFFFD = -3\n"
-                     "Can't open USB printer, err = 0xFFFFFFFD = -3\n"}},
-        FailureCase{"InterfaceOpenFails",
-                    [](ScriptedHost& host) {
-                      host.Add(Printer()).faults = {{"USBInterfaceOpen", 0, kStatusAccess}};
-                    },
-                    kUsbOpenFailed,
-                    kAccess,
-                    {"open_pipes open = 0x0 = 0\n"
-                     "open_pipes USBInterfaceOpen = 0xFFFFFFFD = -3\n"
-                     "Can't open USB printer, err = 0xFFFFFFFD = -3\n"}},
-        FailureCase{"NumberOfEndpointsFails",
-                    [](ScriptedHost& host) {
-                      host.Add(Printer()).faults = {{"GetNumEndpoints", 0, kStatusError}};
-                    },
-                    kUsbOpenFailed,
-                    kError,
-                    {"open_pipes USBInterfaceOpen = 0x0 = 0\n"
-                     "open_pipes GetNumEndpoints = 0xE00002BC = -536870212\n" +
-                     kCantOpenError}},
-        FailureCase{"PipePropertiesFail",
-                    [](ScriptedHost& host) {
-                      host.Add(Printer()).faults = {{"GetPipeProperties", 2, kStatusError}};
-                    },
-                    kUsbOpenFailed,
-                    kError,
-                    {"open_pipes GetPipeProperties = 0xE00002BC = -536870212\n" + kCantOpenError}},
-        FailureCase{"OpeningCommandFails",
-                    [](ScriptedHost& host) {
-                      host.Add(Printer()).faults = {{"WritePipe", 1, kStatusError}};
-                    },
-                    kUsbSuccess,
-                    kError,
-                    {"WriteStart\nWritePipe failed err = 0xE00002BC = -536870212\n"
-                     "WriteStart\nSendCommand[1B][69][61][1]\n"}}),
+        FailureCase{.name = "MasterPortFails",
+                    .setup =
+                        [](ScriptedHost& host) {
+                          host.masterPortStatus = kStatusAccess;
+                          host.Add(Printer());
+                        },
+                    .result = kUsbOpenFailed,
+                    .osError = kAccess,
+                    .traced = {"open IOMasterPort = 0xFFFFFFFD = -3\n"
+                               "open_pipes open = 0xFFFFFFFD = -3\n"
+                               "Can't open USB printer, err = 0xFFFFFFFD = -3\n"}},
+        FailureCase{
+            .name = "NoMatchingDictionary",
+            .setup =
+                [](ScriptedHost& host) {
+                  host.makesMatching = false;
+                  host.Add(Printer());
+                },
+            .result = kUsbNoPrinter,
+            .osError = 0,
+            .traced = {"open IOMasterPort = 0x0 = 0\nUSBMatchi Erroropen_pipes open = 0x0 = 0\n"
+                       "Can't open USB printer, err = 0x0 = 0\n"}},
+        FailureCase{.name = "MatchingServicesFail",
+                    .setup =
+                        [](ScriptedHost& host) {
+                          host.servicesStatus = kStatusError;
+                          host.Add(Printer());
+                        },
+                    .result = kUsbOpenFailed,
+                    .osError = kError,
+                    .traced = {"open  IOServiceGetMatchingServices = 0xE00002BC = -536870212\n"
+                               "open_pipes open = 0xE00002BC = -536870212\n" +
+                               kCantOpenError}},
+        FailureCase{
+            .name = "NoInterfaceAtAll",
+            .setup = [](ScriptedHost&) {},
+            .result = kUsbNoPrinter,
+            .osError = 0,
+            .traced =
+                {"open  IOServiceGetMatchingServices = 0x0 = 0\nopen_pipes open = 0x0 = 0\n"}},
+        FailureCase{.name = "PlugInOfTheLastCandidateNotMade",
+                    .setup =
+                        [](ScriptedHost& host) {
+                          host.Add(Other());
+                          host.Add(Printer()).createStatus = kStatusError;
+                        },
+                    .result = kUsbOpenFailed,
+                    .osError = kError,
+                    .traced = {"open  IOCreatePlugInInterfaceForService = 0xE00002BC = -536870212\n"
+                               "open_pipes open = 0xE00002BC = -536870212\n"}},
+        FailureCase{.name = "PlugInNotMadeThenAPrinter",
+                    .setup =
+                        [](ScriptedHost& host) {
+                          host.Add(Printer()).createStatus = kStatusError;
+                          host.Add(Printer());
+                        },
+                    .result = kUsbSuccess,
+                    .osError = 0,
+                    .traced = {}},
+        FailureCase{
+            .name = "NoInterfaceObjectFromThePlugIn",
+            .setup = [](ScriptedHost& host) { host.Add(Printer()).createsNoInterface = true; },
+            .result = kUsbNoPrinter,
+            .osError = 0,
+            .traced = {"open QueryInterfacenot open USBInterfaceOpen\n"}},
+        FailureCase{
+            .name = "ClassQueryFails",
+            .setup =
+                [](ScriptedHost& host) {
+                  host.Add(Printer()).faults = {{"GetInterfaceClass", 0, kStatusError}};
+                },
+            .result = kUsbNoPrinter,
+            .osError = 0,
+            .traced = {"open QueryInterfaceopen  GetInterfaceClass = 0xE00002BC = -536870212\n"
+                       "open  GetInterfaceSubClass = 0xE00002BC = -536870212\n"
+                       "class 0 subclass 0 protocol 0\nnot open USBInterfaceOpen\n"}},
+        FailureCase{.name = "SubClassQueryFails",
+                    .setup =
+                        [](ScriptedHost& host) {
+                          host.Add(Printer()).faults = {{"GetInterfaceSubClass", 0, kStatusError}};
+                        },
+                    .result = kUsbNoPrinter,
+                    .osError = 0,
+                    .traced = {"open  GetInterfaceClass = 0x0 = 0\n"
+                               "open  GetInterfaceSubClass = 0xE00002BC = -536870212\n"
+                               "class 7 subclass 0 protocol 0\nnot open USBInterfaceOpen\n"}},
+        FailureCase{.name = "ProtocolQueryOfTheTestFails",
+                    .setup =
+                        [](ScriptedHost& host) {
+                          host.Add(Printer()).faults = {{"GetInterfaceProtocol", 1, kStatusError}};
+                        },
+                    .result = kUsbNoPrinter,
+                    .osError = 0,
+                    .traced = {"class 7 subclass 1 protocol 0\nnot open USBInterfaceOpen\n"}},
+        FailureCase{.name = "AnotherClass",
+                    .setup = [](ScriptedHost& host) { host.Add(Printer()).interfaceClass = 3; },
+                    .result = kUsbNoPrinter,
+                    .osError = 0,
+                    .traced = {"class 3 subclass 1 protocol 2\nnot open USBInterfaceOpen\n"}},
+        FailureCase{
+            .name = "NoCandidateMatches",
+            .setup =
+                [](ScriptedHost& host) {
+                  host.Add(Other());
+                  host.Add(Printer("Varnesk", "LX-9999"));
+                },
+            .result = kUsbNoPrinter,
+            .osError = 0,
+            .traced = {"manufacturer FAILEDusb_same_printer\nnot open USBInterfaceOpen\n",
+                       "product FAILEDusb_same_printer\nnot open USBInterfaceOpen\n"
+                       "open_pipes open = 0x0 = 0\nCan't open USB printer, err = 0x0 = 0\n"}},
+        FailureCase{
+            .name = "FinalProtocolQueryOfTheLastCandidateFails",
+            .setup =
+                [](ScriptedHost& host) {
+                  // The test's query succeeds; the one that ends the test fails.
+                  host.Add(Other()).faults = {{"GetInterfaceProtocol", 2, kStatusError}};
+                },
+            .result = kUsbOpenFailed,
+            .osError = kError,
+            .traced = {"GetInterfaceProtocol = 0xE00002BC = -536870212\n\tprotocol 2\n",
+                       "not open USBInterfaceOpen\nopen_pipes open = 0xE00002BC = -536870212\n"}},
+        FailureCase{.name = "FinalProtocolQueryFailsButTheCandidateMatches",
+                    .setup =
+                        [](ScriptedHost& host) {
+                          // The device's status decides once the printer is accepted.
+                          host.Add(Printer()).faults = {{"GetInterfaceProtocol", 2, kStatusError}};
+                        },
+                    .result = kUsbSuccess,
+                    .osError = 0,
+                    .traced = {}},
+        FailureCase{
+            .name = "GetDeviceFails",
+            .setup =
+                [](ScriptedHost& host) {
+                  host.Add(Printer()).faults = {{"GetDevice", 0, kStatusAccess}};
+                },
+            .result = kUsbOpenFailed,
+            .osError = kAccess,
+            .traced = {"serial MATCHEDusb_same_printer\nopen GetDevice\nopen USBInterfaceOpen\n"
+                       "open_pipes open = 0xFFFFFFFD = -3\n"
+                       "Can't open USB printer, err = 0xFFFFFFFD = -3\n"}},
+        FailureCase{.name = "InterfaceOpenFails",
+                    .setup =
+                        [](ScriptedHost& host) {
+                          host.Add(Printer()).faults = {{"USBInterfaceOpen", 0, kStatusAccess}};
+                        },
+                    .result = kUsbOpenFailed,
+                    .osError = kAccess,
+                    .traced = {"open_pipes open = 0x0 = 0\n"
+                               "open_pipes USBInterfaceOpen = 0xFFFFFFFD = -3\n"
+                               "Can't open USB printer, err = 0xFFFFFFFD = -3\n"}},
+        FailureCase{.name = "NumberOfEndpointsFails",
+                    .setup =
+                        [](ScriptedHost& host) {
+                          host.Add(Printer()).faults = {{"GetNumEndpoints", 0, kStatusError}};
+                        },
+                    .result = kUsbOpenFailed,
+                    .osError = kError,
+                    .traced = {"open_pipes USBInterfaceOpen = 0x0 = 0\n"
+                               "open_pipes GetNumEndpoints = 0xE00002BC = -536870212\n" +
+                               kCantOpenError}},
+        FailureCase{.name = "PipePropertiesFail",
+                    .setup =
+                        [](ScriptedHost& host) {
+                          host.Add(Printer()).faults = {{"GetPipeProperties", 2, kStatusError}};
+                        },
+                    .result = kUsbOpenFailed,
+                    .osError = kError,
+                    .traced = {"open_pipes GetPipeProperties = 0xE00002BC = -536870212\n" +
+                               kCantOpenError}},
+        FailureCase{.name = "OpeningCommandFails",
+                    .setup =
+                        [](ScriptedHost& host) {
+                          host.Add(Printer()).faults = {{"WritePipe", 1, kStatusError}};
+                        },
+                    .result = kUsbSuccess,
+                    .osError = kError,
+                    .traced = {"WriteStart\nWritePipe failed err = 0xE00002BC = -536870212\n"
+                               "WriteStart\nSendCommand[1B][69][61][1]\n"}}),
     [](const ::testing::TestParamInfo<FailureCase>& test) { return test.param.name; });
 
 TEST(Search, APrinterInterfaceOfAnotherSubClassIsRejectedUnread) {
@@ -348,13 +373,15 @@ TEST_P(Pipes, AreFoundByTransferTypeAndDirection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Pipes,
-    ::testing::Values(PipesCase{"OutAndIn", {BulkOut(1), BulkIn(2)}, 1, 2},
-                      PipesCase{"NoBulkIn", {BulkOut(1), InterruptIn(3)}, 1, 0},
-                      PipesCase{"TheHighestOfEachDirectionWins",
-                                {BulkIn(1), BulkOut(2), BulkIn(3), BulkOut(4), InterruptIn(5)},
-                                4,
-                                3},
-                      PipesCase{"NoEndpoints", {}, 0, 0}),
+    ::testing::Values(
+        PipesCase{.name = "OutAndIn", .pipes = {BulkOut(1), BulkIn(2)}, .outPipe = 1, .inPipe = 2},
+        PipesCase{
+            .name = "NoBulkIn", .pipes = {BulkOut(1), InterruptIn(3)}, .outPipe = 1, .inPipe = 0},
+        PipesCase{.name = "TheHighestOfEachDirectionWins",
+                  .pipes = {BulkIn(1), BulkOut(2), BulkIn(3), BulkOut(4), InterruptIn(5)},
+                  .outPipe = 4,
+                  .inPipe = 3},
+        PipesCase{.name = "NoEndpoints", .pipes = {}, .outPipe = 0, .inPipe = 0}),
     [](const ::testing::TestParamInfo<PipesCase>& test) { return test.param.name; });
 
 TEST(Search, PipesAreTracedOneByOne) {
@@ -501,33 +528,49 @@ TEST_P(AlternateSettingWalk, PrefersBidirectionalElseTheLastUnidirectional) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, AlternateSettingWalk,
-    ::testing::Values(
-        WalkCase{"AlreadyBidirectional", {2, 1}, {}, {}, 0},
-        WalkCase{"BidirectionalFollows", {1, 2, 1}, {}, {"SetAlternateInterface 1"}, 1},
-        WalkCase{"BidirectionalAfterTwo",
-                 {1, 1, 2},
-                 {},
-                 {"SetAlternateInterface 1", "SetAlternateInterface 2"},
-                 2},
-        WalkCase{"OnlyUnidirectional",
-                 {1, 1, 1},
-                 {},
-                 {"SetAlternateInterface 1", "SetAlternateInterface 2", "SetAlternateInterface 3",
-                  "SetAlternateInterface 2"},
-                 2},
-        WalkCase{"TheRememberedSettingIsSelectedAgain",
-                 {1, 1, 3},
-                 {},
-                 {"SetAlternateInterface 1", "SetAlternateInterface 2", "SetAlternateInterface 3",
-                  "SetAlternateInterface 1"},
-                 1},
-        WalkCase{"ASingleUnidirectionalSetting", {1}, {}, {"SetAlternateInterface 1"}, 0},
-        WalkCase{"OpenForTheWalkFails", {1, 2}, {{"USBInterfaceOpen", 1, kStatusError}}, {}, 0},
-        WalkCase{"ProtocolReadInTheWalkFails",
-                 {1, 1, 2},
-                 {{"GetInterfaceProtocol", 3, kStatusError}},
-                 {"SetAlternateInterface 1", "SetAlternateInterface 2", "SetAlternateInterface 1"},
-                 1}),
+    ::testing::Values(WalkCase{.name = "AlreadyBidirectional",
+                               .protocols = {2, 1},
+                               .faults = {},
+                               .selections = {},
+                               .selected = 0},
+                      WalkCase{.name = "BidirectionalFollows",
+                               .protocols = {1, 2, 1},
+                               .faults = {},
+                               .selections = {"SetAlternateInterface 1"},
+                               .selected = 1},
+                      WalkCase{.name = "BidirectionalAfterTwo",
+                               .protocols = {1, 1, 2},
+                               .faults = {},
+                               .selections = {"SetAlternateInterface 1", "SetAlternateInterface 2"},
+                               .selected = 2},
+                      WalkCase{.name = "OnlyUnidirectional",
+                               .protocols = {1, 1, 1},
+                               .faults = {},
+                               .selections = {"SetAlternateInterface 1", "SetAlternateInterface 2",
+                                              "SetAlternateInterface 3", "SetAlternateInterface 2"},
+                               .selected = 2},
+                      WalkCase{.name = "TheRememberedSettingIsSelectedAgain",
+                               .protocols = {1, 1, 3},
+                               .faults = {},
+                               .selections = {"SetAlternateInterface 1", "SetAlternateInterface 2",
+                                              "SetAlternateInterface 3", "SetAlternateInterface 1"},
+                               .selected = 1},
+                      WalkCase{.name = "ASingleUnidirectionalSetting",
+                               .protocols = {1},
+                               .faults = {},
+                               .selections = {"SetAlternateInterface 1"},
+                               .selected = 0},
+                      WalkCase{.name = "OpenForTheWalkFails",
+                               .protocols = {1, 2},
+                               .faults = {{"USBInterfaceOpen", 1, kStatusError}},
+                               .selections = {},
+                               .selected = 0},
+                      WalkCase{.name = "ProtocolReadInTheWalkFails",
+                               .protocols = {1, 1, 2},
+                               .faults = {{"GetInterfaceProtocol", 3, kStatusError}},
+                               .selections = {"SetAlternateInterface 1", "SetAlternateInterface 2",
+                                              "SetAlternateInterface 1"},
+                               .selected = 1}),
     [](const ::testing::TestParamInfo<WalkCase>& test) { return test.param.name; });
 
 TEST(AlternateSettingWalk, EndsOnADeviceThatTakesEverySetting) {
@@ -560,8 +603,9 @@ TEST(Search, AMissingTextConverterFailsTheOpenWithItsStatusBeforeAnyHostCall) {
     HostStatus status;
     const char* traced;
   };
-  for (const Case& c : {Case{MacRomanMissing, kMacRomanConverterMissing, "MACINTOSH"},
-                        Case{Utf16Missing, kUtf16ConverterMissing, "UTF-16LE"}}) {
+  for (const Case& c :
+       {Case{.check = MacRomanMissing, .status = kMacRomanConverterMissing, .traced = "MACINTOSH"},
+        Case{.check = Utf16Missing, .status = kUtf16ConverterMissing, .traced = "UTF-16LE"}}) {
     SCOPED_TRACE(c.traced);
     ScriptedHost host;
     host.Add(Printer());

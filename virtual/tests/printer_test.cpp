@@ -56,11 +56,13 @@ struct GetCase {
 
 TEST(VirtualPrinterCommands, EachGetCommandAnswersWithTheStoredValueAtByte30) {
   const GetCase cases[] = {
-      {"power", B({0x1B, 0x69, 0x55, 0x70, 0x01}), Reply({{30, 0x01}})},
-      {"command mode", B({0x1B, 0x69, 0x55, 0x61, 0x01}), Reply({{30, 0x03}})},
-      {"length", B({0x55, 0x0B, 0x04, 0x0D}), Reply({{30, 0xF8}})},
-      {"full cut", B({0x55, 0x0B, 0x04, 0x0E}), Reply({{30, 0x07}})},
-      {"half cut", B({0x55, 0x0B, 0x04, 0x0F}), Reply({{30, 0xF2}})},
+      {.name = "power", .command = B({0x1B, 0x69, 0x55, 0x70, 0x01}), .reply = Reply({{30, 0x01}})},
+      {.name = "command mode",
+       .command = B({0x1B, 0x69, 0x55, 0x61, 0x01}),
+       .reply = Reply({{30, 0x03}})},
+      {.name = "length", .command = B({0x55, 0x0B, 0x04, 0x0D}), .reply = Reply({{30, 0xF8}})},
+      {.name = "full cut", .command = B({0x55, 0x0B, 0x04, 0x0E}), .reply = Reply({{30, 0x07}})},
+      {.name = "half cut", .command = B({0x55, 0x0B, 0x04, 0x0F}), .reply = Reply({{30, 0xF2}})},
   };
   for (const GetCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -81,16 +83,31 @@ struct SetCase {
 };
 
 const SetCase kSetCases[] = {
-    {"power", B({0x1B, 0x69, 0x55, 0x70, 0x00, 0x01}), B({0x1B, 0x69, 0x55, 0x70, 0x01}),
-     &VirtualSettings::power, 1},
-    {"command mode", B({0x1B, 0x69, 0x55, 0x61, 0x00, 0x03}), B({0x1B, 0x69, 0x55, 0x61, 0x01}),
-     &VirtualSettings::command_mode, 3},
-    {"length", B({0x55, 0x0B, 0x03, 0x0D, 0xF8}), B({0x55, 0x0B, 0x04, 0x0D}),
-     &VirtualSettings::length, -8},
-    {"full cut", B({0x55, 0x0B, 0x03, 0x0E, 0x07}), B({0x55, 0x0B, 0x04, 0x0E}),
-     &VirtualSettings::full_cut, 7},
-    {"half cut", B({0x55, 0x0B, 0x03, 0x0F, 0xF2}), B({0x55, 0x0B, 0x04, 0x0F}),
-     &VirtualSettings::half_cut, -14},
+    {.name = "power",
+     .set = B({0x1B, 0x69, 0x55, 0x70, 0x00, 0x01}),
+     .get = B({0x1B, 0x69, 0x55, 0x70, 0x01}),
+     .field = &VirtualSettings::power,
+     .value = 1},
+    {.name = "command mode",
+     .set = B({0x1B, 0x69, 0x55, 0x61, 0x00, 0x03}),
+     .get = B({0x1B, 0x69, 0x55, 0x61, 0x01}),
+     .field = &VirtualSettings::command_mode,
+     .value = 3},
+    {.name = "length",
+     .set = B({0x55, 0x0B, 0x03, 0x0D, 0xF8}),
+     .get = B({0x55, 0x0B, 0x04, 0x0D}),
+     .field = &VirtualSettings::length,
+     .value = -8},
+    {.name = "full cut",
+     .set = B({0x55, 0x0B, 0x03, 0x0E, 0x07}),
+     .get = B({0x55, 0x0B, 0x04, 0x0E}),
+     .field = &VirtualSettings::full_cut,
+     .value = 7},
+    {.name = "half cut",
+     .set = B({0x55, 0x0B, 0x03, 0x0F, 0xF2}),
+     .get = B({0x55, 0x0B, 0x04, 0x0F}),
+     .field = &VirtualSettings::half_cut,
+     .value = -14},
 };
 
 TEST(VirtualPrinterCommands, EachSetCommandStoresItsValueWhichTheFollowingGetAnswers) {
@@ -155,10 +172,10 @@ TEST(VirtualPrinterCommands, StatusRequestReportsTapeAndCover) {
     bool width;  // byte 10 carries a tape width
   };
   const Case cases[] = {
-      {false, false, 0x00, 0x00, true},
-      {true, false, 0x01, 0x00, false},
-      {false, true, 0x00, 0x10, true},
-      {true, true, 0x01, 0x10, false},
+      {.no_tape = false, .cover_open = false, .byte8 = 0x00, .byte9 = 0x00, .width = true},
+      {.no_tape = true, .cover_open = false, .byte8 = 0x01, .byte9 = 0x00, .width = false},
+      {.no_tape = false, .cover_open = true, .byte8 = 0x00, .byte9 = 0x10, .width = true},
+      {.no_tape = true, .cover_open = true, .byte8 = 0x01, .byte9 = 0x10, .width = false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "no_tape " << c.no_tape << " cover_open " << c.cover_open);
@@ -228,13 +245,19 @@ TEST(VirtualPrinterStream, UnknownBytesAreSkippedAndTheNextCommandIsFound) {
     std::size_t skipped;
   };
   const Case cases[] = {
-      {"bytes that start no command", B({0x00, 0xFF, 0x42}), 3},
-      {"ESC followed by an unknown letter", B({0x1B, 0x7A}), 2},
-      {"unknown sub-command of U", B({0x55, 0x0B, 0x05, 0x0E}), 4},
-      {"setting selector out of range", B({0x55, 0x0B, 0x04, 0x10}), 4},
-      {"get with a wrong last byte", B({0x1B, 0x69, 0x55, 0x70, 0x02}), 5},
-      {"test print without its closing 00", B({0x54, 0x0C, 0x02, 0x01}), 4},
-      {"an interrupted command", B({0x1B, 0x69, 0x55}), 3},
+      {.name = "bytes that start no command", .garbage = B({0x00, 0xFF, 0x42}), .skipped = 3},
+      {.name = "ESC followed by an unknown letter", .garbage = B({0x1B, 0x7A}), .skipped = 2},
+      {.name = "unknown sub-command of U", .garbage = B({0x55, 0x0B, 0x05, 0x0E}), .skipped = 4},
+      {.name = "setting selector out of range",
+       .garbage = B({0x55, 0x0B, 0x04, 0x10}),
+       .skipped = 4},
+      {.name = "get with a wrong last byte",
+       .garbage = B({0x1B, 0x69, 0x55, 0x70, 0x02}),
+       .skipped = 5},
+      {.name = "test print without its closing 00",
+       .garbage = B({0x54, 0x0C, 0x02, 0x01}),
+       .skipped = 4},
+      {.name = "an interrupted command", .garbage = B({0x1B, 0x69, 0x55}), .skipped = 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -84,80 +84,104 @@ struct HostileCase {
 TEST(HostileStateFile, IsRefusedAtOnceNamingItAndNothingIsTouched) {
   const std::string bystander = "notes of someone else\n";
   const std::vector<HostileCase> cases = {
-      {"character device", [](const fs::path&) { return fs::path("/dev/zero"); }, false,
-       "cannot read the state file: it is a character device, not a regular file"},
-      {"FIFO",
-       [](const fs::path& dir) {
-         ::mkfifo((dir / "p.json").c_str(), 0600);
-         return dir / "p.json";
-       },
-       false, "it is a FIFO, not a regular file"},
-      {"directory",
-       [](const fs::path& dir) {
-         fs::create_directory(dir / "p.json");
-         return dir / "p.json";
-       },
-       false, "it is a directory, not a regular file"},
-      {"2 MiB",
-       [](const fs::path& dir) {
-         WriteFile(dir / "p.json", "{\"settings\": {}}" + std::string(2 * 1024 * 1024, ' '));
-         return dir / "p.json";
-       },
-       false, "it is larger than 1 MiB (2097168 bytes)"},
-      {"trailing NUL",
-       [](const fs::path& dir) {
-         WriteFile(dir / "p.json", std::string("{\"settings\": {}}\n\0", 18));
-         return dir / "p.json";
-       },
-       false, "malformed JSON at line 2, column 1: a NUL byte"},
-      {"trailing junk",
-       [](const fs::path& dir) {
-         WriteFile(dir / "p.json", "{\"settings\": {}} }junk");
-         return dir / "p.json";
-       },
-       false, "malformed JSON at line "},
-      {"a key twice",
-       [](const fs::path& dir) {
-         WriteFile(dir / "p.json", R"({"settings": {"power": 1, "power": 0}})");
-         return dir / "p.json";
-       },
-       false,
-       R"(malformed JSON at line 1, column 27: the key "power" appears twice (first on line 1))"},
-      {"two settings objects",
-       [](const fs::path& dir) {
-         WriteFile(dir / "p.json",
-                   "{\"settings\": {\"power\": 1},\n \"settings\": {\"length\": 2}}");
-         return dir / "p.json";
-       },
-       false, R"(malformed JSON at line 2, column 2: the key "settings" appears twice)"},
-      {"nested 100,000 levels",
-       [](const fs::path& dir) {
-         WriteFile(dir / "p.json",
-                   "{\"usb\": {\"alternate_settings\": " + std::string(100'000, '[') +
-                       std::string(100'000, ']') + "}}");
-         return dir / "p.json";
-       },
-       false, "malformed JSON at line 1, column 94: nested deeper than 64 levels"},
-      {"link to nothing",
-       [](const fs::path& dir) {
-         fs::create_symlink(dir / "gone.json", dir / "p.json");
-         return dir / "p.json";
-       },
-       false, "it is a symbolic link that does not lead to a state file"},
-      {"link to a FIFO",
-       [](const fs::path& dir) {
-         ::mkfifo((dir / "fifo").c_str(), 0600);
-         fs::create_symlink(dir / "fifo", dir / "p.json");
-         return dir / "p.json";
-       },
-       false, "it is a FIFO, not a regular file"},
-      {"read-only",
-       [](const fs::path& dir) {
-         WriteFile(dir / "p.json", StateToJson(PrinterState{}));
-         ::chmod((dir / "p.json").c_str(), 0444);
-         return dir / "p.json";
-       },
-       true, "cannot write the state file: its mode (0444) forbids writing it"},
+      {.name = "character device",
+       .make = [](const fs::path&) { return fs::path("/dev/zero"); },
+       .change = false,
+       .refusal = "cannot read the state file: it is a character device, not a regular file"},
+      {.name = "FIFO",
+       .make =
+           [](const fs::path& dir) {
+             ::mkfifo((dir / "p.json").c_str(), 0600);
+             return dir / "p.json";
+           },
+       .change = false,
+       .refusal = "it is a FIFO, not a regular file"},
+      {.name = "directory",
+       .make =
+           [](const fs::path& dir) {
+             fs::create_directory(dir / "p.json");
+             return dir / "p.json";
+           },
+       .change = false,
+       .refusal = "it is a directory, not a regular file"},
+      {.name = "2 MiB",
+       .make =
+           [](const fs::path& dir) {
+             WriteFile(dir / "p.json", "{\"settings\": {}}" + std::string(2 * 1024 * 1024, ' '));
+             return dir / "p.json";
+           },
+       .change = false,
+       .refusal = "it is larger than 1 MiB (2097168 bytes)"},
+      {.name = "trailing NUL",
+       .make =
+           [](const fs::path& dir) {
+             WriteFile(dir / "p.json", std::string("{\"settings\": {}}\n\0", 18));
+             return dir / "p.json";
+           },
+       .change = false,
+       .refusal = "malformed JSON at line 2, column 1: a NUL byte"},
+      {.name = "trailing junk",
+       .make =
+           [](const fs::path& dir) {
+             WriteFile(dir / "p.json", "{\"settings\": {}} }junk");
+             return dir / "p.json";
+           },
+       .change = false,
+       .refusal = "malformed JSON at line "},
+      {.name = "a key twice",
+       .make =
+           [](const fs::path& dir) {
+             WriteFile(dir / "p.json", R"({"settings": {"power": 1, "power": 0}})");
+             return dir / "p.json";
+           },
+       .change = false,
+       .refusal =
+           R"(malformed JSON at line 1, column 27: the key "power" appears twice (first on line 1))"},
+      {.name = "two settings objects",
+       .make =
+           [](const fs::path& dir) {
+             WriteFile(dir / "p.json",
+                       "{\"settings\": {\"power\": 1},\n \"settings\": {\"length\": 2}}");
+             return dir / "p.json";
+           },
+       .change = false,
+       .refusal = R"(malformed JSON at line 2, column 2: the key "settings" appears twice)"},
+      {.name = "nested 100,000 levels",
+       .make =
+           [](const fs::path& dir) {
+             WriteFile(dir / "p.json",
+                       "{\"usb\": {\"alternate_settings\": " + std::string(100'000, '[') +
+                           std::string(100'000, ']') + "}}");
+             return dir / "p.json";
+           },
+       .change = false,
+       .refusal = "malformed JSON at line 1, column 94: nested deeper than 64 levels"},
+      {.name = "link to nothing",
+       .make =
+           [](const fs::path& dir) {
+             fs::create_symlink(dir / "gone.json", dir / "p.json");
+             return dir / "p.json";
+           },
+       .change = false,
+       .refusal = "it is a symbolic link that does not lead to a state file"},
+      {.name = "link to a FIFO",
+       .make =
+           [](const fs::path& dir) {
+             ::mkfifo((dir / "fifo").c_str(), 0600);
+             fs::create_symlink(dir / "fifo", dir / "p.json");
+             return dir / "p.json";
+           },
+       .change = false,
+       .refusal = "it is a FIFO, not a regular file"},
+      {.name = "read-only",
+       .make =
+           [](const fs::path& dir) {
+             WriteFile(dir / "p.json", StateToJson(PrinterState{}));
+             ::chmod((dir / "p.json").c_str(), 0444);
+             return dir / "p.json";
+           },
+       .change = true,
+       .refusal = "cannot write the state file: its mode (0444) forbids writing it"},
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.name);

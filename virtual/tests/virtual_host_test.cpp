@@ -333,7 +333,10 @@ TEST(VirtualHostInterface, TheStateGivesTheLayoutOfARealPrinter) {
     std::vector<std::uint8_t> layout;
     std::vector<Setting> settings;
   };
-  const Case cases[] = {{{1, 2}, {{1, 1}, {2, 2}}}, {{2}, {{2, 2}}}, {{2, 1}, {{2, 2}, {1, 1}}}};
+  const Case cases[] = {
+      {.layout = {1, 2}, .settings = {{.protocol = 1, .pipes = 1}, {.protocol = 2, .pipes = 2}}},
+      {.layout = {2}, .settings = {{.protocol = 2, .pipes = 2}}},
+      {.layout = {2, 1}, .settings = {{.protocol = 2, .pipes = 2}, {.protocol = 1, .pipes = 1}}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "layout of " << c.layout.size());
     PrinterState state;

@@ -19,9 +19,14 @@ TEST(BounceLength, AsksForWholePackets) {
     std::size_t length;
   };
   const Case cases[] = {
-      {32, 512, 512},          {512, 512, 512}, {513, 512, 1024}, {0, 512, 0}, {32, 64, 64},
-      {100, 64, 128},          {32, 0, 32},  // a broken descriptor: byte units
-      {32, 0x1000 | 512, 512},               // high-bandwidth bits are not size
+      {.room = 32, .maxPacket = 512, .length = 512},
+      {.room = 512, .maxPacket = 512, .length = 512},
+      {.room = 513, .maxPacket = 512, .length = 1024},
+      {.room = 0, .maxPacket = 512, .length = 0},
+      {.room = 32, .maxPacket = 64, .length = 64},
+      {.room = 100, .maxPacket = 64, .length = 128},
+      {.room = 32, .maxPacket = 0, .length = 32},              // a broken descriptor: byte units
+      {.room = 32, .maxPacket = 0x1000 | 512, .length = 512},  // high-bandwidth bits are not size
   };
   for (const Case& c : cases) {
     EXPECT_EQ(BounceLength(c.room, c.maxPacket), c.length) << c.room << " " << c.maxPacket;

@@ -290,12 +290,27 @@ TEST_F(LibusbHostTest, ARequestThatWouldClaimTheInterfaceIsNotSentUnclaimed) {
     HostStatus unclaimed;
   };
   const Case cases[] = {
-      {0x81, 10, 0, LIBUSB_ERROR_NOT_FOUND},      // GET_INTERFACE
-      {0xA1, 1, 0, LIBUSB_ERROR_NOT_FOUND},       // GET_PORT_STATUS
-      {0x82, 0, 0x82, LIBUSB_ERROR_NOT_FOUND},    // GET_STATUS of an endpoint
-      {0xA1, 0, 0x0005, LIBUSB_ERROR_NOT_FOUND},  // GET_DEVICE_ID of no setting
-      {0xA1, 0, 0x0001, 0},                       // GET_DEVICE_ID: usbfs lets it through
-      {0x80, 6, 0, 0},                            // to the device
+      {.type = 0x81,
+       .request = 10,
+       .index = 0,
+       .unclaimed = LIBUSB_ERROR_NOT_FOUND},  // GET_INTERFACE
+      {.type = 0xA1,
+       .request = 1,
+       .index = 0,
+       .unclaimed = LIBUSB_ERROR_NOT_FOUND},  // GET_PORT_STATUS
+      {.type = 0x82,
+       .request = 0,
+       .index = 0x82,
+       .unclaimed = LIBUSB_ERROR_NOT_FOUND},  // GET_STATUS of an endpoint
+      {.type = 0xA1,
+       .request = 0,
+       .index = 0x0005,
+       .unclaimed = LIBUSB_ERROR_NOT_FOUND},  // GET_DEVICE_ID of no setting
+      {.type = 0xA1,
+       .request = 0,
+       .index = 0x0001,
+       .unclaimed = 0},  // GET_DEVICE_ID: usbfs lets it through
+      {.type = 0x80, .request = 6, .index = 0, .unclaimed = 0},  // to the device
   };
   for (const Case& c : cases) {
     const std::uint16_t value = c.type == 0x80 ? 0x0301 : 0;
@@ -318,7 +333,8 @@ TEST_F(LibusbHostTest, PipesAreTheEndpointsOfTheCurrentSetting) {
     std::uint8_t direction;
     std::uint8_t number;
   };
-  for (const Expected& e : {Expected{1, kDirectionOut, 1}, Expected{2, kDirectionIn, 2}}) {
+  for (const Expected& e : {Expected{.pipe = 1, .direction = kDirectionOut, .number = 1},
+                            Expected{.pipe = 2, .direction = kDirectionIn, .number = 2}}) {
     PipeProperties p;
     ASSERT_EQ(intf->GetPipeProperties(e.pipe, p), 0);
     EXPECT_EQ(p.direction, e.direction);
@@ -469,8 +485,10 @@ TEST_F(LibusbHostTest, PipesThatDoNotFitTheTransferAreRefusedWithoutTouchingAnEn
     std::uint8_t pipe;
     bool write;
   };
-  const Case cases[] = {{0, true},    {0, false},      {3, true},        {3, false},
-                        {255, false}, {kInPipe, true}, {kOutPipe, false}};
+  const Case cases[] = {{.pipe = 0, .write = true},        {.pipe = 0, .write = false},
+                        {.pipe = 3, .write = true},        {.pipe = 3, .write = false},
+                        {.pipe = 255, .write = false},     {.pipe = kInPipe, .write = true},
+                        {.pipe = kOutPipe, .write = false}};
   for (const Case& c : cases) {
     const HostStatus status =
         c.write ? intf->WritePipe(c.pipe, kGetFullCut) : intf->ReadPipe(c.pipe, buffer, received);
@@ -535,11 +553,16 @@ TEST_P(BlockedPrinterTest, IsStillIdentifiedAndItsOpenSaysWhy) {
   EXPECT_TRUE(listed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    , BlockedPrinterTest,
-    ::testing::Values(BlockedCase{"AccessDenied", true, false, LIBUSB_ERROR_ACCESS},
-                      BlockedCase{"HeldByAnotherProgram", false, true, LIBUSB_ERROR_BUSY}),
-    [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(, BlockedPrinterTest,
+                         ::testing::Values(BlockedCase{.name = "AccessDenied",
+                                                       .denied = true,
+                                                       .busy = false,
+                                                       .open = LIBUSB_ERROR_ACCESS},
+                                           BlockedCase{.name = "HeldByAnotherProgram",
+                                                       .denied = false,
+                                                       .busy = true,
+                                                       .open = LIBUSB_ERROR_BUSY}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace lx4170

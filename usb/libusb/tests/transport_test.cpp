@@ -195,13 +195,23 @@ TEST_P(BlockedPrinterTransport, OpenFailsWithCode2AndTheReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     , BlockedPrinterTransport,
-    ::testing::Values(BlockedCase{"AccessDenied", Blocker::kNoAccess, LIBUSB_ERROR_ACCESS, ""},
-                      BlockedCase{"HeldByAnotherProgram", Blocker::kClaimed, LIBUSB_ERROR_BUSY, ""},
-                      BlockedCase{"LpNodeAccessDenied", Blocker::kNoAccessToLpNode,
-                                  LIBUSB_ERROR_ACCESS,
-                                  "open_pipes usblp node /dev/usb/lp0: Permission denied\n"},
-                      BlockedCase{"PrintingThroughTheLpNode", Blocker::kPrinting, LIBUSB_ERROR_BUSY,
-                                  "open_pipes usblp node /dev/usb/lp0: Device or resource busy\n"}),
+    ::testing::Values(
+        BlockedCase{.name = "AccessDenied",
+                    .blocker = Blocker::kNoAccess,
+                    .status = LIBUSB_ERROR_ACCESS,
+                    .traced = ""},
+        BlockedCase{.name = "HeldByAnotherProgram",
+                    .blocker = Blocker::kClaimed,
+                    .status = LIBUSB_ERROR_BUSY,
+                    .traced = ""},
+        BlockedCase{.name = "LpNodeAccessDenied",
+                    .blocker = Blocker::kNoAccessToLpNode,
+                    .status = LIBUSB_ERROR_ACCESS,
+                    .traced = "open_pipes usblp node /dev/usb/lp0: Permission denied\n"},
+        BlockedCase{.name = "PrintingThroughTheLpNode",
+                    .blocker = Blocker::kPrinting,
+                    .status = LIBUSB_ERROR_BUSY,
+                    .traced = "open_pipes usblp node /dev/usb/lp0: Device or resource busy\n"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace

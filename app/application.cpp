@@ -47,10 +47,10 @@ void Kriv_Application::terminate() {
 }
 
 void Kriv_Application::willTerminate() {
-  if (willTerminateDone_) {
+  if (will_terminate_done_) {
     return;
   }
-  willTerminateDone_ = true;
+  will_terminate_done_ = true;
   if (delegate_ != nullptr) {
     delegate_->applicationWillTerminate();
   }

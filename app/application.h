@@ -42,7 +42,7 @@ class Kriv_Application final : public Application {
   void willTerminate();
 
   ApplicationDelegate* delegate_ = nullptr;
-  bool willTerminateDone_ = false;
+  bool will_terminate_done_ = false;
   bool terminated_ = false;
 };
 

@@ -107,8 +107,8 @@ VirtualHotplugSource::VirtualHotplugSource(const std::vector<std::filesystem::pa
     watchers_.emplace_back(file);
     files_.push_back(QFileInfo(QString::fromStdString(file.string())).absoluteFilePath());
   }
-  connect(&fileWatcher_, &QFileSystemWatcher::fileChanged, this, &VirtualHotplugSource::changed);
-  connect(&fileWatcher_, &QFileSystemWatcher::directoryChanged, this,
+  connect(&file_watcher_, &QFileSystemWatcher::fileChanged, this, &VirtualHotplugSource::changed);
+  connect(&file_watcher_, &QFileSystemWatcher::directoryChanged, this,
           &VirtualHotplugSource::changed);
 }
 
@@ -146,9 +146,9 @@ void VirtualHotplugSource::watchPaths() {
   for (const QString& file : files_) {
     const QString folder = QFileInfo(file).absolutePath();
     for (const QString& path : {folder, file}) {
-      const QStringList watched = fileWatcher_.files() + fileWatcher_.directories();
+      const QStringList watched = file_watcher_.files() + file_watcher_.directories();
       if (!watched.contains(path) && QFileInfo::exists(path)) {
-        fileWatcher_.addPath(path);
+        file_watcher_.addPath(path);
       }
     }
   }

@@ -70,7 +70,7 @@ class VirtualHotplugSource final : public QObject, public HotplugSource {
 
   std::vector<VirtualPlugWatcher> watchers_;
   std::vector<QString> files_;
-  QFileSystemWatcher fileWatcher_;
+  QFileSystemWatcher file_watcher_;
   HotplugListener* listener_ = nullptr;
   std::function<void()> wake_;
   bool changed_ = true;

@@ -31,9 +31,9 @@ void LogAction(const QObject& button) {
 }  // namespace
 
 void Kriv_MainController::beginBusy(const QString& what) {
-  commandRunning_ = true;
+  command_running_ = true;
   stop_.requested = false;
-  focusBeforeBusy_ = QApplication::focusWidget();
+  focus_before_busy_ = QApplication::focusWidget();
   updateEnabled();
   if (!what.isEmpty()) {
     status_.running = what.toStdString();
@@ -42,23 +42,23 @@ void Kriv_MainController::beginBusy(const QString& what) {
 }
 
 void Kriv_MainController::endBusy() {
-  commandRunning_ = false;
+  command_running_ = false;
   updateEnabled();
   // Disabling the control that started the command moved the focus away from it.
-  if (focusBeforeBusy_ != nullptr && focusBeforeBusy_->isEnabled() && mainWindow->isVisible()) {
-    focusBeforeBusy_->setFocus();
+  if (focus_before_busy_ != nullptr && focus_before_busy_->isEnabled() && mainWindow->isVisible()) {
+    focus_before_busy_->setFocus();
   }
-  focusBeforeBusy_ = nullptr;
+  focus_before_busy_ = nullptr;
 }
 
 void Kriv_MainController::updateEnabled() {
   if (settings_.empty()) {
     return;
   }
-  const bool idle = !commandRunning_ && !terminated_;
+  const bool idle = !command_running_ && !terminated_;
   // Apply, the resets and the test prints would go to the chosen printer: not while it
   // is away.
-  const bool reachable = idle && !chosenAway_;
+  const bool reachable = idle && !chosen_away_;
   for (Setting& setting : settings_) {
     setting.apply->setEnabled(reachable);
     setting.popUp->setEnabled(idle);
@@ -69,8 +69,8 @@ void Kriv_MainController::updateEnabled() {
   ui->basicResetButton->setEnabled(reachable);
   ui->calibrationResetButton->setEnabled(reachable);
   ui->currentButton->setEnabled(idle);
-  if (printerChoice_ != nullptr) {
-    printerChoice_->setEnabled(idle);
+  if (printer_choice_ != nullptr) {
+    printer_choice_->setEnabled(idle);
   }
   for (QAction* action : mainWindow->findChildren<QAction*>()) {
     const QString name = action->objectName();
@@ -83,8 +83,8 @@ void Kriv_MainController::updateEnabled() {
 }
 
 void Kriv_MainController::endCommand() {
-  if (closeRequested_) {
-    closeRequested_ = false;
+  if (close_requested_) {
+    close_requested_ = false;
     windowWillClose();
     return;
   }
@@ -95,17 +95,17 @@ void Kriv_MainController::quitRequested() {
   if (terminated_) {
     return;
   }
-  if (!commandRunning_) {
+  if (!command_running_) {
     windowWillClose();
     return;
   }
   Log("Action:stop");
-  closeRequested_ = true;
+  close_requested_ = true;
   stop_.requested = true;
 }
 
 void Kriv_MainController::cancelCommand() {
-  if (commandRunning_) {
+  if (command_running_) {
     stop_.requested = true;
   }
 }
@@ -113,7 +113,7 @@ void Kriv_MainController::cancelCommand() {
 void Kriv_MainController::runCommand(std::string_view messageKey, std::string_view titleKey,
                                      const std::function<void()>& call,
                                      const std::function<void()>& finish) {
-  if (terminated_ || commandRunning_) {
+  if (terminated_ || command_running_) {
     // The service is gone, or a command runs already.
     return;
   }

@@ -132,7 +132,7 @@ void Kriv_MainController::awakeFromNib() {
   }
   setAccessibleNames();
   assignMnemonics();
-  statusLine_ =
+  status_line_ =
       std::make_unique<StatusLine>(*mainWindow->statusBar(), localized("StatusLineDescription"));
   auto choice = std::make_unique<QComboBox>();
   choice->setObjectName(QStringLiteral("printerChoice"));
@@ -140,7 +140,7 @@ void Kriv_MainController::awakeFromNib() {
   choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   choice->hide();
   connect(choice.get(), &QComboBox::activated, this, [this](int index) { choosePrinter(index); });
-  printerChoice_ = choice.get();
+  printer_choice_ = choice.get();
   mainWindow->statusBar()->addPermanentWidget(choice.release());
   status_.hotplug = environment_.hotplug != nullptr;
   updateStatusLine();
@@ -305,7 +305,7 @@ void Kriv_MainController::applicationDidFinishLaunching() {
   ui->printerNameText->setCursorPosition(0);
   if (HotplugSource* hotplug = environment_.hotplug) {
     const bool noticed = hotplug->Start(*this, [this] {
-      if (!commandRunning_) {
+      if (!command_running_) {
         handleHotplug();
       }
     });
@@ -315,7 +315,7 @@ void Kriv_MainController::applicationDidFinishLaunching() {
     status_.hotplug = noticed;
     // The devices present already: the search below finds them.
     hotplug->Dispatch();
-    printersChanged_ = false;
+    printers_changed_ = false;
   }
   refreshPrinters(true);
   // A slow printer: the window comes up while the reads go on, each field filling in as
@@ -396,7 +396,7 @@ void Kriv_MainController::applicationWillTerminate() {
 
 bool Kriv_MainController::eventFilter(QObject* watched, QEvent* event) {
   if (watched == mainWindow && event->type() == QEvent::Close) {
-    if (commandRunning_) {
+    if (command_running_) {
       // The window may be asked to close while an exchange has the event loop: the
       // exchange stops, and the application ends once the command has returned.
       quitRequested();

@@ -110,7 +110,7 @@ class Kriv_MainController final : public QObject,
   void applySettings();
 
   // Whether a command is running (its exchanges keep the event loop busy).
-  bool commandRunning() const { return commandRunning_; }
+  bool commandRunning() const { return command_running_; }
 
   // A printer-class device arrived or left: the printers of the model present are
   // found anew. A printer that arrives while no values are shown, and the chosen
@@ -118,11 +118,11 @@ class Kriv_MainController final : public QObject,
   // "Unknown" in the fields.
   void OnHotplug(const HotplugEvent& event) override;
   // The status line, and what it is made from.
-  const StatusLine& statusLine() const { return *statusLine_; }
+  const StatusLine& statusLine() const { return *status_line_; }
   const StatusFacts& statusFacts() const { return status_; }
   // With several printers of the model present, the choice of the one the window
   // talks to (hidden otherwise): its entries are the printers in the order present.
-  QComboBox& printerChoice() const { return *printerChoice_; }
+  QComboBox& printerChoice() const { return *printer_choice_; }
   // The user chose entry `index`: every exchange goes to that printer's location, and
   // its five settings are read.
   void choosePrinter(int index);
@@ -200,29 +200,29 @@ class Kriv_MainController final : public QObject,
   // The five settings in the order of their modes.
   std::vector<Setting> settings_;
   std::unique_ptr<QtAlertPresenter> alerts_;
-  std::unique_ptr<StatusLine> statusLine_;
+  std::unique_ptr<StatusLine> status_line_;
   StatusFacts status_;
   // The printers of the model present, as the transport's search found them.
   std::vector<FoundPrinter> present_;
-  // The printer the window talks to; `chosenAway_`: it was unplugged.
+  // The printer the window talks to; `chosen_away_`: it was unplugged.
   std::optional<FoundPrinter> chosen_;
-  bool chosenAway_ = false;
+  bool chosen_away_ = false;
   // A hotplug event came: the printers present are to be found anew.
-  bool printersChanged_ = false;
+  bool printers_changed_ = false;
   // Asked for by a close or by the panel's Cancel; the transport observes it.
   struct CommandStop final : StopSignal {
     bool requested = false;
     bool StopRequested() const override { return requested; }
   };
   CommandStop stop_;
-  QComboBox* printerChoice_ = nullptr;  // owned by the status bar
+  QComboBox* printer_choice_ = nullptr;  // owned by the status bar
   // The widget that had the focus when a command began.
-  QPointer<QWidget> focusBeforeBusy_;
+  QPointer<QWidget> focus_before_busy_;
   // A printer arrived while no values were shown.
-  bool readWanted_ = false;
-  bool handlingHotplug_ = false;
-  bool commandRunning_ = false;
-  bool closeRequested_ = false;
+  bool read_wanted_ = false;
+  bool handling_hotplug_ = false;
+  bool command_running_ = false;
+  bool close_requested_ = false;
   // The will-terminate step has run: the application is ending.
   bool terminated_ = false;
 };

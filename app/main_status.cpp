@@ -22,7 +22,7 @@ void Kriv_MainController::noteResult(UsbResult result) {
       return;
     }
   }
-  if (chosenAway_ && result != kUsbSuccess && osError != host_error::kInterrupted) {
+  if (chosen_away_ && result != kUsbSuccess && osError != host_error::kInterrupted) {
     setLink(PrinterLink::kLeft);
     return;
   }
@@ -37,7 +37,7 @@ void Kriv_MainController::setLink(PrinterLink link) {
 }
 
 void Kriv_MainController::updateStatusLine() {
-  if (!statusLine_) {
+  if (!status_line_) {
     return;
   }
   status_.serial.reset();
@@ -65,7 +65,7 @@ void Kriv_MainController::updateStatusLine() {
     }
     status_.virtualFile = names.join(QStringLiteral(", ")).toStdString();
   }
-  statusLine_->show(StatusText(environment_.strings, status_), paths.join(u'\n'));
+  status_line_->show(StatusText(environment_.strings, status_), paths.join(u'\n'));
 }
 
 }  // namespace lx4170

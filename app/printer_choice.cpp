@@ -39,7 +39,7 @@ void Kriv_MainController::OnHotplug(const HotplugEvent& event) {
   Logf("Hotplug:%s %s serial %s", arrived ? "arrived" : "left", printer.port.c_str(),
        printer.serial ? printer.serial->c_str() : "(none)");
   // Whether it is a printer of the model, and which, the transport's search decides.
-  printersChanged_ = true;
+  printers_changed_ = true;
 }
 
 void Kriv_MainController::refreshPrinters(bool baseline) {
@@ -82,30 +82,30 @@ void Kriv_MainController::refreshPrinters(bool baseline) {
   if (!chosen_) {
     if (!present_.empty()) {
       chosen_ = present_.front();
-      chosenAway_ = false;
-      readWanted_ = !baseline && !valuesShown();
+      chosen_away_ = false;
+      read_wanted_ = !baseline && !valuesShown();
     }
   } else if (here != nullptr && here->serial != chosen_->serial) {
     // Another printer at the chosen one's port: what the fields showed is not its.
     chosen_ = *here;
-    chosenAway_ = false;
+    chosen_away_ = false;
     showUnknown();
-    readWanted_ = !baseline;
+    read_wanted_ = !baseline;
   } else if (here != nullptr) {
     chosen_ = *here;
-    if (chosenAway_) {
-      chosenAway_ = false;
-      readWanted_ = !baseline;
+    if (chosen_away_) {
+      chosen_away_ = false;
+      read_wanted_ = !baseline;
     }
-  } else if (!chosenAway_) {
+  } else if (!chosen_away_) {
     // The chosen printer left: no other takes its place unless the user chooses it.
-    chosenAway_ = true;
-    readWanted_ = false;
+    chosen_away_ = true;
+    read_wanted_ = false;
     showUnknown();
   }
   updateChoice();
   updateEnabled();
-  if (chosenAway_) {
+  if (chosen_away_) {
     setLink(PrinterLink::kLeft);
   } else {
     updateStatusLine();
@@ -129,7 +129,7 @@ QString Kriv_MainController::choiceEntry(const FoundPrinter& printer) const {
 }
 
 bool Kriv_MainController::choiceShown() const {
-  return present_.size() > 1 || (chosenAway_ && !present_.empty());
+  return present_.size() > 1 || (chosen_away_ && !present_.empty());
 }
 
 void Kriv_MainController::updateChoice() {
@@ -144,35 +144,35 @@ void Kriv_MainController::updateChoice() {
         model::kManufacturer, model::kProduct,
         pinned && chosen_->serial ? std::string_view(*chosen_->serial) : kSerial);
   }
-  const QSignalBlocker quiet(printerChoice_);
-  printerChoice_->clear();
-  printerChoice_->setPlaceholderText(localized("PrinterChoicePlaceholder"));
+  const QSignalBlocker quiet(printer_choice_);
+  printer_choice_->clear();
+  printer_choice_->setPlaceholderText(localized("PrinterChoicePlaceholder"));
   int current = -1;
   for (const FoundPrinter& printer : present_) {
-    printerChoice_->addItem(choiceEntry(printer));
-    printerChoice_->setItemData(printerChoice_->count() - 1, ToQString(printer.location),
-                                Qt::ToolTipRole);
-    if (chosen_ && !chosenAway_ && printer.location == chosen_->location) {
-      current = printerChoice_->count() - 1;
+    printer_choice_->addItem(choiceEntry(printer));
+    printer_choice_->setItemData(printer_choice_->count() - 1, ToQString(printer.location),
+                                 Qt::ToolTipRole);
+    if (chosen_ && !chosen_away_ && printer.location == chosen_->location) {
+      current = printer_choice_->count() - 1;
     }
   }
-  printerChoice_->setCurrentIndex(current);
-  printerChoice_->setVisible(choiceShown());
+  printer_choice_->setCurrentIndex(current);
+  printer_choice_->setVisible(choiceShown());
 }
 
 void Kriv_MainController::choosePrinter(int index) {
-  if (terminated_ || commandRunning_ || index < 0 ||
+  if (terminated_ || command_running_ || index < 0 ||
       static_cast<std::size_t>(index) >= present_.size()) {
     return;
   }
   const FoundPrinter& printer = present_[static_cast<std::size_t>(index)];
   Logf("Action:printerChoice %s %s", printer.location.c_str(),
        printer.serial ? printer.serial->c_str() : "(none)");
-  if (chosen_ && !chosenAway_ && printer.location == chosen_->location && valuesShown()) {
+  if (chosen_ && !chosen_away_ && printer.location == chosen_->location && valuesShown()) {
     return;
   }
   chosen_ = printer;
-  chosenAway_ = false;
+  chosen_away_ = false;
   updateChoice();
   showUnknown();
   readAsStartUp(PrinterLink::kReading);
@@ -180,29 +180,29 @@ void Kriv_MainController::choosePrinter(int index) {
 }
 
 void Kriv_MainController::handleHotplug() {
-  if (handlingHotplug_ || terminated_ || environment_.hotplug == nullptr) {
+  if (handling_hotplug_ || terminated_ || environment_.hotplug == nullptr) {
     return;
   }
-  handlingHotplug_ = true;
+  handling_hotplug_ = true;
   for (;;) {
     environment_.hotplug->Dispatch();
-    if (printersChanged_) {
-      printersChanged_ = false;
+    if (printers_changed_) {
+      printers_changed_ = false;
       refreshPrinters(false);
     }
-    if (!readWanted_ || terminated_) {
+    if (!read_wanted_ || terminated_) {
       break;
     }
-    readWanted_ = false;
+    read_wanted_ = false;
     Log("Hotplug:reading");
     readAsStartUp(PrinterLink::kArrived);
-    if (closeRequested_) {
+    if (close_requested_) {
       break;
     }
   }
-  handlingHotplug_ = false;
-  if (closeRequested_) {
-    closeRequested_ = false;
+  handling_hotplug_ = false;
+  if (close_requested_) {
+    close_requested_ = false;
     windowWillClose();
   }
 }

@@ -42,7 +42,7 @@ void Kriv_MainController::inform(const QString& text, QMessageBox::Icon icon) {
 }
 
 void Kriv_MainController::saveSettings() {
-  if (terminated_ || commandRunning_) {
+  if (terminated_ || command_running_) {
     return;
   }
   Log("Action:saveSettings");
@@ -136,7 +136,7 @@ bool Kriv_MainController::applyProfile(const std::vector<std::pair<SettingMode, 
 }
 
 void Kriv_MainController::applySettings() {
-  if (terminated_ || commandRunning_ || chosenAway_) {
+  if (terminated_ || command_running_ || chosen_away_) {
     return;
   }
   Log("Action:applySettings");

@@ -51,7 +51,7 @@ void QtAlertPresenter::runAlert(std::string_view key, std::int32_t code, std::st
   QWidget* parent = QApplication::activeWindow();
   // No permission for the printer's device, or another program holding it: say so.
   const std::optional<std::string_view> help = AlertExplanationKey(key, code);
-  RunModalAlert(parent != nullptr ? parent : fallbackParent_,
+  RunModalAlert(parent != nullptr ? parent : fallback_parent_,
                 ToQString(strings_.localizedString("MainWindowTitle")), ToQString(title),
                 ToQString(button), help ? ToQString(strings_.localizedString(*help)) : QString());
 }

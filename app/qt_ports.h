@@ -45,13 +45,13 @@ class QtValueField final : public ValueField {
 class QtAlertPresenter final : public AlertPresenter {
  public:
   QtAlertPresenter(const StringsTable& strings, QWidget* fallbackParent)
-      : strings_(strings), fallbackParent_(fallbackParent) {}
+      : strings_(strings), fallback_parent_(fallbackParent) {}
   void runAlert(std::string_view key, std::int32_t code, std::string_view title,
                 std::string_view button) override;
 
  private:
   const StringsTable& strings_;
-  QWidget* fallbackParent_;
+  QWidget* fallback_parent_;
 };
 
 // The transport's pause on the user-interface thread: hands the event loop what is

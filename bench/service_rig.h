@@ -52,7 +52,7 @@ class ServiceRig {
 
  private:
   NullTraceSink trace_;
-  ScopedTraceSink traceScope_{trace_};
+  ScopedTraceSink trace_scope_{trace_};
   BenchStrings strings_;
   std::array<ChoiceListInMemory, 5> lists_;
   std::array<ValueFieldInMemory, 5> fields_;

@@ -43,9 +43,9 @@ class Libcups {
       problem_ = error != nullptr ? error : kSoname;
       return;
     }
-    getDests_ = Symbol<decltype(&cupsGetDests2)>("cupsGetDests2");
-    getOption_ = Symbol<decltype(&cupsGetOption)>("cupsGetOption");
-    freeDests_ = Symbol<decltype(&cupsFreeDests)>("cupsFreeDests");
+    get_dests_ = Symbol<decltype(&cupsGetDests2)>("cupsGetDests2");
+    get_option_ = Symbol<decltype(&cupsGetOption)>("cupsGetOption");
+    free_dests_ = Symbol<decltype(&cupsFreeDests)>("cupsFreeDests");
   }
 
   // Empty when the library and its functions are there; otherwise dlopen's or dlsym's
@@ -60,7 +60,7 @@ class Libcups {
       return queues;
     }
     cups_dest_t* dests = nullptr;
-    const int count = getDests_(CUPS_HTTP_DEFAULT, &dests);
+    const int count = get_dests_(CUPS_HTTP_DEFAULT, &dests);
     for (int i = 0; i < count; ++i) {
       const cups_dest_t& dest = dests[i];
       PrintQueue queue;
@@ -69,11 +69,11 @@ class Libcups {
         queue.name += std::string("/") + dest.instance;
       }
       const char* makeAndModel =
-          getOption_("printer-make-and-model", dest.num_options, dest.options);
+          get_option_("printer-make-and-model", dest.num_options, dest.options);
       queue.makeAndModel = makeAndModel != nullptr ? makeAndModel : "";
       queues.push_back(std::move(queue));
     }
-    freeDests_(count, dests);
+    free_dests_(count, dests);
     return queues;
   }
 
@@ -89,9 +89,9 @@ class Libcups {
 
   void* handle_;
   std::string problem_;
-  decltype(&cupsGetDests2) getDests_ = nullptr;
-  decltype(&cupsGetOption) getOption_ = nullptr;
-  decltype(&cupsFreeDests) freeDests_ = nullptr;
+  decltype(&cupsGetDests2) get_dests_ = nullptr;
+  decltype(&cupsGetOption) get_option_ = nullptr;
+  decltype(&cupsFreeDests) free_dests_ = nullptr;
 };
 
 std::string UserName(uid_t uid) {

@@ -130,11 +130,11 @@ int Kriv_PrinterSelect::setControlTitle() {
     Logf("printerList:%s", name.c_str());
     popup->addItem(ToQString(name));
   }
-  selectPrinter_.reset();
+  select_printer_.reset();
   if (popup->currentIndex() >= 0) {
-    selectPrinter_ = popup->currentText().toStdString();
+    select_printer_ = popup->currentText().toStdString();
   }
-  Logf("Kriv_PrinterSelect:%s", selectPrinter_ ? selectPrinter_->c_str() : "(null)");
+  Logf("Kriv_PrinterSelect:%s", select_printer_ ? select_printer_->c_str() : "(null)");
   return static_cast<int>(names.size());
 }
 
@@ -164,15 +164,15 @@ void Kriv_PrinterSelect::printerSelectActions(const QObject* sender) {
   }
   if (sender == okButton) {
     Log("Kriv_PrinterSelect:okButton");
-    selectPrinter_.reset();
+    select_printer_.reset();
     if (popup->currentIndex() >= 0) {
-      selectPrinter_ = popup->currentText().toStdString();
+      select_printer_ = popup->currentText().toStdString();
     }
     closePrinterSelect();
   }
   if (sender == cancelButton) {
     Log("Kriv_PrinterSelect:cancelButton");
-    selectPrinter_.reset();
+    select_printer_.reset();
     closePrinterSelect();
     application_.terminate();
   }

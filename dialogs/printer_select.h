@@ -63,7 +63,7 @@ class Kriv_PrinterSelect {
   void printerSelectActions(const QObject* sender);
   void closePrinterSelect();
   // The remembered printer name.
-  const std::optional<std::string>& selectPrinter() const { return selectPrinter_; }
+  const std::optional<std::string>& selectPrinter() const { return select_printer_; }
 
   // Controls of the interface file; they live as long as the dialog object.
   QDialog* printerSelectWindow = nullptr;
@@ -78,7 +78,7 @@ class Kriv_PrinterSelect {
   const StringsTable& strings_;
   Application& application_;
   std::unique_ptr<QDialog> window_;
-  std::optional<std::string> selectPrinter_;
+  std::optional<std::string> select_printer_;
 };
 
 }  // namespace lx4170

@@ -286,7 +286,7 @@ UsbResult OpenPipes(CUsb& usb, USBIOContext& context,
 }  // namespace
 
 CUsb::CUsb(UsbHost& host, ConverterCheck missingConverter)
-    : host_(host), missingConverter_(missingConverter) {}
+    : host_(host), missing_converter_(missingConverter) {}
 
 CUsb::~CUsb() = default;
 
@@ -303,7 +303,7 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
 
   // Without the converters no identity compares equal: say which one is missing rather
   // than that there is no printer.
-  if (const std::string_view missing = missingConverter_(); !missing.empty()) {
+  if (const std::string_view missing = missing_converter_(); !missing.empty()) {
     const HostStatus status =
         missing == "MACINTOSH" ? kMacRomanConverterMissing : kUtf16ConverterMissing;
     Tracef("open text converter %.*s missing\n", static_cast<int>(missing.size()), missing.data());
@@ -318,7 +318,7 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
     return kUsbOpenFailed;
   }
 
-  context.location = View(mLocation);
+  context.location = View(location_);
   HostStatus hostStatus = kHostSuccess;
   const HostStatus openStatus = SearchHost(
       host_, context,
@@ -345,7 +345,7 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
     Tracef("Can't open USB printer, err = 0x%X = %d\n", Hex(openStatus), openStatus);
     return kUsbNoPrinter;
   }
-  return OpenPipes(*this, context, mOwed);
+  return OpenPipes(*this, context, owed_);
 }
 
 UsbResult CUsb::UsbWrite(USBIOContext& context, std::span<const std::uint8_t> bytes) {
@@ -386,8 +386,8 @@ UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
   const auto wanted = static_cast<std::uint32_t>(std::min<std::size_t>(length, buffer.size()));
   Tracef("ReceiveStart %d\n", static_cast<int>(wanted));
   // The printer answers in order: bytes it owes from earlier reads come before this reply.
-  const auto entry = mOwed.find(context.device);
-  const std::uint32_t owed = wanted > 0 && entry != mOwed.end() ? entry->second : 0;
+  const auto entry = owed_.find(context.device);
+  const std::uint32_t owed = wanted > 0 && entry != owed_.end() ? entry->second : 0;
   std::vector<std::uint8_t> incoming(std::size_t{owed} + wanted);
   std::uint32_t remaining = owed + wanted;
   std::uint64_t elapsed = 0;
@@ -437,10 +437,10 @@ UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
   // What is missing may still come, ahead of the replies to later commands.
   if (remaining == 0) {
     if (owed > 0) {
-      mOwed.erase(entry);
+      owed_.erase(entry);
     }
   } else if (wanted > 0) {
-    mOwed[context.device] = remaining;
+    owed_[context.device] = remaining;
     Tracef("ReceiveOwed now %u\n", remaining);
   }
   if (status != kHostSuccess) {
@@ -460,7 +460,7 @@ UsbResult CUsb::UsbClose(USBIOContext& context) {
 }
 
 void CUsb::SetLocation(std::optional<std::string_view> location) {
-  mLocation = location ? std::optional<std::string>(*location) : std::nullopt;
+  location_ = location ? std::optional<std::string>(*location) : std::nullopt;
 }
 
 PrinterSearch CUsb::FindPrinters(std::optional<std::string_view> manufacturer,
@@ -470,9 +470,9 @@ PrinterSearch CUsb::FindPrinters(std::optional<std::string_view> manufacturer,
   context.manufacturer = manufacturer;
   context.product = product;
   context.serial = serial;
-  context.location = View(mLocation);
+  context.location = View(location_);
   PrinterSearch search;
-  if (const std::string_view missing = missingConverter_(); !missing.empty()) {
+  if (const std::string_view missing = missing_converter_(); !missing.empty()) {
     search.status = missing == "MACINTOSH" ? kMacRomanConverterMissing : kUtf16ConverterMissing;
     return search;
   }

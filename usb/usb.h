@@ -98,7 +98,7 @@ class CUsb {
   // Every later open considers only the device at `location` (GetLocation's text);
   // none: every device.
   void SetLocation(std::optional<std::string_view> location);
-  const std::optional<std::string>& location() const { return mLocation; }
+  const std::optional<std::string>& location() const { return location_; }
 
   // Every printer interface whose identity satisfies the targets, in the host's order,
   // each device once, found as the open finds its candidates (the same tests, the same
@@ -128,16 +128,16 @@ class CUsb {
 
  private:
   UsbHost& host_;
-  ConverterCheck missingConverter_;
+  ConverterCheck missing_converter_;
   std::optional<std::string> mManufacturer;
   std::optional<std::string> mProduct;
   std::optional<std::string> mSerial;
-  std::optional<std::string> mLocation;
+  std::optional<std::string> location_;
   UsbResult mLastError = 0;
   std::uint32_t mLastOSError = 0;
   // Reply bytes that reads of a device (by its handle, from GetDevice) gave up on: the
   // printer may send them at any later moment, ahead of the replies to later commands.
-  std::map<std::uint32_t, std::uint32_t> mOwed;
+  std::map<std::uint32_t, std::uint32_t> owed_;
 };
 
 }  // namespace lx4170

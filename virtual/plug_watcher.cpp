@@ -17,15 +17,15 @@ std::optional<std::string> Present(const std::string& value) {
 }  // namespace
 
 VirtualPlugWatcher::VirtualPlugWatcher(std::filesystem::path stateFile)
-    : stateFile_(std::move(stateFile)) {}
+    : state_file_(std::move(stateFile)) {}
 
 void VirtualPlugWatcher::Check(HotplugListener& listener) {
   // A missing file is a printer with the defaults it will be created with.
-  PrinterState state = StateFileDefaults(StateFile(stateFile_).resolved());
+  PrinterState state = StateFileDefaults(StateFile(state_file_).resolved());
   std::error_code ec;
-  if (std::filesystem::symlink_status(stateFile_, ec).type() !=
+  if (std::filesystem::symlink_status(state_file_, ec).type() !=
       std::filesystem::file_type::not_found) {
-    StateResult result = LoadStateFile(stateFile_);
+    StateResult result = LoadStateFile(state_file_);
     if (!result.state) {
       problem_ = std::move(result.error);
       return;
@@ -39,7 +39,7 @@ void VirtualPlugWatcher::Check(HotplugListener& listener) {
   const std::optional<HotplugMatch> match =
       MatchModel(Present(identity.manufacturer), Present(identity.product));
   if (state.faults.connected && match) {
-    now = HotplugPrinter{0, 0, stateFile_.string(), Present(identity.serial), *match};
+    now = HotplugPrinter{0, 0, state_file_.string(), Present(identity.serial), *match};
   }
   if (now == present_) {
     return;

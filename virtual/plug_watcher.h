@@ -36,7 +36,7 @@ class VirtualPlugWatcher {
   const std::string& problem() const { return problem_; }
 
  private:
-  std::filesystem::path stateFile_;
+  std::filesystem::path state_file_;
   std::optional<HotplugPrinter> present_;
   std::string problem_;
 };

@@ -84,9 +84,9 @@ class GuiTest : public ::testing::Test {
   std::unique_ptr<MainInterface> interface;
 
  private:
-  ScopedLogSink scopedLog_{log};
-  ScopedTraceSink scopedTrace_{trace};
-  ScopedPauseHook scopedPause_{pauseHook};
+  ScopedLogSink scoped_log_{log};
+  ScopedTraceSink scoped_trace_{trace};
+  ScopedPauseHook scoped_pause_{pauseHook};
 };
 
 }  // namespace lx4170::testing

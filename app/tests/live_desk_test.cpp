@@ -180,7 +180,7 @@ TEST_F(LiveDeskTest, AnEventDuringACommandIsHandledAfterIt) {
 // Counts the window's Show events and what the fields held at the first.
 class ShowRecorder final : public QObject {
  public:
-  ShowRecorder(QMainWindow& window, QLineEdit& lastField) : lastField_(lastField) {
+  ShowRecorder(QMainWindow& window, QLineEdit& lastField) : last_field_(lastField) {
     window.installEventFilter(this);
   }
   int shows = 0;
@@ -189,13 +189,13 @@ class ShowRecorder final : public QObject {
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
     if (event->type() == QEvent::Show && shows++ == 0) {
-      lastFieldAtShow = lastField_.text();
+      lastFieldAtShow = last_field_.text();
     }
     return false;
   }
 
  private:
-  QLineEdit& lastField_;
+  QLineEdit& last_field_;
 };
 
 TEST_F(LiveDeskTest, AQuickPrinterHasTheWindowShownOnceAlreadyFilled) {

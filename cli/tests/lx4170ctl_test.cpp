@@ -197,7 +197,7 @@ class Lx4170ctl : public ::testing::Test {
         }
         const Json record = {
             {"command", CommandOf(args)}, {"label", "lx4170ctl" + label}, {"output", result.out}};
-        WriteFile(outputs_ / (std::to_string(++outputCount_) + ".json"), record.dump());
+        WriteFile(outputs_ / (std::to_string(++output_count_) + ".json"), record.dump());
       }
     } else {
       close(out[0]);
@@ -260,13 +260,13 @@ class Lx4170ctl : public ::testing::Test {
     return Json::parse(ReadFile(file)).value("settings", Json::object()).value(key, 0);
   }
 
-  const TempDir dirTemp_{"lx4170ctl-test"};
-  const TempDir outputsTemp_{"lx4170ctl-json"};
-  const fs::path dir_ = dirTemp_.path();
+  const TempDir dir_temp_{"lx4170ctl-test"};
+  const TempDir outputs_temp_{"lx4170ctl-json"};
+  const fs::path dir_ = dir_temp_.path();
   const fs::path state_ = dir_ / "p.json";
   const fs::path outputs_ =
-      outputsTemp_.path();  // the --json outputs of the test, for TearDown to check
-  int outputCount_ = 0;
+      outputs_temp_.path();  // the --json outputs of the test, for TearDown to check
+  int output_count_ = 0;
 };
 
 const char* const kDefaults =

@@ -320,8 +320,8 @@ class ServiceTest : public ::testing::Test {
     virtual_ = std::make_unique<VirtualHost>(state, std::chrono::milliseconds(0), &wire_);
     host_ = std::make_unique<ScriptedHost>(*virtual_);
     com_ = std::make_unique<CUsbCom>(*host_, power_, command_, length_, fullcut_, halfcut_,
-                                     powerValue_, commandValue_, lengthValue_, fullcutValue_,
-                                     halfcutValue_, progress_, strings_, alerts_);
+                                     power_value_, command_value_, length_value_, fullcut_value_,
+                                     halfcut_value_, progress_, strings_, alerts_);
     if (set_identity) {
       com_->SetDeviceInf("Varnesk", "LX-4170QDW", "");
     }
@@ -352,15 +352,15 @@ class ServiceTest : public ::testing::Test {
   RecordingField& Field(SettingMode mode) {
     switch (mode) {
       case ModePower:
-        return powerValue_;
+        return power_value_;
       case ModeCommand:
-        return commandValue_;
+        return command_value_;
       case ModeLength:
-        return lengthValue_;
+        return length_value_;
       case ModeFullcut:
-        return fullcutValue_;
+        return fullcut_value_;
       default:
-        return halfcutValue_;
+        return halfcut_value_;
     }
   }
   const VirtualSettings& Stored() const { return virtual_->printer().state().settings; }
@@ -374,7 +374,7 @@ class ServiceTest : public ::testing::Test {
   ScopedTraceSink trace_scope_;
   RecordingWireLog wire_;
   RecordingChoiceList power_, command_, length_, fullcut_, halfcut_;
-  RecordingField powerValue_, commandValue_, lengthValue_, fullcutValue_, halfcutValue_;
+  RecordingField power_value_, command_value_, length_value_, fullcut_value_, halfcut_value_;
   RecordingProgress progress_;
   BracketStrings strings_;
   RecordingAlerts alerts_;
@@ -407,8 +407,8 @@ PrinterState Replying(ReplyFault fault) {
 TEST_F(ServiceTest, LifetimeAndIdentityAreLogged) {
   virtual_ = std::make_unique<VirtualHost>(PrinterState{}, std::chrono::milliseconds(0));
   auto com = std::make_unique<CUsbCom>(*virtual_, power_, command_, length_, fullcut_, halfcut_,
-                                       powerValue_, commandValue_, lengthValue_, fullcutValue_,
-                                       halfcutValue_, progress_, strings_, alerts_);
+                                       power_value_, command_value_, length_value_, fullcut_value_,
+                                       halfcut_value_, progress_, strings_, alerts_);
   EXPECT_FALSE(com->targetManufacturer());
   EXPECT_FALSE(com->targetProduct());
   EXPECT_FALSE(com->targetSerial());
@@ -746,10 +746,10 @@ TEST_F(ServiceTest, ReadLogsItsSteps) {
 TEST_F(ServiceTest, CommandValueWithoutTextChangesNothing) {
   Start(WithSettings({0, 2, 0, 0, 0}));
   command_.selectItemAtIndex(1);
-  commandValue_.text = "Zimbrel Template";
+  command_value_.text = "Zimbrel Template";
   EXPECT_EQ(com_->GetSetting(0, ModeCommand), kUsbSuccess);
   EXPECT_EQ(command_.indexOfSelectedItem(), 1);
-  EXPECT_EQ(commandValue_.text, "Zimbrel Template");
+  EXPECT_EQ(command_value_.text, "Zimbrel Template");
   EXPECT_TRUE(alerts_.alerts.empty());
 }
 
@@ -771,10 +771,10 @@ TEST_P(ReadFailureTest, ShowsUnknownAndAlertsUnlessStartup) {
   host_->master_port_failures = c.master_port_failures;
   fullcut_.selectItemAtIndex(3);
   std::vector<std::string> shown_at_alert;
-  alerts_.on_alert = [&] { shown_at_alert.push_back(fullcutValue_.text); };
+  alerts_.on_alert = [&] { shown_at_alert.push_back(fullcut_value_.text); };
 
   EXPECT_EQ(com_->GetSetting(c.is_startup, ModeFullcut), c.result);
-  EXPECT_EQ(fullcutValue_.text, "[Unknown]");
+  EXPECT_EQ(fullcut_value_.text, "[Unknown]");
   EXPECT_EQ(fullcut_.indexOfSelectedItem(), 3);
   EXPECT_EQ(alerts_.alerts, c.alerts);
   // The field already shows "Unknown" when the alert comes up.
@@ -933,7 +933,7 @@ TEST_F(ServiceTest, ApplyOfFullcutPutsTheseBytesOnTheWireAndLogsThem) {
               ElementsAre("out 1B 40", "out 1B 69 61 01", "out 55 0B 03 0E 07", "out 55 0B 04 0E",
                           ::testing::StartsWith("in "), "out 1B 40", "out 1B 69 61 01",
                           "out 55 0B 04 0E", ::testing::StartsWith("in ")));
-  EXPECT_EQ(fullcutValue_.text, "+0.5mm");
+  EXPECT_EQ(fullcut_value_.text, "+0.5mm");
   EXPECT_EQ(Stored().full_cut, 7);
 
   std::vector<std::string> expected{"CUsbCom:SetSetting(isStartup:0)(mode:4)",
@@ -1149,7 +1149,7 @@ TEST_F(ServiceTest, AValueWithoutEntryCanBeReplacedByChoosingOne) {
   length_.selectItemAtIndex(5);  // "+1.0%"
   EXPECT_EQ(com_->SetSetting(0, ModeLength), kUsbSuccess);
   EXPECT_EQ(Stored().length, 2);
-  EXPECT_EQ(lengthValue_.text, "+1.0%");
+  EXPECT_EQ(length_value_.text, "+1.0%");
 }
 
 // ---------------------------------------------------------------------------------------
@@ -1176,9 +1176,9 @@ TEST_F(ServiceTest, CalibrationResetRunsTenExchangesInOrder) {
                     }));
   EXPECT_TRUE(alerts_.alerts.empty());
   EXPECT_EQ(Stored(), (VirtualSettings{1, 3, 0, 0, 0}));  // basic settings untouched
-  EXPECT_EQ(lengthValue_.text, "0.0%");
-  EXPECT_EQ(fullcutValue_.text, "0.0mm");
-  EXPECT_EQ(halfcutValue_.text, "0.0mm");
+  EXPECT_EQ(length_value_.text, "0.0%");
+  EXPECT_EQ(fullcut_value_.text, "0.0mm");
+  EXPECT_EQ(halfcut_value_.text, "0.0mm");
   EXPECT_EQ(length_.indexOfSelectedItem(), 4);
   EXPECT_EQ(fullcut_.indexOfSelectedItem(), 2);
 
@@ -1215,8 +1215,8 @@ TEST_F(ServiceTest, BasicResetWritesPowerThenCommandMode) {
                         {"out 1B 69 55 61 01", "in"},
                     }));
   EXPECT_EQ(Stored(), (VirtualSettings{0, 0, 6, 7, 7}));
-  EXPECT_EQ(powerValue_.text, "OFF");
-  EXPECT_EQ(commandValue_.text, "ESC/P");
+  EXPECT_EQ(power_value_.text, "OFF");
+  EXPECT_EQ(command_value_.text, "ESC/P");
 }
 
 // The printer starts with the settings {1, 1, 2, 7, 7}.

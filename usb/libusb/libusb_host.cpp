@@ -383,12 +383,12 @@ class LibusbInterface : public UsbInterface {
     if (handle_) {
       return 0;
     }
-    if (openStatus_ != 0) {
-      return openStatus_;
+    if (open_status_ != 0) {
+      return open_status_;
     }
     libusb_device_handle* raw = nullptr;
     if (const int status = libusb_open(device_.get(), &raw); status != 0) {
-      openStatus_ = status;
+      open_status_ = status;
       return status;
     }
     handle_.reset(raw);
@@ -631,7 +631,7 @@ class LibusbInterface : public UsbInterface {
   const libusb_interface& interface_;  // inside config_
   std::uint8_t number_;
   HandlePtr handle_;
-  HostStatus openStatus_ = 0;
+  HostStatus open_status_ = 0;
   bool accepted_ = false;  // by the search: its identity matched
   bool walking_ = false;   // opened for the walk over alternate settings, not claimed
   bool claimed_ = false;

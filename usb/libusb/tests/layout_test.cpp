@@ -62,9 +62,9 @@ class Layouts : public ::testing::TestWithParam<LayoutCase> {
   }
 
   RecordingPauseHook pauses_;
-  ScopedPauseHook pauseScope_{pauses_};
+  ScopedPauseHook pause_scope_{pauses_};
   NullTraceSink trace_;
-  ScopedTraceSink traceScope_{trace_};
+  ScopedTraceSink trace_scope_{trace_};
   LibusbHost host_;
   CUsb cusb_{host_};
 };

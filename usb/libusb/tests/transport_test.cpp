@@ -53,9 +53,9 @@ class TransportOverLibusb : public ::testing::Test {
   }
 
   RecordingPauseHook pauses_;
-  ScopedPauseHook pauseScope_{pauses_};
+  ScopedPauseHook pause_scope_{pauses_};
   NullTraceSink trace_;
-  ScopedTraceSink traceScope_{trace_};
+  ScopedTraceSink trace_scope_{trace_};
   LibusbHost host_;
   CUsb cusb_{host_};
 };

@@ -42,6 +42,7 @@
 #include "usb/libusb/libusb_host.h"
 #include "usb/model.h"
 #include "virtual/printer_state.h"
+#include "virtual/state_file.h"
 #include "virtual/virtual_host.h"
 
 namespace lx4170 {

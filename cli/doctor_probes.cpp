@@ -18,6 +18,7 @@
 
 #include "platform/format.h"
 #include "usb/model.h"
+#include "virtual/state_file.h"
 
 #ifndef LX4170_UDEV_RULES_DIR
 #define LX4170_UDEV_RULES_DIR "/lib/udev/rules.d"

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "virtual/printer_state.h"
+#include "virtual/state_file.h"
 
 namespace lx4170 {
 namespace {

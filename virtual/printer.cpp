@@ -19,6 +19,7 @@
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/text.h"
+#include "virtual/state_file.h"
 
 namespace lx4170 {
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/log.h"
 #include "usb/descriptors.h"
 #include "virtual/state_cache.h"
+#include "virtual/state_file.h"
 
 namespace lx4170 {
 namespace {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "hosts/host_choice.h"
+#include "virtual/state_file.h"
 
 namespace lx4170::testing {
 namespace {

@@ -41,6 +41,7 @@
 #include "resources/strings.h"
 #include "usb/host.h"
 #include "virtual/printer_state.h"
+#include "virtual/state_file.h"
 
 namespace lx4170 {
 namespace {

@@ -46,6 +46,7 @@
 #include "platform/log.h"
 #include "virtual/printer.h"
 #include "virtual/printer_state.h"
+#include "virtual/state_file.h"
 
 namespace lx4170 {
 namespace {

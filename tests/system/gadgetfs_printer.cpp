@@ -47,6 +47,7 @@
 #include "usb/descriptors.h"
 #include "virtual/printer.h"
 #include "virtual/printer_state.h"
+#include "virtual/state_file.h"
 
 namespace lx4170 {
 namespace {

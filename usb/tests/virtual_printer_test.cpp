@@ -18,6 +18,7 @@
 #include "platform/trace.h"
 #include "usb/usb.h"
 #include "virtual/printer_state.h"
+#include "virtual/state_file.h"
 #include "virtual/virtual_host.h"
 
 namespace lx4170 {

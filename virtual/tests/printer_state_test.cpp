@@ -12,6 +12,7 @@
 
 #include "platform/tests/files.h"
 #include "virtual/printer_state.h"
+#include "virtual/state_file.h"
 
 namespace lx4170 {
 namespace {

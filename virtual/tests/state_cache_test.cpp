@@ -15,6 +15,7 @@
 #include "platform/tests/files.h"
 #include "virtual/printer_state.h"
 #include "virtual/state_cache.h"
+#include "virtual/state_file.h"
 
 namespace lx4170 {
 namespace {

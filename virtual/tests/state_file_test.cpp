@@ -30,6 +30,7 @@
 #include "platform/tests/child.h"
 #include "platform/tests/files.h"
 #include "virtual/printer_state.h"
+#include "virtual/state_file.h"
 #include "virtual/virtual_host.h"
 
 namespace lx4170 {

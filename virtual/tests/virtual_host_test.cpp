@@ -16,6 +16,7 @@
 
 #include "platform/log.h"
 #include "platform/tests/files.h"
+#include "virtual/state_file.h"
 #include "virtual/virtual_host.h"
 
 namespace lx4170 {

@@ -24,6 +24,9 @@
 #include "resources/strings.h"
 #include "usb/model.h"
 
+// One run of lx4170ctl: its help, the failures before any exchange, and the command on
+// the printers it goes to.
+
 namespace lx4170 {
 namespace ctl {
 namespace {

@@ -94,6 +94,63 @@ std::string Fill(std::string text, const CompletionWords& words, Shell shell,
   return text;
 }
 
+// The entries of a script's table, one for each item, each ending in a newline but the
+// last: the template's own line ends that one.
+template <typename Items, typename Entry>
+std::string Entries(const Items& items, Entry entry) {
+  std::string out;
+  for (const auto& item : items) {
+    out += entry(item);
+  }
+  if (!out.empty()) {
+    out.pop_back();
+  }
+  return out;
+}
+
+// A shell's code in the dispatch on the command, for each kind of operands; a setting's
+// values come between valueBefore and valueAfter the name of the words to offer
+// ("settings" or "test_prints"). `entry` puts a command's code in the shell's case.
+struct DispatchSyntax {
+  std::string_view settingsOnce;
+  std::string_view valueBefore;
+  std::string_view valueAfter;
+  std::string_view group;
+  std::string_view shell;
+  std::string_view profile;
+  std::string (*entry)(std::string_view name, const std::string& body);
+};
+
+std::string Dispatch(const CompletionWords& words, const DispatchSyntax& syntax) {
+  return Entries(words.commands, [&syntax](const auto& command) {
+    const auto& [name, operands] = command;
+    std::string body;
+    switch (operands) {
+      case Operands::kNone:
+        return std::string();
+      case Operands::kSettingsOnce:
+        body = syntax.settingsOnce;
+        break;
+      case Operands::kSettingValue:
+      case Operands::kTestPrintValue:
+        body = std::string(syntax.valueBefore) +
+               (operands == Operands::kSettingValue ? "settings" : "test_prints") +
+               std::string(syntax.valueAfter);
+        break;
+      case Operands::kGroup:
+        body = syntax.group;
+        break;
+      case Operands::kShell:
+        body = syntax.shell;
+        break;
+      case Operands::kProfile:
+        body = syntax.profile;
+        break;
+    }
+    return syntax.entry(name, body);
+  });
+}
+
 // ---- bash ------------------------------------------------------------------------
 
 constexpr std::string_view kBash =
@@ -200,62 +257,37 @@ _lx4170ctl() {
 complete -F _lx4170ctl lx4170ctl
 )SH";
 
-std::string BashDispatch(const CompletionWords& words) {
-  std::string out;
-  for (const auto& [name, operands] : words.commands) {
-    std::string body;
-    switch (operands) {
-      case Operands::kNone:
-        continue;
-      case Operands::kSettingsOnce:
-        body =
-            "for word in \"${settings[@]}\"; do\n"
-            "          [[ \" ${operands[*]} \" == *\" $word \"* ]] || _lx4170ctl_offer \"$word\"\n"
-            "        done";
-        break;
-      case Operands::kSettingValue:
-      case Operands::kTestPrintValue:
-        body = std::string("if ((${#operands[@]} == 0)); then\n") +
-               "          _lx4170ctl_offer \"${" +
-               (operands == Operands::kSettingValue ? "settings" : "test_prints") +
-               "[@]}\"\n"
-               "        elif ((${#operands[@]} == 1)); then\n"
-               "          _lx4170ctl_values \"${operands[0]}\"\n"
-               "          _lx4170ctl_offer \"${values[@]}\"\n"
-               "        fi";
-        break;
-      case Operands::kGroup:
-        body = "((${#operands[@]} == 0)) && _lx4170ctl_offer \"${groups[@]}\"";
-        break;
-      case Operands::kShell:
-        body = "((${#operands[@]} == 0)) && _lx4170ctl_offer \"${shells[@]}\"";
-        break;
-      case Operands::kProfile:
-        body =
-            "if ((${#operands[@]} == 0)); then\n"
-            "          compopt -o filenames 2>/dev/null\n"
-            "          mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
-            "          [[ -z $cur || $cur == - ]] && COMPREPLY+=(-)\n"
-            "        fi";
-        break;
-    }
-    out += "      " + Quoted(name) + ")\n        " + body + "\n        ;;\n";
-  }
-  if (!out.empty()) {
-    out.pop_back();
-  }
-  return out;
-}
+constexpr DispatchSyntax kBashDispatch{
+    .settingsOnce =
+        "for word in \"${settings[@]}\"; do\n"
+        "          [[ \" ${operands[*]} \" == *\" $word \"* ]] || _lx4170ctl_offer \"$word\"\n"
+        "        done",
+    .valueBefore =
+        "if ((${#operands[@]} == 0)); then\n"
+        "          _lx4170ctl_offer \"${",
+    .valueAfter =
+        "[@]}\"\n"
+        "        elif ((${#operands[@]} == 1)); then\n"
+        "          _lx4170ctl_values \"${operands[0]}\"\n"
+        "          _lx4170ctl_offer \"${values[@]}\"\n"
+        "        fi",
+    .group = "((${#operands[@]} == 0)) && _lx4170ctl_offer \"${groups[@]}\"",
+    .shell = "((${#operands[@]} == 0)) && _lx4170ctl_offer \"${shells[@]}\"",
+    .profile =
+        "if ((${#operands[@]} == 0)); then\n"
+        "          compopt -o filenames 2>/dev/null\n"
+        "          mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+        "          [[ -z $cur || $cur == - ]] && COMPREPLY+=(-)\n"
+        "        fi",
+    .entry = [](std::string_view name, const std::string& body) {
+      return "      " + Quoted(name) + ")\n        " + body + "\n        ;;\n";
+    }};
 
 std::string BashValues(const CompletionWords& words) {
-  std::string out;
-  for (const auto& [name, values] : words.settings) {
-    out += "    " + Quoted(name) + ") values=(" + Words(values, Shell::kBash) + ") ;;\n";
-  }
-  if (!out.empty()) {
-    out.pop_back();
-  }
-  return out;
+  return Entries(words.settings, [](const auto& setting) {
+    const auto& [name, values] = setting;
+    return "    " + Quoted(name) + ") values=(" + Words(values, Shell::kBash) + ") ;;\n";
+  });
 }
 
 // ---- zsh -------------------------------------------------------------------------
@@ -358,50 +390,29 @@ _lx4170ctl() {
 _lx4170ctl "$@"
 )SH";
 
-std::string ZshDispatch(const CompletionWords& words) {
-  std::string out;
-  for (const auto& [name, operands] : words.commands) {
-    std::string body;
-    switch (operands) {
-      case Operands::kNone:
-        continue;
-      case Operands::kSettingsOnce:
-        body =
-            "candidates=(${settings:|operands})\n"
-            "      compadd \"${nocase[@]}\" -a candidates";
-        break;
-      case Operands::kSettingValue:
-      case Operands::kTestPrintValue:
-        body = std::string("if (( $#operands == 0 )); then\n") +
-               "        compadd \"${nocase[@]}\" -a " +
-               (operands == Operands::kSettingValue ? "settings" : "test_prints") +
-               "\n"
-               "      elif (( $#operands == 1 )); then\n"
-               "        _lx4170ctl_values \"$operands[1]\"\n"
-               "        compadd \"${nocase[@]}\" -a values\n"
-               "      fi";
-        break;
-      case Operands::kGroup:
-        body = "(( $#operands == 0 )) && compadd \"${nocase[@]}\" -a groups";
-        break;
-      case Operands::kShell:
-        body = "(( $#operands == 0 )) && compadd \"${nocase[@]}\" -a shells";
-        break;
-      case Operands::kProfile:
-        body =
-            "if (( $#operands == 0 )); then\n"
-            "        _files\n"
-            "        [[ -z $PREFIX ]] && compadd -- -\n"
-            "      fi";
-        break;
-    }
-    out += "    " + Quoted(name) + ")\n      " + body + "\n      ;;\n";
-  }
-  if (!out.empty()) {
-    out.pop_back();
-  }
-  return out;
-}
+constexpr DispatchSyntax kZshDispatch{
+    .settingsOnce =
+        "candidates=(${settings:|operands})\n"
+        "      compadd \"${nocase[@]}\" -a candidates",
+    .valueBefore =
+        "if (( $#operands == 0 )); then\n"
+        "        compadd \"${nocase[@]}\" -a ",
+    .valueAfter =
+        "\n"
+        "      elif (( $#operands == 1 )); then\n"
+        "        _lx4170ctl_values \"$operands[1]\"\n"
+        "        compadd \"${nocase[@]}\" -a values\n"
+        "      fi",
+    .group = "(( $#operands == 0 )) && compadd \"${nocase[@]}\" -a groups",
+    .shell = "(( $#operands == 0 )) && compadd \"${nocase[@]}\" -a shells",
+    .profile =
+        "if (( $#operands == 0 )); then\n"
+        "        _files\n"
+        "        [[ -z $PREFIX ]] && compadd -- -\n"
+        "      fi",
+    .entry = [](std::string_view name, const std::string& body) {
+      return "    " + Quoted(name) + ")\n      " + body + "\n      ;;\n";
+    }};
 
 // ---- fish ------------------------------------------------------------------------
 
@@ -535,61 +546,36 @@ end
 complete -c lx4170ctl -f -a '(__lx4170ctl_complete)'
 )SH";
 
-std::string FishDispatch(const CompletionWords& words) {
-  std::string out;
-  for (const auto& [name, operands] : words.commands) {
-    std::string body;
-    switch (operands) {
-      case Operands::kNone:
-        continue;
-      case Operands::kSettingsOnce:
-        body =
-            "for setting in $settings\n"
-            "                contains -- $setting $operands; or printf '%s\\n' $setting\n"
-            "            end";
-        break;
-      case Operands::kSettingValue:
-      case Operands::kTestPrintValue:
-        body = std::string("if test (count $operands) -eq 0\n") +
-               "                printf '%s\\n' $" +
-               (operands == Operands::kSettingValue ? "settings" : "test_prints") +
-               "\n"
-               "            else if test (count $operands) -eq 1\n"
-               "                __lx4170ctl_values $operands[1]\n"
-               "            end";
-        break;
-      case Operands::kGroup:
-        body = "test (count $operands) -eq 0; and printf '%s\\n' $groups";
-        break;
-      case Operands::kShell:
-        body = "test (count $operands) -eq 0; and printf '%s\\n' $shells";
-        break;
-      case Operands::kProfile:
-        body =
-            "if test (count $operands) -eq 0\n"
-            "                __fish_complete_path $cur\n"
-            "                printf '%s\\n' -\n"
-            "            end";
-        break;
-    }
-    out += "        case " + FishQuoted(name) + "\n            " + body + "\n";
-  }
-  if (!out.empty()) {
-    out.pop_back();
-  }
-  return out;
-}
+constexpr DispatchSyntax kFishDispatch{
+    .settingsOnce =
+        "for setting in $settings\n"
+        "                contains -- $setting $operands; or printf '%s\\n' $setting\n"
+        "            end",
+    .valueBefore =
+        "if test (count $operands) -eq 0\n"
+        "                printf '%s\\n' $",
+    .valueAfter =
+        "\n"
+        "            else if test (count $operands) -eq 1\n"
+        "                __lx4170ctl_values $operands[1]\n"
+        "            end",
+    .group = "test (count $operands) -eq 0; and printf '%s\\n' $groups",
+    .shell = "test (count $operands) -eq 0; and printf '%s\\n' $shells",
+    .profile =
+        "if test (count $operands) -eq 0\n"
+        "                __fish_complete_path $cur\n"
+        "                printf '%s\\n' -\n"
+        "            end",
+    .entry = [](std::string_view name, const std::string& body) {
+      return "        case " + FishQuoted(name) + "\n            " + body + "\n";
+    }};
 
 std::string FishValues(const CompletionWords& words) {
-  std::string out;
-  for (const auto& [name, values] : words.settings) {
-    out += "        case " + FishQuoted(name) + "\n            printf '%s\\n' " +
+  return Entries(words.settings, [](const auto& setting) {
+    const auto& [name, values] = setting;
+    return "        case " + FishQuoted(name) + "\n            printf '%s\\n' " +
            Words(values, Shell::kFish) + "\n";
-  }
-  if (!out.empty()) {
-    out.pop_back();
-  }
-  return out;
+  });
 }
 
 }  // namespace
@@ -614,12 +600,15 @@ std::vector<std::string> ShellNames() {
 std::string CompletionScript(Shell shell, const CompletionWords& words) {
   switch (shell) {
     case Shell::kBash:
-      return Fill(std::string(kBash), words, shell, BashValues(words), BashDispatch(words));
+      return Fill(std::string(kBash), words, shell, BashValues(words),
+                  Dispatch(words, kBashDispatch));
     case Shell::kZsh:
       // The values' case statement reads the same in zsh as in bash.
-      return Fill(std::string(kZsh), words, shell, BashValues(words), ZshDispatch(words));
+      return Fill(std::string(kZsh), words, shell, BashValues(words),
+                  Dispatch(words, kZshDispatch));
     case Shell::kFish:
-      return Fill(std::string(kFish), words, shell, FishValues(words), FishDispatch(words));
+      return Fill(std::string(kFish), words, shell, FishValues(words),
+                  Dispatch(words, kFishDispatch));
   }
   return {};
 }

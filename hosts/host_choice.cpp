@@ -2,10 +2,14 @@
 
 #include "hosts/host_choice.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/format.h"
+#include "usb/libusb/device_probe.h"
 #include "usb/libusb/libusb_host.h"
+#include "virtual/printer_state.h"
+#include "virtual/state_file.h"
 #include "virtual/virtual_host.h"
 
 namespace lx4170 {
@@ -59,6 +63,47 @@ std::unique_ptr<UsbHost> MakeHost(const HostChoice& choice, std::string* stateEr
     *stateError = host->state_error();
   }
   return host;
+}
+
+HostChoice OnePrinter(HostChoice choice, const std::filesystem::path& stateFile) {
+  choice.stateFiles = {stateFile};
+  return choice;
+}
+
+std::string SearchLocation(const HostChoice& choice, const std::string& location) {
+  return choice.isVirtual() ? StateFile(location).resolved().string() : location;
+}
+
+std::optional<std::string> StateFilesProblem(const HostChoice& choice) {
+  for (const std::filesystem::path& file : choice.stateFiles) {
+    const StateResult state = LoadStateFile(file);
+    if (!state.state) {
+      return state.error;
+    }
+  }
+  return std::nullopt;
+}
+
+UsbDeviceListing PrinterDevices(const HostChoice& choice) {
+  return choice.isVirtual() ? UsbDeviceListing{} : ListPrinterDevices();
+}
+
+bool DeviceHeld(const UsbDeviceInfo& device) {
+  const DeviceProbe probe = ProbePrinterDevice(device, kSysUsbDevicesDir);
+  return std::any_of(
+      probe.interfaces.begin(), probe.interfaces.end(), [](const InterfaceProbe& interface) {
+        return interface.driverName == "usbfs" || interface.claimStatus == host_error::kBusy;
+      });
+}
+
+std::string HostStoreError(const UsbHost& host) {
+  const auto* printers = dynamic_cast<const VirtualHost*>(&host);
+  return printers == nullptr ? std::string() : printers->store_error();
+}
+
+std::string HostWireLogError(const UsbHost& host) {
+  const auto* printers = dynamic_cast<const VirtualHost*>(&host);
+  return printers == nullptr ? std::string() : printers->wire_log_error();
 }
 
 std::string HostProblem(const UsbHost& host) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "usb/host.h"
+#include "usb/libusb/libusb_host.h"
 
 namespace lx4170 {
 
@@ -55,6 +56,30 @@ std::optional<VirtualLine> VirtualPrinterLine(const HostChoice& choice);
 // The host layer of `choice`. For virtual printers `stateError` (when given) receives
 // what is wrong with a state file, or an empty text.
 std::unique_ptr<UsbHost> MakeHost(const HostChoice& choice, std::string* stateError = nullptr);
+
+// The same choice with the one virtual printer of `stateFile`, whose bus holds that
+// printer alone.
+HostChoice OnePrinter(HostChoice choice, const std::filesystem::path& stateFile);
+
+// A location as the search compares it: a virtual printer's location is its resolved
+// state file, however it is named; a USB port path is itself.
+std::string SearchLocation(const HostChoice& choice, const std::string& location);
+
+// What is wrong with the first of the virtual printers' state files that cannot be read
+// (a missing one is created with the defaults), in words; none when each reads.
+std::optional<std::string> StateFilesProblem(const HostChoice& choice);
+
+// The printer-class devices on USB (ListPrinterDevices); none for virtual printers.
+UsbDeviceListing PrinterDevices(const HostChoice& choice);
+
+// Whether another program holds one of the device's printer interfaces, probed with a
+// claim for a moment.
+bool DeviceHeld(const UsbDeviceInfo& device);
+
+// Why the last change a virtual printer took could not be stored, and why its wire log
+// was not written; empty when they were (and for printers on USB).
+std::string HostStoreError(const UsbHost& host);
+std::string HostWireLogError(const UsbHost& host);
 
 // What makes `host` unusable at the moment: a virtual printer's state file that could not
 // be read or written, in words; empty when nothing does (and for printers on USB).

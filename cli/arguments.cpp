@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+
+#include "cli/arguments.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/format.h"
+
+namespace lx4170::ctl {
+namespace {
+
+bool TakesValue(std::string_view name) {
+  return std::any_of(kValueOptions.begin(), kValueOptions.end(),
+                     [name](const auto& option) { return option.first == name; });
+}
+
+}  // namespace
+
+Arguments ParseArguments(std::span<char*> argv) {
+  Arguments args;
+  const auto fail = [&args](Message message) {
+    if (!args.error) {
+      args.error = std::move(message);
+    }
+  };
+  bool options_done = false;
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    const std::string_view arg = argv[i];
+    const bool letter = arg.size() > 1 && std::isalpha(static_cast<unsigned char>(arg[1])) != 0;
+    if (options_done || !arg.starts_with("-") || (!arg.starts_with("--") && !letter)) {
+      args.positional.emplace_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    std::optional<std::string> value;
+    if (equals != std::string_view::npos) {
+      value = std::string(arg.substr(equals + 1));
+    }
+    if (TakesValue(name)) {
+      if (!value && i + 1 < argv.size()) {
+        value = argv[++i];
+      }
+      if (!value || value->empty()) {
+        fail(Msg("CliOptionNeedsValue", {EscapeControls(name)}));
+        continue;
+      }
+      if (name == "--virtual") {
+        args.virtualFiles.push_back(std::move(*value));
+      } else {
+        (name == "--lang"   ? args.language
+         : name == "--port" ? args.port
+                            : args.serial) = std::move(value);
+      }
+      continue;
+    }
+    bool* flag = name == "-h" ? &args.help : nullptr;
+    for (const auto& [flag_name, member] : kFlags) {
+      if (flag_name == name) {
+        flag = &(args.*member);
+      }
+    }
+    if (flag == nullptr || value) {
+      fail(Msg("CliUnknownOption", {EscapeControls(arg)}));
+      continue;
+    }
+    *flag = true;
+  }
+  return args;
+}
+
+}  // namespace lx4170::ctl

@@ -1,0 +1,219 @@
+// SPDX-License-Identifier: MIT
+
+#include "cli/commands.h"
+
+#include <algorithm>
+#include <span>
+
+#include "cli/list.h"
+#include "cli/names.h"
+#include "cli/profiles.h"
+#include "platform/format.h"
+#include "settings/command_set.h"
+
+namespace lx4170::ctl {
+namespace {
+
+// Strings-table keys of the commands' lines in --help.
+constexpr std::string_view kHelpListKey = "CliHelpList";
+constexpr std::string_view kHelpGetKey = "CliHelpGet";
+constexpr std::string_view kHelpSetKey = "CliHelpSet";
+constexpr std::string_view kHelpResetKey = "CliHelpReset";
+constexpr std::string_view kHelpTestPrintKey = "CliHelpTestPrint";
+constexpr std::string_view kHelpStatusKey = "CliHelpStatus";
+constexpr std::string_view kHelpApplyKey = "CliHelpApply";
+constexpr std::string_view kHelpDoctorKey = "CliHelpDoctor";
+constexpr std::string_view kHelpCompletionKey = "CliHelpCompletion";
+// Strings-table keys of the commands' arguments.
+constexpr std::string_view kArgumentsGetKey = "CliArgumentsGet";
+constexpr std::string_view kArgumentsResetKey = "CliArgumentsReset";
+constexpr std::string_view kArgumentsSetKey = "CliArgumentsSet";
+constexpr std::string_view kArgumentsTestPrintKey = "CliArgumentsTestPrint";
+constexpr std::string_view kArgumentsApplyKey = "CliArgumentsApply";
+constexpr std::string_view kArgumentsCompletionKey = "CliArgumentsCompletion";
+
+Checked WrongArguments(const Command& command, const Texts& texts) {
+  return Fail(Msg("CliWrongArguments",
+                  {std::string(command.name), "lx4170ctl " + Synopsis(command, texts)}));
+}
+
+Checked NoOperands(const std::vector<std::string>& operands, const Command& command,
+                   const Texts& texts) {
+  return operands.empty() ? Checked{Request{}, {}, {}} : WrongArguments(command, texts);
+}
+
+Checked CheckGet(const std::vector<std::string>& operands, const Texts& /*texts*/) {
+  Request request;
+  for (const std::string& name : operands) {
+    const auto mode = Find(kSettings, name);
+    if (!mode) {
+      return Fail(Msg("CliUnknownSetting", {EscapeControls(name), JoinNames(kSettings)}));
+    }
+    request.modes.push_back(*mode);
+  }
+  if (request.modes.empty()) {
+    for (const Name& entry : kSettings) {
+      request.modes.push_back(entry.mode);
+    }
+  }
+  return Checked{request, {}, {}};
+}
+
+Checked CheckSet(const std::vector<std::string>& operands, const Texts& texts) {
+  // More words than one value: most likely a value with a blank, such as
+  // Zimbrel Template, that the shell split.
+  if (operands.size() > 2) {
+    std::string words;
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+      words += (i > 1 ? " " : "") + EscapeControls(operands[i]);
+    }
+    return Fail(Msg("CliQuoteTheValue", {EscapeControls(operands[0]), words}));
+  }
+  if (operands.size() != 2) {
+    return WrongArguments(CommandNamed("set"), texts);
+  }
+  const auto mode = Find(kSettings, operands[0]);
+  if (!mode) {
+    return Fail(Msg("CliUnknownSetting", {EscapeControls(operands[0]), JoinNames(kSettings)}));
+  }
+  Request request;
+  request.modes.push_back(*mode);
+  return CheckValue(*mode, operands[1], texts, request);
+}
+
+Checked CheckTestPrint(const std::vector<std::string>& operands, const Texts& texts) {
+  if (operands.size() != 2) {
+    return WrongArguments(CommandNamed("test-print"), texts);
+  }
+  const auto mode = Find(kTestPrints, operands[0]);
+  if (!mode) {
+    if (Find(kSettings, operands[0])) {
+      return Fail(Msg("CliNoTestPrint", {EscapeControls(operands[0]), JoinNames(kTestPrints)}),
+                  operands[0]);
+    }
+    return Fail(Msg("CliUnknownSetting", {EscapeControls(operands[0]), JoinNames(kTestPrints)}));
+  }
+  Request request;
+  request.modes.push_back(*mode);
+  return CheckValue(*mode, operands[1], texts, request);
+}
+
+Checked CheckReset(const std::vector<std::string>& operands, const Texts& texts) {
+  if (operands.size() != 1) {
+    return WrongArguments(CommandNamed("reset"), texts);
+  }
+  const auto mode = Find(kResetGroups, operands[0]);
+  if (!mode) {
+    return Fail(
+        Msg("CliUnknownResetGroup", {EscapeControls(operands[0]), JoinNames(kResetGroups)}));
+  }
+  Request request;
+  request.modes.push_back(*mode);
+  return Checked{request, {}, {}};
+}
+
+// The shell, or "serials" and "ports": the scripts' own requests for the printers'
+// serial numbers and ports.
+Checked CheckCompletion(const std::vector<std::string>& operands, const Texts& texts) {
+  if (operands.size() != 1 ||
+      (!ShellNamed(operands[0]) && operands[0] != "serials" && operands[0] != "ports")) {
+    return WrongArguments(CommandNamed("completion"), texts);
+  }
+  return Checked{Request{}, {}, {}};
+}
+
+Checked CheckApply(const std::vector<std::string>& operands, const Texts& texts) {
+  if (operands.size() != 1) {
+    return WrongArguments(CommandNamed("apply"), texts);
+  }
+  return CheckProfile(operands[0], texts, {});
+}
+
+// The objects the commands print when they fail before any exchange: their own keys,
+// with nothing in them.
+Json NullSettings(std::span<const SettingMode> modes) {
+  Json object = Json::object();
+  for (const SettingMode mode : modes) {
+    object[NameOf(mode)] = nullptr;
+  }
+  return object;
+}
+
+Json EmptySettings(const Request& request) {
+  return NullSettings(request.modes);
+}
+
+Json EmptyGroup(const Request& request) {
+  return NullSettings(ResetMembers(request.modes[0]));
+}
+
+Json EmptyTestPrint(const Request& /*request*/) {
+  return {{"printed", false}};
+}
+
+Json EmptyStatus(const Request& /*request*/) {
+  return {{"cover-open", nullptr}, {"no-tape", nullptr}, {"reply", nullptr}};
+}
+
+Json EmptyApply(const Request& /*request*/) {
+  return {{"changed", Json::array()}, {"unchanged", Json::array()}, {"settings", Json::object()}};
+}
+
+Json EmptyList(const Request& /*request*/) {
+  return {{"printers", Json::array()}};
+}
+
+Json EmptyDoctor(const Request& /*request*/) {
+  return {{"checks", Json::array()}};
+}
+
+Json EmptyCompletion(const Request& /*request*/) {
+  return Json::object();
+}
+
+}  // namespace
+
+const Command& CommandNamed(std::string_view name) {
+  return *std::find_if(kCommands.begin(), kCommands.end(),
+                       [name](const Command& command) { return command.name == name; });
+}
+
+std::string Synopsis(const Command& command, const Texts& texts) {
+  std::string text(command.name);
+  if (!command.argumentsKey.empty()) {
+    text += " " + texts.Tr(command.argumentsKey);
+  }
+  return text;
+}
+
+const std::array<Command, 9> kCommands{{
+    {"list", "", kHelpListKey,
+     [](const std::vector<std::string>& operands, const Texts& texts) {
+       return NoOperands(operands, CommandNamed("list"), texts);
+     },
+     nullptr, RunList, EmptyList},
+    {"get", kArgumentsGetKey, kHelpGetKey, CheckGet, RunGet, nullptr, EmptySettings,
+     Operands::kSettingsOnce},
+    {"set", kArgumentsSetKey, kHelpSetKey, CheckSet, RunSet, nullptr, EmptySettings,
+     Operands::kSettingValue},
+    {"reset", kArgumentsResetKey, kHelpResetKey, CheckReset, RunReset, nullptr, EmptyGroup,
+     Operands::kGroup},
+    {"test-print", kArgumentsTestPrintKey, kHelpTestPrintKey, CheckTestPrint, RunTestPrint, nullptr,
+     EmptyTestPrint, Operands::kTestPrintValue},
+    {"status", "", kHelpStatusKey,
+     [](const std::vector<std::string>& operands, const Texts& texts) {
+       return NoOperands(operands, CommandNamed("status"), texts);
+     },
+     RunStatus, nullptr, EmptyStatus},
+    {"apply", kArgumentsApplyKey, kHelpApplyKey, CheckApply, RunApply, nullptr, EmptyApply,
+     Operands::kProfile},
+    {"doctor", "", kHelpDoctorKey,
+     [](const std::vector<std::string>& operands, const Texts& texts) {
+       return NoOperands(operands, CommandNamed("doctor"), texts);
+     },
+     nullptr, RunDoctorCommand, EmptyDoctor},
+    {"completion", kArgumentsCompletionKey, kHelpCompletionKey, CheckCompletion, nullptr,
+     RunCompletion, EmptyCompletion, Operands::kShell},
+}};
+
+}  // namespace lx4170::ctl

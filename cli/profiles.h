@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// The profile that apply reads: a file of settings checked as a request, or the usage
+// error that says what is wrong with it.
+
+#include <string>
+
+#include "cli/request.h"
+#include "cli/texts.h"
+
+namespace lx4170::ctl {
+
+// `request` with the values of the profile in `file` (or standard input for "-").
+Checked CheckProfile(const std::string& file, const Texts& texts, Request request);
+
+}  // namespace lx4170::ctl

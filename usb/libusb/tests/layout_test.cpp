@@ -19,6 +19,7 @@
 #include "usb/libusb/libusb_handles.h"
 #include "usb/libusb/libusb_host.h"
 #include "usb/libusb/tests/emulated_bus.h"
+#include "usb/libusb/tests/libusb_transport.h"
 #include "usb/usb.h"
 
 namespace lx4170 {
@@ -52,7 +53,7 @@ void PrintTo(const LayoutCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class Layouts : public ::testing::TestWithParam<LayoutCase> {
+class Layouts : public ::testing::TestWithParam<LayoutCase>, protected LibusbTransport {
  protected:
   void SetUp() override {
     ASSERT_EQ(Bus().Problem(), "");
@@ -60,13 +61,6 @@ class Layouts : public ::testing::TestWithParam<LayoutCase> {
     state.settings.full_cut = 7;
     Bus().Reset(state);
   }
-
-  RecordingPauseHook pauses_;
-  ScopedPauseHook pause_scope_{pauses_};
-  NullTraceSink trace_;
-  ScopedTraceSink trace_scope_{trace_};
-  LibusbHost host_;
-  CUsb cusb_{host_};
 };
 
 TEST_P(Layouts, TransfersRunOnTheChosenSettingAndNothingReachesAnUnclaimedInterface) {

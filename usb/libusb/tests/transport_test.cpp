@@ -19,6 +19,7 @@
 #include "platform/trace.h"
 #include "usb/libusb/libusb_host.h"
 #include "usb/libusb/tests/emulated_bus.h"
+#include "usb/libusb/tests/libusb_transport.h"
 #include "usb/usb.h"
 
 namespace lx4170 {
@@ -43,7 +44,7 @@ std::string WireLine(std::string_view direction, std::span<const std::uint8_t> b
   return line;
 }
 
-class TransportOverLibusb : public ::testing::Test {
+class TransportOverLibusb : public ::testing::Test, protected LibusbTransport {
  protected:
   void SetUp() override { ASSERT_EQ(Bus().Problem(), ""); }
 
@@ -51,13 +52,6 @@ class TransportOverLibusb : public ::testing::Test {
     Bus().Reset(state);
     cusb_.SetDeviceInf("Varnesk", "LX-4170QDW", "");
   }
-
-  RecordingPauseHook pauses_;
-  ScopedPauseHook pause_scope_{pauses_};
-  NullTraceSink trace_;
-  ScopedTraceSink trace_scope_{trace_};
-  LibusbHost host_;
-  CUsb cusb_{host_};
 };
 
 TEST_F(TransportOverLibusb, ReadsAllFiveSettings) {

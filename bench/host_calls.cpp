@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "platform/tick.h"
+#include "usb/descriptors.h"
 #include "usb/model.h"
 
 namespace lx4170::bench {
 namespace {
 
-constexpr std::uint8_t kPrinterClass = 7;
-constexpr std::uint8_t kPrinterSubClass = 1;
-constexpr std::uint8_t kUnidirectional = 1;
-constexpr std::uint8_t kBidirectional = 2;
+using usb_descriptor::kPrinterClass;
+using usb_descriptor::kPrinterSubClass;
+constexpr std::uint8_t kUnidirectional = usb_descriptor::kProtocolUnidirectional;
+constexpr std::uint8_t kBidirectional = usb_descriptor::kProtocolBidirectional;
 constexpr std::uint16_t kIdRoom = 256;
 constexpr std::uint32_t kBudget = 4000;
 constexpr std::uint32_t kCycle = 100;

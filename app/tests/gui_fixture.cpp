@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "hosts/host_choice.h"
+#include "usb/descriptors.h"
 #include "virtual/state_file.h"
 
 namespace lx4170::testing {
@@ -117,7 +118,7 @@ std::unique_ptr<UsbInterface> GuiTest::HoldPrinter() {
     std::uint8_t cls = 0;
     std::uint8_t subclass = 0;
     if (iterator->CreateInterface(candidate) == kHostSuccess &&
-        candidate->GetInterfaceClass(cls) == kHostSuccess && cls == 7 &&
+        candidate->GetInterfaceClass(cls) == kHostSuccess && cls == usb_descriptor::kPrinterClass &&
         candidate->GetInterfaceSubClass(subclass) == kHostSuccess && subclass == 1) {
       held = std::move(candidate);
     }

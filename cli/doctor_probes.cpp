@@ -4,8 +4,6 @@
 
 #include <cups/cups.h>
 #include <dlfcn.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,6 +14,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/accounts.h"
 #include "platform/format.h"
 #include "usb/model.h"
 #include "virtual/state_file.h"
@@ -94,26 +93,6 @@ class Libcups {
   decltype(&cupsGetOption) get_option_ = nullptr;
   decltype(&cupsFreeDests) free_dests_ = nullptr;
 };
-
-std::string UserName(uid_t uid) {
-  std::vector<char> buffer(4096);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
-    return found->pw_name;
-  }
-  return std::to_string(uid);
-}
-
-std::string GroupName(gid_t gid) {
-  std::vector<char> buffer(4096);
-  group entry{};
-  group* found = nullptr;
-  if (getgrgid_r(gid, &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr) {
-    return found->gr_name;
-  }
-  return std::to_string(gid);
-}
 
 std::string ReadSmallFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

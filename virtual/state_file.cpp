@@ -3,8 +3,6 @@
 #include "virtual/state_file.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <stdio.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,6 +17,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/accounts.h"
 #include "platform/fd.h"
 #include "platform/format.h"
 #include "platform/text.h"
@@ -248,42 +247,12 @@ void RemoveStaleTemporaries(const fs::path& resolved) {
   }
 }
 
-// Whether user `uid` is a member of group `gid` (by the user and group databases).
-bool UserInGroup(uid_t uid, gid_t gid) {
-  const passwd* user = ::getpwuid(uid);
-  if (user == nullptr) {
-    return false;
-  }
-  if (user->pw_gid == gid) {
-    return true;
-  }
-  std::vector<gid_t> groups(64);
-  int count = static_cast<int>(groups.size());
-  if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) {
-    groups.resize(static_cast<std::size_t>(count));
-    if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) {
-      return false;
-    }
-  }
-  return std::find(groups.begin(), groups.begin() + count, gid) != groups.begin() + count;
-}
-
 // Whether user `uid` may read a file of owner `owner`, group `group` and `mode`.
 bool MayRead(uid_t uid, uid_t owner, gid_t group, mode_t mode) {
   if (uid == 0 || uid == owner) {
     return uid == 0 || (mode & S_IRUSR) != 0;
   }
   return (mode & (UserInGroup(uid, group) ? S_IRGRP : S_IROTH)) != 0;
-}
-
-std::string UserName(uid_t uid) {
-  const passwd* user = ::getpwuid(uid);
-  return user != nullptr ? std::string(user->pw_name) : std::to_string(uid);
-}
-
-std::string GroupName(gid_t gid) {
-  const group* entry = ::getgrgid(gid);
-  return entry != nullptr ? std::string(entry->gr_name) : std::to_string(gid);
 }
 
 // Writes `text` to a file at `resolved` that does not exist yet, unless one appeared

@@ -75,8 +75,8 @@ function(lx4170_add_umockdev_test name)
 endfunction()
 
 # lx4170_add_fuzzer(NAME SOURCES src... LIBS lib... CORPUS dir)
-# A libFuzzer target, built only with LX4170_FUZZ; ctest runs it for a short fixed time
-# over its seed corpus.
+# A libFuzzer target, built only with LX4170_FUZZ (as a dependency of lx4170_fuzzers);
+# ctest runs it for a short fixed time over its seed corpus.
 function(lx4170_add_fuzzer name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT LX4170_FUZZ)
@@ -85,6 +85,11 @@ function(lx4170_add_fuzzer name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # The fuzz preset builds this target alone: the fuzzers and what they link.
+  if(NOT TARGET lx4170_fuzzers)
+    add_custom_target(lx4170_fuzzers)
+  endif()
+  add_dependencies(lx4170_fuzzers ${name})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   add_test(NAME ${name}
            COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1

@@ -24,6 +24,14 @@ function(lx4170_layer_headers target folder)
   target_include_directories(${target} PUBLIC ${root})
 endfunction()
 
+# lx4170_test_code(TARGET)
+# A test program's own code is compiled without optimization, whatever the build type:
+# it runs in moments either way, and optimizing the expansions of the assertion macros
+# doubles the build. The code under test keeps the build type's flags.
+function(lx4170_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
+endfunction()
+
 # lx4170_add_test(NAME SOURCES src... LIBS lib...)
 # A GoogleTest executable whose tests are registered with ctest one by one. A
 # parameterized test is named by its suite's name generator alone (NO_PRETTY_VALUES):
@@ -35,6 +43,7 @@ function(lx4170_add_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  lx4170_test_code(${name})
   gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
 
@@ -54,6 +63,7 @@ function(lx4170_add_umockdev_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} PkgConfig::UMOCKDEV GTest::gtest
                                         GTest::gtest_main)
+  lx4170_test_code(${name})
   set(tests)
   if(ARG_SUITES)
     foreach(suite IN LISTS ARG_SUITES)

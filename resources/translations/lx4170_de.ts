@@ -1059,20 +1059,22 @@ The settings window of the Varnesk LX-4170QDW label printer.
 
   "Varnesk LX-4170QDW"  start at once, without choosing a print queue
   --verbose             write the trace of every USB exchange on standard error
-  --help                show this help and end
+  -h, --help            show this help and end
   --version             show the version and end
 
-LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on USB.</source>
+LX4170_VIRTUAL_PRINTER=STATEFILE lx4170-settings "Varnesk LX-4170QDW"
+  starts the window with a virtual printer instead of one on USB.</source>
         <translation>Aufruf: lx4170-settings [--verbose] ["Varnesk LX-4170QDW"]
 
 Das Einstellungsfenster des Etikettendruckers Varnesk LX-4170QDW.
 
   "Varnesk LX-4170QDW"  sofort starten, ohne eine Druckwarteschlange zu wählen
   --verbose             den Ablauf jedes USB-Austauschs auf die Standardfehlerausgabe schreiben
-  --help                diese Hilfe zeigen und beenden
+  -h, --help            diese Hilfe zeigen und beenden
   --version             die Version zeigen und beenden
 
-LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI arbeitet mit einem virtuellen Drucker statt mit einem am USB.</translation>
+LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI lx4170-settings "Varnesk LX-4170QDW"
+  startet das Fenster mit einem virtuellen Drucker statt mit einem am USB.</translation>
     </message>
     <message id="StatusChosenConnected">
         <source>The chosen printer is connected</source>

@@ -1054,20 +1054,22 @@ The settings window of the Varnesk LX-4170QDW label printer.
 
   "Varnesk LX-4170QDW"  start at once, without choosing a print queue
   --verbose             write the trace of every USB exchange on standard error
-  --help                show this help and end
+  -h, --help            show this help and end
   --version             show the version and end
 
-LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on USB.</source>
+LX4170_VIRTUAL_PRINTER=STATEFILE lx4170-settings "Varnesk LX-4170QDW"
+  starts the window with a virtual printer instead of one on USB.</source>
         <translation>Usage: lx4170-settings [--verbose] ["Varnesk LX-4170QDW"]
 
 The settings window of the Varnesk LX-4170QDW label printer.
 
   "Varnesk LX-4170QDW"  start at once, without choosing a print queue
   --verbose             write the trace of every USB exchange on standard error
-  --help                show this help and end
+  -h, --help            show this help and end
   --version             show the version and end
 
-LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on USB.</translation>
+LX4170_VIRTUAL_PRINTER=STATEFILE lx4170-settings "Varnesk LX-4170QDW"
+  starts the window with a virtual printer instead of one on USB.</translation>
     </message>
     <message id="StatusChosenConnected">
         <source>The chosen printer is connected</source>

@@ -26,8 +26,13 @@ fi
 
 mkdir -p "$out"
 # Every language with a catalogue in resources/translations.
-mapfile -t languages < <(cd "$(dirname "$0")/../../resources/translations" && ls lx4170_*.ts |
-  sed 's/^lx4170_//; s/\.ts$//')
+translations=$(cd "$(dirname "$0")/../../resources/translations" && pwd)
+mapfile -t languages < <(cd "$translations" && ls lx4170_*.ts | sed 's/^lx4170_//; s/\.ts$//')
+# text LANGUAGE ID: the catalogue's text of ID (one line).
+text() {
+  sed -n "/<message id=\"$2\">/,/<\/message>/s/.*<translation>\(.*\)<\/translation>.*/\1/p" \
+    "$translations/lx4170_$1.ts"
+}
 # Under the sanitizers: see lsan.supp.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 work=$(mktemp -d)
@@ -203,7 +208,7 @@ for language in "${languages[@]}"; do
   sleep 0.6
   import -window root "$work/early.png"
   cp "$work/early.png" "$out/panel-$language.png"
-  xwininfo -root -tree | grep -q '"Reading the Settings"\|"Einstellungen lesen"' ||
+  xwininfo -root -tree | grep -qF "\"$(text "$language" ProgressWindowTitle)\"" ||
     fail "the progress panel is not mapped during the exchange"
   sleep 2.2
   import -window root "$work/later.png"

@@ -750,8 +750,8 @@ l'imprimante ; avec --check, montrer seulement ce qui changerait</translation>
         <translation>ce qui se trouve entre vous et l'imprimante, et comment y remédier</translation>
     </message>
     <message id="CliSeveralPrinters">
-        <source>%1 printers of the model are connected (serial numbers %2); nothing was sent: choose one with --serial SERIAL, or use --all for every one</source>
-        <translation>%1 imprimantes du modèle sont connectées (numéros de série %2) ; rien n'a été envoyé : choisissez-en une avec --serial SERIAL, ou utilisez --all pour chacune</translation>
+        <source>%1 printers of the model are connected (serial numbers %2); nothing was sent: choose one with --serial SERIAL or --port PORT, or use --all for every one</source>
+        <translation>%1 imprimantes du modèle sont connectées (numéros de série %2) ; rien n'a été envoyé : choisissez-en une avec --serial SERIAL ou --port PORT, ou utilisez --all pour chacune</translation>
     </message>
     <message id="CliUnknownSerial">
         <source>no connected printer of the model has the serial number %1; the serial numbers connected: %2</source>
@@ -1128,6 +1128,22 @@ LX4170_VIRTUAL_PRINTER=FICHIER_ETAT lx4170-settings "Varnesk LX-4170QDW"
     <message id="CliWireLogNotWritten">
         <source>the virtual printer's wire log was not written: %1; the exchanges went on without it</source>
         <translation>le journal des échanges de l'imprimante virtuelle n'a pas été écrit : %1 ; les échanges ont continué sans lui</translation>
+    </message>
+    <message id="CliDidYouMean">
+        <source>did you mean '%1'?</source>
+        <translation>vouliez-vous dire « %1 » ?</translation>
+    </message>
+    <message id="CliSetSwapped">
+        <source>'%1' is a value of %2, not a setting; the setting comes first: lx4170ctl set %2 %1</source>
+        <translation>« %1 » est une valeur de %2, pas un réglage ; le réglage vient en premier : lx4170ctl set %2 %1</translation>
+    </message>
+    <message id="CliVirtualNamesCommand">
+        <source>option '--virtual' takes a state file, but '%1' is a command: name the state file before it (--virtual FILE %1), or write ./%1 for a state file of that name</source>
+        <translation>l'option « --virtual » prend un fichier d'état, mais « %1 » est une commande : nommez le fichier d'état avant elle (--virtual FICHIER %1), ou écrivez ./%1 pour un fichier d'état de ce nom</translation>
+    </message>
+    <message id="CliNoVirtualPrinter">
+        <source>no %1 is connected on the virtual bus; lx4170ctl doctor says why (a state file may set faults.connected to false, or another identity)</source>
+        <translation>aucune %1 n'est connectée au bus virtuel ; lx4170ctl doctor dit pourquoi (un fichier d'état peut mettre faults.connected à false, ou une autre identité)</translation>
     </message>
 </context>
 </TS>

@@ -54,6 +54,7 @@ cases=(
   "--lang |$languages"
   '--all --all|'
   "--virtual $s/|a.json|b.json|e1.json|e2.json|e3.json|sub"
+  "apply $s/|a.json|b.json|e1.json|e2.json|e3.json|sub"
   "--virtual $s/a.json --virtual $s/b.json --serial |SER-A|SER-B"
   "--virtual $s/a.json --virtual $s/b.json --serial ser-b|SER-B"
   "--virtual $s/a.json --virtual $s/b.json --port |a.json|b.json"

@@ -710,8 +710,9 @@ Chaque objet --json porte "schema": 1, la version de sa forme.</translation>
     <message id="CliHelpList">
         <source>list the printers of this model: bus, address, serial number
 and whether you may open them (ok, no permission, busy)</source>
-        <translation>lister les imprimantes de ce modèle : bus, adresse, numéro de
-série et si vous pouvez les ouvrir (ok, pas de droit, occupée)</translation>
+        <translation>lister les imprimantes de ce modèle : bus, adresse,
+numéro de série et si vous pouvez les ouvrir (ok, pas de
+droit, occupée)</translation>
     </message>
     <message id="CliHelpGet">
         <source>show settings (all five when none is named)</source>
@@ -725,7 +726,8 @@ série et si vous pouvez les ouvrir (ok, pas de droit, occupée)</translation>
         <source>reset power and command-mode (basic), or length,
 full-cut and half-cut (calibration) to their defaults</source>
         <translation>remettre power et command-mode (basic), ou length,
-full-cut et half-cut (calibration) à leurs valeurs par défaut</translation>
+full-cut et half-cut (calibration) à leurs valeurs par
+défaut</translation>
     </message>
     <message id="CliHelpTestPrint">
         <source>print the test pattern of length, full-cut or half-cut
@@ -741,13 +743,15 @@ avec VALUE, sans enregistrer la valeur</translation>
         <source>write the settings of a profile (a JSON object as get --json
 prints it; - reads standard input) that differ from the
 printer's; with --check only show what would change</source>
-        <translation>écrire les réglages d'un profil (un objet JSON tel que get --json
-l'écrit ; - lit l'entrée standard) qui diffèrent de ceux de
-l'imprimante ; avec --check, montrer seulement ce qui changerait</translation>
+        <translation>écrire les réglages d'un profil (un objet JSON tel que
+get --json l'écrit ; - lit l'entrée standard) qui
+diffèrent de ceux de l'imprimante ; avec --check, montrer
+seulement ce qui changerait</translation>
     </message>
     <message id="CliHelpDoctor">
         <source>what stands between you and the printer, and how to fix it</source>
-        <translation>ce qui se trouve entre vous et l'imprimante, et comment y remédier</translation>
+        <translation>ce qui se trouve entre vous et l'imprimante, et comment y
+remédier</translation>
     </message>
     <message id="CliSeveralPrinters">
         <source>%1 printers of the model are connected (serial numbers %2); nothing was sent: choose one with --serial SERIAL or --port PORT, or use --all for every one</source>

@@ -19,7 +19,8 @@ namespace lx4170 {
 struct Message {
   std::string key;
   std::vector<std::string> args;
-  std::optional<std::string> suggestion;  // the known word a mistyped one likely means
+  // The known word a mistyped one likely means, said after the text ("; did you mean").
+  std::optional<std::string> suggestion;
 };
 
 inline Message Msg(std::string_view key, std::vector<std::string> args = {},
@@ -49,7 +50,7 @@ class Texts {
   std::string Tr(const Message& message) const {
     std::string text = Tr(message.key, message.args);
     if (message.suggestion) {
-      text += "; " + Tr("CliDidYouMean", {*message.suggestion});
+      text += Tr("CliDidYouMean", {*message.suggestion});
     }
     return text;
   }

@@ -1129,8 +1129,8 @@ LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI lx4170-settings "Varnesk LX-4170QDW"
         <translation>das Leitungsprotokoll des virtuellen Druckers wurde nicht geschrieben: %1; der Austausch lief ohne es weiter</translation>
     </message>
     <message id="CliDidYouMean">
-        <source>did you mean '%1'?</source>
-        <translation>meinten Sie „%1“?</translation>
+        <source>; did you mean '%1'?</source>
+        <translation>; meinten Sie „%1“?</translation>
     </message>
     <message id="CliSetSwapped">
         <source>'%1' is a value of %2, not a setting; the setting comes first: lx4170ctl set %2 %1</source>

@@ -1124,8 +1124,8 @@ LX4170_VIRTUAL_PRINTER=STATEFILE lx4170-settings "Varnesk LX-4170QDW"
         <translation>the virtual printer's wire log was not written: %1; the exchanges went on without it</translation>
     </message>
     <message id="CliDidYouMean">
-        <source>did you mean '%1'?</source>
-        <translation>did you mean '%1'?</translation>
+        <source>; did you mean '%1'?</source>
+        <translation>; did you mean '%1'?</translation>
     </message>
     <message id="CliSetSwapped">
         <source>'%1' is a value of %2, not a setting; the setting comes first: lx4170ctl set %2 %1</source>

@@ -1134,8 +1134,8 @@ LX4170_VIRTUAL_PRINTER=FICHIER_ETAT lx4170-settings "Varnesk LX-4170QDW"
         <translation>le journal des échanges de l'imprimante virtuelle n'a pas été écrit : %1 ; les échanges ont continué sans lui</translation>
     </message>
     <message id="CliDidYouMean">
-        <source>did you mean '%1'?</source>
-        <translation>vouliez-vous dire « %1 » ?</translation>
+        <source>; did you mean '%1'?</source>
+        <translation> ; vouliez-vous dire « %1 » ?</translation>
     </message>
     <message id="CliSetSwapped">
         <source>'%1' is a value of %2, not a setting; the setting comes first: lx4170ctl set %2 %1</source>

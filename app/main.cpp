@@ -35,6 +35,7 @@ namespace {
 // Asks for the transport's trace on standard error; it is not an argument of the window.
 constexpr const char* kVerboseOption = "--verbose";
 constexpr std::string_view kHelpOption = "--help";
+constexpr std::string_view kShortHelpOption = "-h";
 constexpr std::string_view kVersionOption = "--version";
 // Set to 1, the program prints the screen position of its buttons and tabs once the
 // main window is shown, for scripts that drive it with a pointer.
@@ -92,7 +93,7 @@ bool HasArgument(int argc, char** argv, std::string_view option) {
                      [option](const char* argument) { return argument == option; });
 }
 
-// --help and --version need no display: they are answered before any QApplication is made.
+// --help (-h) and --version need no display: they are answered before any QApplication is made.
 int PrintHelpOrVersion(int argc, char** argv) {
   if (HasArgument(argc, argv, kVersionOption)) {
     std::printf("lx4170-settings %s\n", LX4170_VERSION);
@@ -107,7 +108,8 @@ int PrintHelpOrVersion(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (HasArgument(argc, argv, kHelpOption) || HasArgument(argc, argv, kVersionOption)) {
+  if (HasArgument(argc, argv, kHelpOption) || HasArgument(argc, argv, kShortHelpOption) ||
+      HasArgument(argc, argv, kVersionOption)) {
     return PrintHelpOrVersion(argc, argv);
   }
   // Installed before the QApplication, whose own start-up may already have something to

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cli/commands.h"
 #include "platform/format.h"
 
 namespace lx4170::ctl {
@@ -13,6 +14,11 @@ namespace {
 bool TakesValue(std::string_view name) {
   return std::any_of(kValueOptions.begin(), kValueOptions.end(),
                      [name](const auto& option) { return option.first == name; });
+}
+
+bool IsCommand(std::string_view word) {
+  return std::any_of(kCommands.begin(), kCommands.end(),
+                     [word](const Command& command) { return command.name == word; });
 }
 
 }  // namespace
@@ -43,11 +49,17 @@ Arguments ParseArguments(std::span<char*> argv) {
       value = std::string(arg.substr(equals + 1));
     }
     if (TakesValue(name)) {
+      const bool separate = !value;
       if (!value && i + 1 < argv.size()) {
         value = argv[++i];
       }
       if (!value || value->empty()) {
         fail(Msg("CliOptionNeedsValue", {EscapeControls(name)}));
+        continue;
+      }
+      // "--virtual get": the state file left out before the command, most likely.
+      if (name == "--virtual" && separate && IsCommand(*value)) {
+        fail(Msg("CliVirtualNamesCommand", {*value}));
         continue;
       }
       if (name == "--virtual") {

@@ -42,14 +42,23 @@ Checked NoOperands(const std::vector<std::string>& operands, const Command& comm
   return operands.empty() ? Checked{Request{}, {}, {}} : WrongArguments(command, texts);
 }
 
+template <std::size_t N>
+Checked UnknownSetting(const std::array<Name, N>& names, std::string_view name) {
+  return Fail(
+      Msg("CliUnknownSetting", {EscapeControls(name), JoinNames(names)}, SuggestName(names, name)));
+}
+
 Checked CheckGet(const std::vector<std::string>& operands, const Texts& /*texts*/) {
   Request request;
   for (const std::string& name : operands) {
     const auto mode = Find(kSettings, name);
     if (!mode) {
-      return Fail(Msg("CliUnknownSetting", {EscapeControls(name), JoinNames(kSettings)}));
+      return UnknownSetting(kSettings, name);
     }
-    request.modes.push_back(*mode);
+    // A setting named twice is read and shown once.
+    if (std::find(request.modes.begin(), request.modes.end(), *mode) == request.modes.end()) {
+      request.modes.push_back(*mode);
+    }
   }
   if (request.modes.empty()) {
     for (const Name& entry : kSettings) {
@@ -60,21 +69,30 @@ Checked CheckGet(const std::vector<std::string>& operands, const Texts& /*texts*
 }
 
 Checked CheckSet(const std::vector<std::string>& operands, const Texts& texts) {
-  // More words than one value: most likely a value with a blank, such as
-  // Zimbrel Template, that the shell split.
-  if (operands.size() > 2) {
-    std::string words;
-    for (std::size_t i = 1; i < operands.size(); ++i) {
-      words += (i > 1 ? " " : "") + EscapeControls(operands[i]);
-    }
-    return Fail(Msg("CliQuoteTheValue", {EscapeControls(operands[0]), words}));
-  }
-  if (operands.size() != 2) {
+  if (operands.size() < 2) {
     return WrongArguments(CommandNamed("set"), texts);
   }
   const auto mode = Find(kSettings, operands[0]);
   if (!mode) {
-    return Fail(Msg("CliUnknownSetting", {EscapeControls(operands[0]), JoinNames(kSettings)}));
+    // The value first and the setting second: "set on power".
+    const auto second = Find(kSettings, operands[1]);
+    if (operands.size() == 2 && second &&
+        CheckValue(*second, operands[0], texts, Request{}).request) {
+      return Fail(Msg("CliSetSwapped", {EscapeControls(operands[0]), NameOf(*second)}));
+    }
+    return UnknownSetting(kSettings, operands[0]);
+  }
+  // More words than one value: a value with a blank, such as Zimbrel Template, that the
+  // shell split, when the words together name a value.
+  if (operands.size() > 2) {
+    std::string words;
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+      words += (i > 1 ? " " : "") + operands[i];
+    }
+    if (CheckValue(*mode, words, texts, Request{}).request) {
+      return Fail(Msg("CliQuoteTheValue", {EscapeControls(operands[0]), EscapeControls(words)}));
+    }
+    return WrongArguments(CommandNamed("set"), texts);
   }
   Request request;
   request.modes.push_back(*mode);
@@ -91,7 +109,7 @@ Checked CheckTestPrint(const std::vector<std::string>& operands, const Texts& te
       return Fail(Msg("CliNoTestPrint", {EscapeControls(operands[0]), JoinNames(kTestPrints)}),
                   operands[0]);
     }
-    return Fail(Msg("CliUnknownSetting", {EscapeControls(operands[0]), JoinNames(kTestPrints)}));
+    return UnknownSetting(kTestPrints, operands[0]);
   }
   Request request;
   request.modes.push_back(*mode);
@@ -104,8 +122,8 @@ Checked CheckReset(const std::vector<std::string>& operands, const Texts& texts)
   }
   const auto mode = Find(kResetGroups, operands[0]);
   if (!mode) {
-    return Fail(
-        Msg("CliUnknownResetGroup", {EscapeControls(operands[0]), JoinNames(kResetGroups)}));
+    return Fail(Msg("CliUnknownResetGroup", {EscapeControls(operands[0]), JoinNames(kResetGroups)},
+                    SuggestName(kResetGroups, operands[0])));
   }
   Request request;
   request.modes.push_back(*mode);

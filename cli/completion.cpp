@@ -276,7 +276,8 @@ constexpr DispatchSyntax kBashDispatch{
     .profile =
         "if ((${#operands[@]} == 0)); then\n"
         "          compopt -o filenames 2>/dev/null\n"
-        "          mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n"
+        "          mapfile -t COMPREPLY < <(compgen -d -- \"$cur\";"
+        " compgen -f -X '!*.[jJ][sS][oO][nN]' -- \"$cur\")\n"
         "          [[ -z $cur || $cur == - ]] && COMPREPLY+=(-)\n"
         "        fi",
     .entry = [](std::string_view name, const std::string& body) {
@@ -407,7 +408,7 @@ constexpr DispatchSyntax kZshDispatch{
     .shell = "(( $#operands == 0 )) && compadd \"${nocase[@]}\" -a shells",
     .profile =
         "if (( $#operands == 0 )); then\n"
-        "        _files\n"
+        "        _files -g '*.json(-.)'\n"
         "        [[ -z $PREFIX ]] && compadd -- -\n"
         "      fi",
     .entry = [](std::string_view name, const std::string& body) {
@@ -563,7 +564,13 @@ constexpr DispatchSyntax kFishDispatch{
     .shell = "test (count $operands) -eq 0; and printf '%s\\n' $shells",
     .profile =
         "if test (count $operands) -eq 0\n"
-        "                __fish_complete_path $cur\n"
+        "                for file in $cur*\n"
+        "                    if test -d $file\n"
+        "                        printf '%s/\\n' $file\n"
+        "                    else if string match -qi -- '*.json' $file\n"
+        "                        printf '%s\\n' $file\n"
+        "                    end\n"
+        "                end\n"
         "                printf '%s\\n' -\n"
         "            end",
     .entry = [](std::string_view name, const std::string& body) {

@@ -17,6 +17,7 @@
 #include "cli/output.h"
 #include "cli/printers.h"
 #include "cli/request.h"
+#include "cli/suggest.h"
 #include "cli/texts.h"
 #include "hosts/host_choice.h"
 #include "platform/format.h"
@@ -65,7 +66,8 @@ int FailEarly(const Context& context, const Json& object, const std::string& key
               const std::string& message, int status,
               const std::optional<std::string>& setting = std::nullopt) {
   PrintError(message);
-  if (status == kExitUsage) {
+  // A profile that cannot be used is no matter of the command line: --help does not help.
+  if (status == kExitUsage && !key.starts_with("CliProfile")) {
     std::fprintf(stderr, "%s\n", context.texts.Tr("CliTryHelp").c_str());
   }
   if (context.args.json) {
@@ -124,6 +126,12 @@ int RunCommand(Context& context, const Command& command, const Request& request)
   if (printers.empty() && status == 0) {
     if (args.all) {
       return NoPrinterForAll(context);
+    }
+    if (context.host.isVirtual()) {
+      // The virtual printers are in use already: the hint is what to look at in them.
+      return FailEarly(context, empty, "CliNoPrinter",
+                       texts.Tr("CliNoVirtualPrinter", {std::string(model::kProduct)}),
+                       kExitFailed);
     }
     if (!UnidentifiedPrinterDevice(context)) {
       return FailEarly(context, empty, "CliNoPrinter",
@@ -226,7 +234,11 @@ int Run(const Arguments& args, const StringsTable& strings, const Texts& texts) 
   const auto command = std::find_if(kCommands.begin(), kCommands.end(),
                                     [&word](const Command& c) { return c.name == word; });
   if (command == kCommands.end()) {
-    return usage_error(Msg("CliUnknownCommand", {EscapeControls(word)}));
+    std::vector<std::string> names;
+    for (const Command& c : kCommands) {
+      names.emplace_back(c.name);
+    }
+    return usage_error(Msg("CliUnknownCommand", {EscapeControls(word)}, Suggestion(word, names)));
   }
   if (args.check && command->name != "apply") {
     return usage_error(Msg("CliOptionNotForCommand", {"--check", word}));

@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/suggest.h"
 #include "settings/command_set.h"
 #include "settings/profile.h"
 
@@ -51,6 +53,16 @@ std::optional<SettingMode> Find(const std::array<Name, N>& names, std::string_vi
 }
 
 std::string NameOf(SettingMode mode);
+
+// The name of `names` that the mistyped `word` likely means (see Suggestion).
+template <std::size_t N>
+std::optional<std::string> SuggestName(const std::array<Name, N>& names, std::string_view word) {
+  std::vector<std::string> known;
+  for (const Name& entry : names) {
+    known.emplace_back(entry.name);
+  }
+  return Suggestion(word, known);
+}
 
 template <std::size_t N>
 std::string JoinNames(const std::array<Name, N>& names) {

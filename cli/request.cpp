@@ -4,6 +4,7 @@
 
 #include "cli/names.h"
 #include "cli/output.h"
+#include "cli/suggest.h"
 #include "cli/values.h"
 #include "platform/format.h"
 
@@ -23,7 +24,8 @@ Checked CheckValue(SettingMode mode, std::string_view value, const Texts& texts,
         NameOf(mode));
   }
   if (request.index < 0) {
-    return Fail(Msg("CliValueNotInList", {EscapedExcerpt(value), NameOf(mode), Join(titles)}),
+    return Fail(Msg("CliValueNotInList", {EscapedExcerpt(value), NameOf(mode), Join(titles)},
+                    Suggestion(value, titles)),
                 NameOf(mode));
   }
   return Checked{std::move(request), {}, {}};

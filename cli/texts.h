@@ -5,6 +5,7 @@
 // The tool's own texts, looked up in the strings table like the service's, with their
 // placeholders %1 to %9 filled in.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,10 +19,13 @@ namespace lx4170 {
 struct Message {
   std::string key;
   std::vector<std::string> args;
+  // The known word a mistyped one likely means, said after the text ("; did you mean").
+  std::optional<std::string> suggestion;
 };
 
-inline Message Msg(std::string_view key, std::vector<std::string> args = {}) {
-  return Message{std::string(key), std::move(args)};
+inline Message Msg(std::string_view key, std::vector<std::string> args = {},
+                   std::optional<std::string> suggestion = std::nullopt) {
+  return Message{std::string(key), std::move(args), std::move(suggestion)};
 }
 
 class Texts {
@@ -43,7 +47,13 @@ class Texts {
     }
     return out;
   }
-  std::string Tr(const Message& message) const { return Tr(message.key, message.args); }
+  std::string Tr(const Message& message) const {
+    std::string text = Tr(message.key, message.args);
+    if (message.suggestion) {
+      text += Tr("CliDidYouMean", {*message.suggestion});
+    }
+    return text;
+  }
 
   std::string Raster() const { return strings_.localizedString(kRasterKey); }
   const StringsTable& strings() const { return strings_; }

@@ -631,8 +631,8 @@ TEST(StatusLineTest, TheLinkFollowsTheOutcomeOfTheExchange) {
   }
 }
 
-TEST(StatusLineTest, EveryLinkHasItsTextInEnglishAndGerman) {
-  for (const char* language : {"en", "de"}) {
+TEST(StatusLineTest, EveryLinkHasItsTextInEveryLanguage) {
+  for (const std::string& language : AvailableLanguages()) {
     Translations translations(language);
     const CatalogueStringsTable strings(translations);
     auto text = [&strings](PrinterLink link, std::optional<std::string> serial,

@@ -652,7 +652,7 @@ QChar Mnemonic(const QString& text) {
 }
 
 TEST_F(MainWindowTest, MnemonicsAreOnEveryMenuButtonAndLabelUniqueWithinEachTab) {
-  for (const char* language : {"en", "de"}) {
+  for (const std::string& language : AvailableLanguages()) {
     Translations translations(language);
     CatalogueStringsTable strings(translations);
     interface.reset();
@@ -722,14 +722,20 @@ TEST_F(MainWindowTest, TheLayoutFitsItsTextsInEnglish) {
   ExpectEverythingFits(*c().mainWindow, *c().ui->settingSelectTab);
 }
 
-TEST_F(MainWindowTest, TheLayoutFitsItsTextsInGerman) {
-  Translations german("de");
-  ASSERT_EQ(german.language(), "de");
-  CatalogueStringsTable strings(german);
-  Load(nullptr, &strings);
-  EXPECT_EQ(Str(WithoutMnemonic(c().ui->exitButton->text())), "Beenden");
-  c().applicationDidFinishLaunching();
-  ExpectEverythingFits(*c().mainWindow, *c().ui->settingSelectTab);
+TEST_F(MainWindowTest, TheLayoutFitsItsTextsInEveryLanguage) {
+  for (const std::string& language : AvailableLanguages()) {
+    SCOPED_TRACE(language);
+    Translations translations(language);
+    ASSERT_EQ(translations.language(), language);
+    CatalogueStringsTable strings(translations);
+    interface.reset();
+    Load(nullptr, &strings);
+    EXPECT_EQ(
+        Str(WithoutMnemonic(c().ui->exitButton->text())),
+        Str(WithoutMnemonic(QString::fromStdString(strings.localizedString("ExitButtonTitle")))));
+    c().applicationDidFinishLaunching();
+    ExpectEverythingFits(*c().mainWindow, *c().ui->settingSelectTab);
+  }
 }
 
 }  // namespace

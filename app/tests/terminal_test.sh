@@ -91,14 +91,16 @@ done
 stop
 [[ $(cat "$work/stderr") == "$virtual_line" ]] ||
   fail "standard error holds more than the virtual printer's line after plugging in"
-# --help and --version without a display: printed, exit 0, nothing on standard error.
-for option in --help --version; do
+# --help, -h and --version without a display: printed, exit 0, nothing on standard error.
+for option in --help -h --version; do
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_RUNTIME_DIR \
     "$program" "$option" >"$work/stdout" 2>"$work/stderr" || fail "$option: exit status $?"
   [[ ! -s $work/stderr ]] || fail "$option: standard error is not empty"
 done
-env -u DISPLAY -u WAYLAND_DISPLAY "$program" --help >"$work/stdout"
-grep -q '^Usage: lx4170-settings' "$work/stdout" || fail "--help: no usage line"
+for option in --help -h; do
+  env -u DISPLAY -u WAYLAND_DISPLAY "$program" "$option" >"$work/stdout"
+  grep -q '^Usage: lx4170-settings' "$work/stdout" || fail "$option: no usage line"
+done
 [[ $(env -u DISPLAY "$program" --version) =~ ^lx4170-settings\ [0-9] ]] || fail "--version: no version"
 
 # A desktop without XDG_RUNTIME_DIR: Qt's remark about it goes to the system log only.

@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # The real lx4170-settings under a real X server (Xvfb, no window manager) against a
 # virtual printer, driven with the pointer: screenshots of the main window on each tab,
-# in English and German, at 100 % and 200 %, of its status line (printer unplugged,
+# in every language of the catalogues, at 100 % and 200 %, of its status line (printer unplugged,
 # plugged in, two printers), and of the progress panel while a late printer keeps the
 # exchange going. While the exchange runs the panel must be mapped
 # and drawn anew as its bar moves, and a click on Exit must wait until the command is
@@ -25,6 +25,14 @@ if ! fc-list | grep -qi dejavu; then
 fi
 
 mkdir -p "$out"
+# Every language with a catalogue in resources/translations.
+translations=$(cd "$(dirname "$0")/../../resources/translations" && pwd)
+mapfile -t languages < <(cd "$translations" && ls lx4170_*.ts | sed 's/^lx4170_//; s/\.ts$//')
+# text LANGUAGE ID: the catalogue's text of ID (one line).
+text() {
+  sed -n "/<message id=\"$2\">/,/<\/message>/s/.*<translation>\(.*\)<\/translation>.*/\1/p" \
+    "$translations/lx4170_$1.ts"
+}
 # Under the sanitizers: see lsan.supp.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 work=$(mktemp -d)
@@ -105,7 +113,7 @@ values='{"settings": {"power": 1, "command_mode": 3, "length": -2, "full_cut": 7
 
 for scale in 1 2; do
   if [[ $scale == 1 ]]; then start_x 1280x1024; else start_x 2560x2048; fi
-  for language in en de; do
+  for language in "${languages[@]}"; do
     start_app "$language" "$scale" "$values"
     shot "main-basic-$language-x$scale"
     click settingSelectTab.tab1
@@ -127,7 +135,7 @@ wait_for_read() {
 # The status line: a printer not plugged in, then plugged in (read without any input),
 # and two printers with the choice between them.
 start_x 1280x1024
-for language in en de; do
+for language in "${languages[@]}"; do
   start_app "$language" 1 '{"faults": {"connected": false}}'
   shot "status-unplugged-$language"
   printf '%s\n' "$values" >"$work/state.json"
@@ -157,9 +165,9 @@ wait_for_end() {
   return 1
 }
 
-# Two printers at 200 %, in both languages: the status line and the choice beside it.
+# Two printers at 200 %, in every language: the status line and the choice beside it.
 start_x 2560x2048
-for language in en de; do
+for language in "${languages[@]}"; do
   start_app "$language" 2 "$values" \
     '{"identity": {"serial": "000000000002"}, "settings": {"power": 0, "length": 6}}'
   wait_for_read "$work/state.json.wire"
@@ -192,7 +200,7 @@ stop_x
 # The panel mid-exchange: the printer now holds other values and answers each of the
 # five reads 1.5 s late, so the fields change one after the other while the panel is up.
 start_x 1280x1024
-for language in en de; do
+for language in "${languages[@]}"; do
   start_app "$language" 1 '{}'
   printf '%s\n' '{"settings": {"power": 1, "command_mode": 3, "length": 4, "full_cut": 7,
     "half_cut": 7}, "faults": {"reply": "late", "late_ms": 1500}}' >"$work/state.json"
@@ -200,7 +208,7 @@ for language in en de; do
   sleep 0.6
   import -window root "$work/early.png"
   cp "$work/early.png" "$out/panel-$language.png"
-  xwininfo -root -tree | grep -q '"Reading the Settings"\|"Einstellungen lesen"' ||
+  xwininfo -root -tree | grep -qF "\"$(text "$language" ProgressWindowTitle)\"" ||
     fail "the progress panel is not mapped during the exchange"
   sleep 2.2
   import -window root "$work/later.png"

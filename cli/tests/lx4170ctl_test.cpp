@@ -426,10 +426,11 @@ Json NullSettings(const std::vector<std::string>& names) {
   return object;
 }
 
+// The virtual printers are in use: the hint is what to look at in their state files, not
+// --virtual.
 const char* const kNoPrinter =
-    "lx4170ctl: no LX-4170QDW is connected by USB; lx4170ctl list shows what is connected, "
-    "lx4170ctl doctor says why, and lx4170ctl --virtual FILE get tries the tool without a "
-    "printer\n";
+    "lx4170ctl: no LX-4170QDW is connected on the virtual bus; lx4170ctl doctor says why (a "
+    "state file may set faults.connected to false, or another identity)\n";
 
 // With no printer of the model on the bus, each command says so once and asks nothing.
 TEST_F(Lx4170ctl, NoPrinterOfTheModelIsSaidOnceWithWhatToDoNext) {
@@ -643,6 +644,23 @@ TEST_F(Lx4170ctl, UsageErrorsExitTwoAndTouchNothing) {
       {{"get", "--check"}, "option '--check' cannot be used with 'get'"},
       {{"get", "--serial"}, "option '--serial' needs a value"},
       {{"--all", "--serial", "X", "get"}, "options '--all' and '--serial' cannot be used together"},
+      // Words that are not one value are no value with a blank.
+      {{"set", "power", "on", "off"}, "wrong arguments for 'set'; usage: lx4170ctl set SETTING"},
+      {{"set", "on", "power"},
+       "'on' is a value of power, not a setting; the setting comes first: lx4170ctl set power on"},
+      // Close to a known word: a suggestion.
+      {{"get", "fullcut"},
+       "the settings are: power, command-mode, length, full-cut, half-cut; "
+       "did you mean 'full-cut'?"},
+      {{"get", "full_cut"}, "did you mean 'full-cut'?"},
+      {{"set", "lenght", "1"},
+       "unknown setting 'lenght'; the settings are: power, command-mode, "
+       "length, full-cut, half-cut; did you mean 'length'?"},
+      {{"gte"}, "unknown command 'gte'; did you mean 'get'?"},
+      {{"set", "power", "onn"},
+       "'onn' is not a value of power; the values are: OFF, ON; "
+       "did you mean 'ON'?"},
+      {{"reset", "basik"}, "the groups are: basic, calibration; did you mean 'basic'?"},
   };
   for (const UsageCase& c : cases) {
     std::string joined;
@@ -657,9 +675,38 @@ TEST_F(Lx4170ctl, UsageErrorsExitTwoAndTouchNothing) {
     EXPECT_TRUE(Contains(r.err, "Try 'lx4170ctl --help'")) << r.err;
     EXPECT_FALSE(fs::exists(state_));  // the printer was not even looked at
   }
-  const Result r = Run({"get", "--virtual"});
+  Result r = Run({"get", "--virtual"});
   EXPECT_EQ(r.exit, 2);
   EXPECT_TRUE(Contains(r.err, "option '--virtual' needs a value")) << r.err;
+  // The state file left out: the command is not taken for one.
+  r = Run({"--virtual", "get"});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(Contains(r.err,
+                       "option '--virtual' takes a state file, but 'get' is a command: "
+                       "name the state file before it (--virtual FILE get), or write "
+                       "./get for a state file of that name"))
+      << r.err;
+}
+
+TEST_F(Lx4170ctl, NoSuggestionWhereNothingIsCloseAndNoHelpHintForAProfile) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"fly"}, {"get", "speed"}, {"set", "full-cut", "+3mm"}}) {
+    const Result r = Ctl(args);
+    EXPECT_EQ(r.exit, 2);
+    EXPECT_FALSE(Contains(r.err, "did you mean")) << r.err;
+  }
+  // A profile that cannot be read is no matter of the command line.
+  const Result r = Ctl({"apply", (dir_ / "nofile.json").string()});
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_TRUE(Contains(r.err, "cannot read the profile")) << r.err;
+  EXPECT_FALSE(Contains(r.err, "--help")) << r.err;
+}
+
+TEST_F(Lx4170ctl, ASettingNamedTwiceIsReadAndShownOnce) {
+  const Result r = Ctl({"get", "power", "Power", "length"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "power: OFF\nlength: 0.0%\n");
+  EXPECT_EQ(std::ranges::count(Commands(), std::string("out 55 0B 04 0D")), 1);
 }
 
 TEST_F(Lx4170ctl, MalformedStateFileIsNamedAndLeftAlone) {
@@ -703,9 +750,9 @@ TEST_F(Lx4170ctl, GermanMessagesWithLangOptionOrEnvironment) {
   r = Ctl({"--lang", "de", "get", "power"});
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.err,
-            "lx4170ctl: kein LX-4170QDW ist über USB angeschlossen; lx4170ctl list zeigt, was "
-            "angeschlossen ist, lx4170ctl doctor sagt, warum, und lx4170ctl --virtual DATEI get "
-            "probiert das Programm ohne Drucker aus\n");
+            "lx4170ctl: kein LX-4170QDW ist am virtuellen Bus angeschlossen; lx4170ctl doctor "
+            "sagt, warum (eine Zustandsdatei kann faults.connected auf false setzen oder eine "
+            "andere Identität)\n");
 
   r = Ctl({"set", "length", "+9.0%"}, {{"LANG", "de_DE.UTF-8"}});
   EXPECT_EQ(r.exit, 2);
@@ -801,7 +848,7 @@ TEST_F(Lx4170ctl, SeveralPrintersWithoutSerialAreRefusedAndNothingIsSent) {
                                     " printers of the model are connected (serial numbers " +
                                     serials +
                                     "); nothing was sent: choose one with --serial "
-                                    "SERIAL, or use --all for every one"))
+                                    "SERIAL or --port PORT, or use --all for every one"))
         << r.err;
 
     r = CtlOn(files, {"get", "power", "--json"});

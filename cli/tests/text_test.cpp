@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/suggest.h"
 #include "cli/text_ports.h"
 #include "cli/values.h"
 #include "settings/command_set.h"
@@ -84,6 +86,38 @@ TEST(FindValue, ABeginningOfSeveralEntriesNamesTheCandidates) {
     const ValueLookup found = FindValue(c.mode, ChoiceTitles(c.mode, c.raster), c.value);
     EXPECT_EQ(found.index, -1);
     EXPECT_EQ(found.candidates, c.candidates);
+  }
+}
+
+TEST(Suggestion, NamesTheOneWordWithinReach) {
+  const std::vector<std::string> settings = {"power", "command-mode", "length", "full-cut",
+                                             "half-cut"};
+  const std::vector<std::string> commands = {"list", "get", "set", "reset", "status"};
+  const std::vector<std::string> power = {"OFF", "ON"};
+  struct Case {
+    std::string word;
+    const std::vector<std::string>& known;
+    std::optional<std::string> suggestion;
+  };
+  const std::vector<Case> cases = {
+      {.word = "fullcut", .known = settings, .suggestion = "full-cut"},         // left out
+      {.word = "full_cut", .known = settings, .suggestion = "full-cut"},        // changed
+      {.word = "HALF-CUTT", .known = settings, .suggestion = "half-cut"},       // added, any case
+      {.word = "lenght", .known = settings, .suggestion = "length"},            // swapped
+      {.word = "comand-mod", .known = settings, .suggestion = "command-mode"},  // two edits
+      {.word = "gte", .known = commands, .suggestion = "get"},
+      {.word = "sett", .known = commands, .suggestion = "set"},
+      {.word = "onn", .known = power, .suggestion = "ON"},
+      {.word = "et", .known = commands, .suggestion = std::nullopt},     // get and set: a tie
+      {.word = "sta", .known = commands, .suggestion = std::nullopt},    // two edits, short word
+      {.word = "powr2", .known = settings, .suggestion = std::nullopt},  // not a word
+      {.word = "+3mm", .known = settings, .suggestion = std::nullopt},
+      {.word = "speed", .known = settings, .suggestion = std::nullopt},
+      {.word = "", .known = settings, .suggestion = std::nullopt},
+      {.word = "power", .known = settings, .suggestion = std::nullopt},  // nothing mistyped
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ctl::Suggestion(c.word, c.known), c.suggestion) << c.word;
   }
 }
 

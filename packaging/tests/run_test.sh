@@ -39,7 +39,7 @@ fi
 grep -q 'Linking CXX executable app/lx4170-settings' "$work/err" ||
   fail "the build's progress is not shown, or the window was not built"
 
-build=$tree/build/default
+build=$tree/build/run
 [[ -x $build/cli/lx4170ctl && -x $build/app/lx4170-settings ]] || fail "a program is missing"
 built_tests=$(find "$build" -type f -executable \( -name '*_tests' -o -name 'bench_*' \) | sort)
 [[ -z $built_tests ]] || fail "scripts/run built tests or benchmarks: $built_tests"

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "resources/strings.h"
+#include "resources/tests/translation_files.h"
 
 namespace lx4170 {
 
@@ -94,9 +95,12 @@ std::set<std::string> Ids(const std::vector<std::string>& paths) {
 }
 
 TEST(Catalogues, TheProgramsTextsAreLreleasesTexts) {
-  const std::string dir = std::string(LX4170_SOURCE_DIR) + "/resources/translations/";
-  ASSERT_EQ(Catalogues().size(), 2u);
-  ExpectSameAsLrelease("lx4170", Catalogues(), Ids({dir + "lx4170_en.ts", dir + "lx4170_de.ts"}));
+  std::vector<std::string> paths;
+  for (const TranslationFile& file : TranslationFiles(LX4170_SOURCE_DIR)) {
+    paths.push_back(file.path);
+  }
+  ASSERT_EQ(Catalogues().size(), paths.size());
+  ExpectSameAsLrelease("lx4170", Catalogues(), Ids(paths));
 }
 
 TEST(Catalogues, EveryKindOfMessageIsReadAsLreleaseReadsIt) {

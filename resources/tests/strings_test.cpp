@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "resources/strings.h"
+#include "resources/tests/translation_files.h"
 
 namespace lx4170 {
 namespace {
@@ -75,7 +76,14 @@ const std::set<std::string> kWindowKeys = {
 const std::set<std::string> kNameFormatKeys = {"AboutMenuTitle", "hideMenuTitle",
                                                "terminateMenuTitle", "VirtualPrinterWindowTitle"};
 
-const std::vector<std::string> kLanguages = {"en", "de"};
+// The languages of the catalogues in the source tree.
+std::vector<std::string> Languages() {
+  std::vector<std::string> languages;
+  for (const TranslationFile& file : TranslationFiles(LX4170_SOURCE_DIR)) {
+    languages.push_back(file.language);
+  }
+  return languages;
+}
 
 struct Message {
   std::string source;
@@ -234,7 +242,7 @@ TEST(StringsKeys, ScannerFindsTheServiceKeys) {
 
 TEST(StringsKeys, EveryUsedKeyIsInEveryFileWithAText) {
   const std::set<std::string> used = UsedKeys();
-  for (const std::string& language : kLanguages) {
+  for (const std::string& language : Languages()) {
     const Catalogue catalogue = ReadTs(TsPath(language));
     ASSERT_EQ(catalogue.error, "");
     EXPECT_TRUE(catalogue.duplicates.empty()) << language << ": " << catalogue.duplicates[0];
@@ -253,7 +261,7 @@ TEST(StringsKeys, EveryUsedKeyIsInEveryFileWithAText) {
 
 TEST(StringsKeys, EveryKeyInAFileIsUsed) {
   const std::set<std::string> used = UsedKeys();
-  for (const std::string& language : kLanguages) {
+  for (const std::string& language : Languages()) {
     const Catalogue catalogue = ReadTs(TsPath(language));
     ASSERT_EQ(catalogue.error, "");
     for (const auto& [key, message] : catalogue.messages) {
@@ -265,7 +273,7 @@ TEST(StringsKeys, EveryKeyInAFileIsUsed) {
 TEST(StringsKeys, FormatsAndAlertTitlesFitTheirUse) {
   const Catalogue english = ReadTs(TsPath("en"));
   ASSERT_EQ(english.error, "");
-  for (const std::string& language : kLanguages) {
+  for (const std::string& language : Languages()) {
     const Catalogue catalogue = ReadTs(TsPath(language));
     for (const auto& [key, message] : catalogue.messages) {
       const std::string& text = message.translation;
@@ -288,7 +296,7 @@ TEST(StringsKeys, FormatsAndAlertTitlesFitTheirUse) {
 }
 
 TEST(Translations, EmbeddedCataloguesHoldEveryKeyOfTheirFile) {
-  for (const std::string& language : kLanguages) {
+  for (const std::string& language : Languages()) {
     const Catalogue catalogue = ReadTs(TsPath(language));
     ASSERT_EQ(catalogue.error, "");
     Translations translations(language);
@@ -301,7 +309,10 @@ TEST(Translations, EmbeddedCataloguesHoldEveryKeyOfTheirFile) {
 }
 
 TEST(Translations, AvailableLanguagesAreTheEmbeddedCatalogues) {
-  EXPECT_EQ(AvailableLanguages(), (std::vector<std::string>{"de", "en"}));
+  // A catalogue in the source tree that the build does not embed fails here.
+  const std::vector<std::string> languages = Languages();
+  EXPECT_EQ(AvailableLanguages(), languages);
+  EXPECT_TRUE(std::ranges::find(languages, "en") != languages.end());
 }
 
 TEST(Translations, MissingKeyGivesEmptyTextAndTextEqualToKeyIsKept) {
@@ -359,7 +370,7 @@ TEST(Translations, LanguageFollowsExplicitChoiceThenEnvironment) {
        .loaded = "en",
        .matched = true},
       {.env =
-           {{"LANGUAGE", "fr:de"}, {"LC_ALL", unset}, {"LC_MESSAGES", unset}, {"LANG", "C.UTF-8"}},
+           {{"LANGUAGE", "xx:de"}, {"LC_ALL", unset}, {"LC_MESSAGES", unset}, {"LANG", "C.UTF-8"}},
        .explicit_language = "",
        .loaded = "de",
        .matched = true},
@@ -371,7 +382,7 @@ TEST(Translations, LanguageFollowsExplicitChoiceThenEnvironment) {
       {.env = {{"LANGUAGE", unset},
                {"LC_ALL", unset},
                {"LC_MESSAGES", unset},
-               {"LANG", "fr_FR.UTF-8"}},
+               {"LANG", "xx_XX.UTF-8"}},
        .explicit_language = "",
        .loaded = "en",
        .matched = false},

@@ -749,8 +749,8 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
         <translation>was zwischen Ihnen und dem Drucker steht, und wie es sich beheben lässt</translation>
     </message>
     <message id="CliSeveralPrinters">
-        <source>%1 printers of the model are connected (serial numbers %2); nothing was sent: choose one with --serial SERIAL, or use --all for every one</source>
-        <translation>%1 Drucker des Modells sind angeschlossen (Seriennummern %2); nichts wurde gesendet: wählen Sie einen mit --serial SERIENNUMMER, oder verwenden Sie --all für jeden</translation>
+        <source>%1 printers of the model are connected (serial numbers %2); nothing was sent: choose one with --serial SERIAL or --port PORT, or use --all for every one</source>
+        <translation>%1 Drucker des Modells sind angeschlossen (Seriennummern %2); nichts wurde gesendet: wählen Sie einen mit --serial SERIENNUMMER oder --port PORT, oder verwenden Sie --all für jeden</translation>
     </message>
     <message id="CliUnknownSerial">
         <source>no connected printer of the model has the serial number %1; the serial numbers connected: %2</source>
@@ -1059,20 +1059,22 @@ The settings window of the Varnesk LX-4170QDW label printer.
 
   "Varnesk LX-4170QDW"  start at once, without choosing a print queue
   --verbose             write the trace of every USB exchange on standard error
-  --help                show this help and end
+  -h, --help            show this help and end
   --version             show the version and end
 
-LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on USB.</source>
+LX4170_VIRTUAL_PRINTER=STATEFILE lx4170-settings "Varnesk LX-4170QDW"
+  starts the window with a virtual printer instead of one on USB.</source>
         <translation>Aufruf: lx4170-settings [--verbose] ["Varnesk LX-4170QDW"]
 
 Das Einstellungsfenster des Etikettendruckers Varnesk LX-4170QDW.
 
   "Varnesk LX-4170QDW"  sofort starten, ohne eine Druckwarteschlange zu wählen
   --verbose             den Ablauf jedes USB-Austauschs auf die Standardfehlerausgabe schreiben
-  --help                diese Hilfe zeigen und beenden
+  -h, --help            diese Hilfe zeigen und beenden
   --version             die Version zeigen und beenden
 
-LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI arbeitet mit einem virtuellen Drucker statt mit einem am USB.</translation>
+LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI lx4170-settings "Varnesk LX-4170QDW"
+  startet das Fenster mit einem virtuellen Drucker statt mit einem am USB.</translation>
     </message>
     <message id="StatusChosenConnected">
         <source>The chosen printer is connected</source>
@@ -1125,6 +1127,22 @@ LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI arbeitet mit einem virtuellen Drucker statt
     <message id="CliWireLogNotWritten">
         <source>the virtual printer's wire log was not written: %1; the exchanges went on without it</source>
         <translation>das Leitungsprotokoll des virtuellen Druckers wurde nicht geschrieben: %1; der Austausch lief ohne es weiter</translation>
+    </message>
+    <message id="CliDidYouMean">
+        <source>; did you mean '%1'?</source>
+        <translation>; meinten Sie „%1“?</translation>
+    </message>
+    <message id="CliSetSwapped">
+        <source>'%1' is a value of %2, not a setting; the setting comes first: lx4170ctl set %2 %1</source>
+        <translation>„%1“ ist ein Wert von %2, keine Einstellung; die Einstellung kommt zuerst: lx4170ctl set %2 %1</translation>
+    </message>
+    <message id="CliVirtualNamesCommand">
+        <source>option '--virtual' takes a state file, but '%1' is a command: name the state file before it (--virtual FILE %1), or write ./%1 for a state file of that name</source>
+        <translation>die Option „--virtual“ nimmt eine Zustandsdatei, aber „%1“ ist ein Befehl: nennen Sie die Zustandsdatei davor (--virtual DATEI %1), oder schreiben Sie ./%1 für eine Zustandsdatei dieses Namens</translation>
+    </message>
+    <message id="CliNoVirtualPrinter">
+        <source>no %1 is connected on the virtual bus; lx4170ctl doctor says why (a state file may set faults.connected to false, or another identity)</source>
+        <translation>kein %1 ist am virtuellen Bus angeschlossen; lx4170ctl doctor sagt, warum (eine Zustandsdatei kann faults.connected auf false setzen oder eine andere Identität)</translation>
     </message>
 </context>
 </TS>

@@ -744,8 +744,8 @@ printer's; with --check only show what would change</translation>
         <translation>what stands between you and the printer, and how to fix it</translation>
     </message>
     <message id="CliSeveralPrinters">
-        <source>%1 printers of the model are connected (serial numbers %2); nothing was sent: choose one with --serial SERIAL, or use --all for every one</source>
-        <translation>%1 printers of the model are connected (serial numbers %2); nothing was sent: choose one with --serial SERIAL, or use --all for every one</translation>
+        <source>%1 printers of the model are connected (serial numbers %2); nothing was sent: choose one with --serial SERIAL or --port PORT, or use --all for every one</source>
+        <translation>%1 printers of the model are connected (serial numbers %2); nothing was sent: choose one with --serial SERIAL or --port PORT, or use --all for every one</translation>
     </message>
     <message id="CliUnknownSerial">
         <source>no connected printer of the model has the serial number %1; the serial numbers connected: %2</source>
@@ -1054,20 +1054,22 @@ The settings window of the Varnesk LX-4170QDW label printer.
 
   "Varnesk LX-4170QDW"  start at once, without choosing a print queue
   --verbose             write the trace of every USB exchange on standard error
-  --help                show this help and end
+  -h, --help            show this help and end
   --version             show the version and end
 
-LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on USB.</source>
+LX4170_VIRTUAL_PRINTER=STATEFILE lx4170-settings "Varnesk LX-4170QDW"
+  starts the window with a virtual printer instead of one on USB.</source>
         <translation>Usage: lx4170-settings [--verbose] ["Varnesk LX-4170QDW"]
 
 The settings window of the Varnesk LX-4170QDW label printer.
 
   "Varnesk LX-4170QDW"  start at once, without choosing a print queue
   --verbose             write the trace of every USB exchange on standard error
-  --help                show this help and end
+  -h, --help            show this help and end
   --version             show the version and end
 
-LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on USB.</translation>
+LX4170_VIRTUAL_PRINTER=STATEFILE lx4170-settings "Varnesk LX-4170QDW"
+  starts the window with a virtual printer instead of one on USB.</translation>
     </message>
     <message id="StatusChosenConnected">
         <source>The chosen printer is connected</source>
@@ -1120,6 +1122,22 @@ LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on 
     <message id="CliWireLogNotWritten">
         <source>the virtual printer's wire log was not written: %1; the exchanges went on without it</source>
         <translation>the virtual printer's wire log was not written: %1; the exchanges went on without it</translation>
+    </message>
+    <message id="CliDidYouMean">
+        <source>; did you mean '%1'?</source>
+        <translation>; did you mean '%1'?</translation>
+    </message>
+    <message id="CliSetSwapped">
+        <source>'%1' is a value of %2, not a setting; the setting comes first: lx4170ctl set %2 %1</source>
+        <translation>'%1' is a value of %2, not a setting; the setting comes first: lx4170ctl set %2 %1</translation>
+    </message>
+    <message id="CliVirtualNamesCommand">
+        <source>option '--virtual' takes a state file, but '%1' is a command: name the state file before it (--virtual FILE %1), or write ./%1 for a state file of that name</source>
+        <translation>option '--virtual' takes a state file, but '%1' is a command: name the state file before it (--virtual FILE %1), or write ./%1 for a state file of that name</translation>
+    </message>
+    <message id="CliNoVirtualPrinter">
+        <source>no %1 is connected on the virtual bus; lx4170ctl doctor says why (a state file may set faults.connected to false, or another identity)</source>
+        <translation>no %1 is connected on the virtual bus; lx4170ctl doctor says why (a state file may set faults.connected to false, or another identity)</translation>
     </message>
 </context>
 </TS>

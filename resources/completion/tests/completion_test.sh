@@ -9,6 +9,9 @@
 # Exit status: 0 passed, 1 failed, 77 the shell is not installed.
 set -euo pipefail
 shell=$1
+# The languages, one a catalogue in resources/translations, sorted and joined by "|".
+languages=$(cd "$(dirname "$0")/../../translations" && ls lx4170_*.ts |
+  sed 's/^lx4170_//; s/\.ts$//' | LC_ALL=C sort | paste -sd'|')
 script=$(realpath "$2")
 PATH="$(realpath "$3"):$PATH"
 export PATH
@@ -48,9 +51,10 @@ cases=(
   'reset |basic|calibration'
   'completion |bash|fish|zsh'
   'status |'
-  '--lang |de|en'
+  "--lang |$languages"
   '--all --all|'
   "--virtual $s/|a.json|b.json|e1.json|e2.json|e3.json|sub"
+  "apply $s/|a.json|b.json|e1.json|e2.json|e3.json|sub"
   "--virtual $s/a.json --virtual $s/b.json --serial |SER-A|SER-B"
   "--virtual $s/a.json --virtual $s/b.json --serial ser-b|SER-B"
   "--virtual $s/a.json --virtual $s/b.json --port |a.json|b.json"

@@ -129,6 +129,8 @@ int main(int argc, char** argv) {
 
   lx4170::Translations translations;
   lx4170::CatalogueStringsTable strings(translations);
+  const std::unique_ptr<QTranslator> qtTexts =
+      lx4170::InstallQtTranslations(translations.language());
 
   const lx4170::HostChoice choice = lx4170::ChooseHost();
   std::string stateError;

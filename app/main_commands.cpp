@@ -12,10 +12,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "app/main_controller_parts.h"
 #include "app/menus.h"
 #include "dialogs/progress.h"
 #include "platform/log.h"
+#include "settings/command_set.h"
 #include "ui_MainWindow.h"
 
 namespace lx4170 {
@@ -31,6 +34,10 @@ void LogAction(const QObject& button) {
 }  // namespace
 
 void Kriv_MainController::beginBusy(const QString& what) {
+  link_before_busy_ = status_.link;
+  pending_link_.reset();
+  status_.sentSetting.clear();
+  status_.setting.clear();
   command_running_ = true;
   stop_.requested = false;
   focus_before_busy_ = QApplication::focusWidget();
@@ -43,6 +50,19 @@ void Kriv_MainController::beginBusy(const QString& what) {
 
 void Kriv_MainController::endBusy() {
   command_running_ = false;
+  if (!terminated_) {
+    // The outcome of the command's last exchange, or what the line said before it when
+    // it sent nothing.
+    const PrinterLink link = pending_link_.value_or(link_before_busy_);
+    pending_link_.reset();
+    if (link == PrinterLink::kStopped) {
+      const QString unknown = localized(kUnknownKey);
+      status_.unknownShown = std::any_of(
+          settings_.begin(), settings_.end(),
+          [&unknown](const Setting& setting) { return setting.currentValue->text() == unknown; });
+    }
+    setLink(link);
+  }
   updateEnabled();
   // Disabling the control that started the command moved the focus away from it.
   if (focus_before_busy_ != nullptr && focus_before_busy_->isEnabled() && mainWindow->isVisible()) {
@@ -136,8 +156,14 @@ void Kriv_MainController::testPrint(SettingMode mode) {
   runCommand(
       "TestPrintProgress", "ProgressBar",
       [this, mode, &result] {
+        const unsigned alerts = alerts_->raised();
         result = cusbCom_con->TestPrint(mode);
         noteResult(result);
+        // A refused print also returns 0, after its alert.
+        if (result == kUsbSuccess && alerts_->raised() == alerts) {
+          status_.setting = settingName(mode).toStdString();
+          noteLink(PrinterLink::kPrinted);
+        }
       },
       [&result] { Logf("TestPrint:result %d", static_cast<std::int32_t>(result)); });
 }
@@ -148,8 +174,10 @@ void Kriv_MainController::settingAction(SettingMode mode, const QObject* sender)
     if (target.row.logsApply) {
       LogAction(*target.apply);
     }
-    runCommand(target.row.progressKey, "ProgressBar",
-               [this, mode] { noteResult(cusbCom_con->SetSetting(0, mode)); });
+    runCommand(target.row.progressKey, "ProgressBar", [this, mode] {
+      const SettingMode modes[] = {mode};
+      writeSettings(modes, [this, mode] { return cusbCom_con->SetSetting(0, mode); });
+    });
   }
   if (target.print != nullptr && sender == target.print) {
     LogAction(*target.print);
@@ -161,8 +189,9 @@ void Kriv_MainController::resetAction(SettingMode mode, const QObject* sender) {
   QPushButton* button = mode == ModeBasicReset ? ui->basicResetButton : ui->calibrationResetButton;
   if (sender == button) {
     LogAction(*button);
-    runCommand("ResetProgress", "ProgressBar",
-               [this, mode] { noteResult(cusbCom_con->SetSetting(1, mode)); });
+    runCommand("ResetProgress", "ProgressBar", [this, mode] {
+      writeSettings(ResetMembers(mode), [this, mode] { return cusbCom_con->SetSetting(1, mode); });
+    });
   }
 }
 
@@ -191,12 +220,15 @@ void Kriv_MainController::otherAction(const QObject* sender) {
 
 void Kriv_MainController::openAboutPanel(const QObject*) {
   Log("Action:openAboutPanel");
-  // The application's name and icon; its version is empty, so no version line is shown.
+  // The application's name, icon, version and licence.
   const QString name = localized("MainWindowTitle");
   QMessageBox about(mainWindow);
   about.setWindowTitle(FormatWithName(localized("AboutMenuTitle"), name));
   about.setTextFormat(Qt::RichText);
-  about.setText(QStringLiteral("<h3>") + name.toHtmlEscaped() + QStringLiteral("</h3>"));
+  about.setText(QStringLiteral("<h3>") + name.toHtmlEscaped() + QStringLiteral("</h3><p>") +
+                localized("AboutVersion").arg(QStringLiteral(LX4170_VERSION)).toHtmlEscaped() +
+                QStringLiteral("</p><p>") + localized("AboutLicence").toHtmlEscaped() +
+                QStringLiteral("</p>"));
   const QIcon icon = mainWindow->windowIcon();
   if (!icon.isNull()) {
     about.setIconPixmap(

@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -130,8 +131,20 @@ void Kriv_MainController::awakeFromNib() {
   if (auto* fileMenu = mainWindow->findChild<QMenu*>(QStringLiteral("fileMenu"))) {
     fileMenu->setTitle(localized("FileMenuTitle"));
   }
+  if (auto* helpMenu = mainWindow->findChild<QMenu*>(QStringLiteral("helpMenu"))) {
+    helpMenu->setTitle(localized("HelpMenuTitle"));
+  }
   setAccessibleNames();
   assignMnemonics();
+  // The read-only fields on the window's own background, so that they do not look like
+  // fields to type in.
+  for (QLineEdit* field : mainWindow->findChildren<QLineEdit*>()) {
+    if (field->isReadOnly()) {
+      QPalette palette = field->palette();
+      palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
+      field->setPalette(palette);
+    }
+  }
   status_line_ =
       std::make_unique<StatusLine>(*mainWindow->statusBar(), localized("StatusLineDescription"));
   auto choice = std::make_unique<QComboBox>();

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -171,9 +172,17 @@ class Kriv_MainController final : public QObject,
   // Whether any current-value field shows a value read from the printer.
   bool valuesShown() const;
   void showUnknown();
-  // The status line after an exchange that ended with `result`.
+  // The status line after an exchange that ended with `result`; while a command runs the
+  // line keeps saying what runs, and the last outcome noted is shown when it ends.
   void noteResult(UsbResult result);
+  void noteLink(PrinterLink link);
   void setLink(PrinterLink link);
+  // Runs `write`, the service's write of the settings of `modes` (in the order it writes
+  // them), and notes its result. Stopped after a new value was sent but before it was
+  // read back, that setting shows "Unknown" and the status line says what was sent.
+  void writeSettings(std::span<const SettingMode> modes, const std::function<UsbResult()>& write);
+  // A setting as texts name it: its box's title.
+  QString settingName(SettingMode mode) const;
   void updateStatusLine();
   // After the printers present changed: the list of them, with the chosen one selected
   // (none while it is away), and the service restricted to the chosen one's location.
@@ -202,6 +211,9 @@ class Kriv_MainController final : public QObject,
   std::unique_ptr<QtAlertPresenter> alerts_;
   std::unique_ptr<StatusLine> status_line_;
   StatusFacts status_;
+  // What the status line said before the running command, and the outcome noted during it.
+  PrinterLink link_before_busy_ = PrinterLink::kReading;
+  std::optional<PrinterLink> pending_link_;
   // The printers of the model present, as the transport's search found them.
   std::vector<FoundPrinter> present_;
   // The printer the window talks to; `chosen_away_`: it was unplugged.

@@ -38,12 +38,14 @@ int QtChoiceList::indexOfItemWithTitle(std::string_view title) const {
 }
 
 void QtValueField::setStringValue(std::string_view text) {
+  ++writes_;
   field_.setText(ToQString(text));
   field_.setCursorPosition(0);
 }
 
 void QtAlertPresenter::runAlert(std::string_view key, std::int32_t code, std::string_view title,
                                 std::string_view button) {
+  ++raised_;
   if (StopRequested()) {
     // The user stopped the command: its failure is no news to them.
     return;

@@ -33,6 +33,9 @@ constexpr std::string_view kChosenKey = "StatusChosen";
 constexpr std::string_view kChosenConnectedKey = "StatusChosenConnected";
 constexpr std::string_view kRunningKey = "StatusRunning";
 constexpr std::string_view kStoppedKey = "StatusStopped";
+constexpr std::string_view kStoppedShownKey = "StatusStoppedShown";
+constexpr std::string_view kStoppedSentKey = "StatusStoppedSent";
+constexpr std::string_view kPrintedKey = "StatusTestPrinted";
 constexpr std::string_view kUnpluggedKey = "StatusUnplugged";
 constexpr std::string_view kUnusableKey = "CliVirtualStateUnusable";
 constexpr int kStatusLines = 2;
@@ -108,7 +111,12 @@ QString StatusText(const StringsTable& strings, const StatusFacts& facts) {
     case PrinterLink::kRunning:
       return Localized(strings, kRunningKey).arg(subject, ToQString(facts.running));
     case PrinterLink::kStopped:
-      return Localized(strings, kStoppedKey).arg(subject);
+      if (!facts.sentSetting.empty()) {
+        return Localized(strings, kStoppedSentKey).arg(subject, ToQString(facts.sentSetting));
+      }
+      return Localized(strings, facts.unknownShown ? kStoppedKey : kStoppedShownKey).arg(subject);
+    case PrinterLink::kPrinted:
+      return Localized(strings, kPrintedKey).arg(subject, ToQString(facts.setting));
     case PrinterLink::kLeft:
       if (facts.virtualFile) {
         return Localized(strings, kVirtualUnpluggedKey).arg(subject);

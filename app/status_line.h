@@ -31,6 +31,7 @@ enum class PrinterLink {
   kStopped,    // the last command was stopped before it ended
   kLeft,       // the printer the window talks to was unplugged; others may be there
   kUnusable,   // the host cannot be used; `problem` says why
+  kPrinted,    // the test pattern of `setting` was sent
 };
 
 // What the status line is made from.
@@ -48,6 +49,12 @@ struct StatusFacts {
   // What runs (kRunning), and what makes the host unusable (kUnusable).
   std::string running;
   std::string problem;
+  // kStopped: the setting whose new value was sent but not read back, or empty; and
+  // whether a current-value field shows "Unknown".
+  std::string sentSetting;
+  bool unknownShown = false;
+  // kPrinted: the setting whose test pattern was sent.
+  std::string setting;
 };
 
 // The link after an exchange that ended with `result` and the operating system's

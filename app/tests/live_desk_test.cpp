@@ -361,6 +361,84 @@ TEST_F(LiveDeskTest, CancelOnTheProgressPanelStopsTheCommandAndTheWindowStays) {
   EXPECT_EQ(Fields()[0], "ON");
 }
 
+TEST_F(LiveDeskTest, CancelAfterTheNewValueWasSentShowsItUnknownAndSaysWhatWasSent) {
+  files.Save(State(true, 1));
+  Start();
+  PrinterState slow = State(true, 1);
+  slow.faults.reply = ReplyFault::kLate;
+  slow.faults.late_ms = 3000;
+  files.Save(slow);
+  c().ui->powerSettingsPopUp->setCurrentIndex(0);  // OFF
+  AlertAnswerer alerts;
+  const QString running = QString::fromStdString(Text("StatusRunning"))
+                              .arg(Virtual(files), QString::fromStdString(Text("PowerOnProgress")));
+  QString during;
+  QTimer::singleShot(600, c().mainWindow, [&] {
+    during = StatusLine();
+    c().progress_con->cancelButton->click();
+  });
+  c().ui->powerApplyButton->click();
+  EXPECT_EQ(during, running);
+  EXPECT_EQ(files.Load().settings.power, 0);  // the printer took it
+  EXPECT_EQ(Fields()[0], Text("Unknown"));    // so the old value is no longer shown
+  EXPECT_EQ(StatusLine(), QString::fromStdString(Text("StatusStoppedSent"))
+                              .arg(Virtual(files), QString::fromStdString(Text("PowerBoxName"))));
+  EXPECT_THAT(alerts.texts, IsEmpty());
+}
+
+TEST_F(LiveDeskTest, TheStatusLineSaysWhatRunsUntilTheCommandEndsWhateverItsOutcome) {
+  PrinterState late = State(true);
+  late.faults.reply = ReplyFault::kLate;
+  late.faults.late_ms = 200;
+  files.Save(late);
+  Start();
+  const QString idle = StatusLine();
+  PrinterState changed = State(true, 0, 4);
+  changed.settings.command_mode = 1;
+  changed.settings.full_cut = 7;
+  changed.faults = late.faults;
+  files.Save(changed);
+  // Read Current Settings: each field filled in while the others are still read.
+  std::vector<QString> whileReading;
+  for (QLineEdit* field : {c().ui->powerCurrentValue, c().ui->commandCurrentValue,
+                           c().ui->lengthCurrentValue, c().ui->fullcutCurrentValue}) {
+    QObject::connect(field, &QLineEdit::textChanged, c().mainWindow,
+                     [&] { whileReading.push_back(StatusLine()); });
+  }
+  AlertAnswerer alerts;
+  c().ui->currentButton->click();
+  const QString reading =
+      QString::fromStdString(Text("StatusRunning"))
+          .arg(Virtual(files), QString::fromStdString(Text("ProgressbarWindowMessage")));
+  EXPECT_EQ(whileReading, std::vector<QString>(4, reading));
+  EXPECT_EQ(StatusLine(), idle);
+
+  // An Apply with no value chosen sends nothing: the line goes back to what it said.
+  c().ui->lengthSettingsPopUp->setCurrentIndex(-1);
+  files.ClearWireLog();
+  c().ui->lengthApplyButton->click();
+  EXPECT_EQ(alerts.texts.size(), 1u);
+  EXPECT_THAT(files.Commands(), IsEmpty());
+  EXPECT_EQ(StatusLine(), idle);
+}
+
+TEST_F(LiveDeskTest, ATestPrintSaysItsPatternWasSentAndARefusedOneDoesNot) {
+  files.Save(State(true));
+  Start();
+  const QString idle = StatusLine();
+  AlertAnswerer alerts;
+  c().ui->lengthPrintButton->click();
+  EXPECT_THAT(alerts.texts, IsEmpty());
+  EXPECT_EQ(StatusLine(), QString::fromStdString(Text("StatusTestPrinted"))
+                              .arg(Virtual(files), QString::fromStdString(Text("LengthBoxName"))));
+  PrinterState cover = State(true);
+  cover.status.cover_open = true;
+  files.Save(cover);
+  c().ui->halfcutPrintButton->click();
+  EXPECT_EQ(alerts.texts.size(), 1u);
+  EXPECT_EQ(StatusLine(), idle);
+}
+
 TEST_F(LiveDeskTest, AStateFileThatCannotBeUsedIsNamedWithItsProblem) {
   files.Save(State(true));
   Start();

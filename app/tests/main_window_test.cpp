@@ -567,10 +567,24 @@ TEST_F(MainWindowTest, TheMenuBarCarriesTheStandardItemsRetitled) {
   for (QAction* top : bar->actions()) {
     menus.push_back(Str(WithoutMnemonic(top->text())));
   }
-  EXPECT_THAT(menus, ElementsAre(Text("FileMenuTitle"), Text("WindowMenuTitle")));
+  EXPECT_THAT(menus,
+              ElementsAre(Text("FileMenuTitle"), Text("WindowMenuTitle"),
+                          Str(WithoutMnemonic(QString::fromStdString(Text("HelpMenuTitle"))))));
+  // File holds the profiles and Quit; About is the Help menu's.
+  auto names = [&](const char* menu) {
+    std::vector<std::string> items;
+    for (QAction* action : c().mainWindow->findChild<QMenu*>(menu)->actions()) {
+      if (!action->isSeparator()) {
+        items.push_back(Str(action->objectName()));
+      }
+    }
+    return items;
+  };
+  EXPECT_THAT(names("fileMenu"), ElementsAre("saveSettings:", "applySettings:", "terminate:"));
+  EXPECT_THAT(names("helpMenu"), ElementsAre("openAboutPanel:"));
 }
 
-TEST_F(MainWindowTest, AboutShowsTheNameAndIconWithoutAVersion) {
+TEST_F(MainWindowTest, AboutShowsTheNameIconVersionAndLicence) {
   Load();
   AlertAnswerer alerts;
   QString title;
@@ -584,7 +598,12 @@ TEST_F(MainWindowTest, AboutShowsTheNameAndIconWithoutAVersion) {
   ASSERT_EQ(alerts.texts.size(), 1u);
   EXPECT_THAT(log.lines, ElementsAre("Action:openAboutPanel"));
   EXPECT_EQ(Str(title), "About " + Text("MainWindowTitle"));
-  EXPECT_EQ(alerts.texts[0], "<h3>" + Text("MainWindowTitle") + "</h3>");
+  EXPECT_THAT(alerts.texts[0], StartsWith("<h3>" + Text("MainWindowTitle") + "</h3>"));
+  EXPECT_THAT(
+      alerts.texts[0],
+      HasSubstr(
+          Str(QString::fromStdString(Text("AboutVersion")).arg(QStringLiteral(LX4170_VERSION)))));
+  EXPECT_THAT(alerts.texts[0], HasSubstr(Text("AboutLicence")));
   EXPECT_TRUE(hasIcon);
 }
 

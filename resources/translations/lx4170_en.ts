@@ -1121,5 +1121,29 @@ LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on 
         <source>the virtual printer's wire log was not written: %1; the exchanges went on without it</source>
         <translation>the virtual printer's wire log was not written: %1; the exchanges went on without it</translation>
     </message>
+    <message id="HelpMenuTitle">
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message id="AboutVersion">
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message id="AboutLicence">
+        <source>Free software under the MIT License, without any warranty.</source>
+        <translation>Free software under the MIT License, without any warranty.</translation>
+    </message>
+    <message id="StatusStoppedShown">
+        <source>%1: stopped; the values shown are the printer's</source>
+        <translation>%1: stopped; the values shown are the printer's</translation>
+    </message>
+    <message id="StatusStoppedSent">
+        <source>%1: stopped after a new value of %2 was sent; it shows as unknown until it is read again</source>
+        <translation>%1: stopped after a new value of %2 was sent; it shows as unknown until it is read again</translation>
+    </message>
+    <message id="StatusTestPrinted">
+        <source>%1: the test pattern for %2 was sent to the printer</source>
+        <translation>%1: the test pattern for %2 was sent to the printer</translation>
+    </message>
 </context>
 </TS>

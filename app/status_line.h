@@ -67,16 +67,31 @@ QString StatusText(const StringsTable& strings, const StatusFacts& facts);
 // that a change is announced as the name of the status line changing.
 //
 // The bar keeps one height, two lines of text, whatever it shows, so that the window
-// does not grow or shrink as the state changes.
+// does not grow or shrink as the state changes. A text that needs more lines at the
+// label's width is wrapped into two and the second ends in "…"; the whole text is then
+// the tooltip and the accessible description, so nothing is cut off unseen.
 class StatusLine {
  public:
+  static constexpr int kLines = 2;
+
   StatusLine(QStatusBar& bar, const QString& description);
   // `toolTip`: what the text leaves out, such as the folder of a state file.
   void show(const QString& text, const QString& toolTip = QString());
+  // The whole text, as the accessible name says it.
+  const QString& text() const { return text_; }
+  // Whether the label shows less than the whole text.
+  bool elided() const { return elided_; }
   const QLabel& label() const { return *label_; }
 
  private:
+  // Lays the text out for the label's present width.
+  void fit();
+
   QLabel* label_;  // owned by the status bar
+  QString description_;
+  QString text_;
+  QString tool_tip_;
+  bool elided_ = false;
 };
 
 }  // namespace lx4170

@@ -98,7 +98,7 @@ class LiveDeskTest : public testing::GuiTest {
     const std::string unknown = Text("Unknown");
     return {unknown, unknown, unknown, unknown, unknown};
   }
-  QString StatusLine() { return c().statusLine().label().text(); }
+  QString StatusLine() { return c().statusLine().text(); }
   QString Virtual(const testing::VirtualPrinterFiles& printer) {
     return Format("StatusVirtual", QString::fromStdString(printer.state().filename().string()));
   }
@@ -751,6 +751,58 @@ TEST(StatusLineTest, EveryLinkHasItsTextInEnglishAndGerman) {
   }
   EXPECT_EQ(StatusText(testing::Strings(), Facts(PrinterLink::kNoAccess, "A1", std::nullopt)),
             "The printer is there but you may not use it: see lx4170ctl doctor");
+}
+
+// Every status text, in both languages, at every width from the main window's narrowest
+// up: shown whole in at most two lines that fit, or cut with "…" and then whole in the
+// tooltip and the accessible description.
+TEST_F(LiveDeskTest, NoStatusTextIsCutUnseenAtAnyWidth) {
+  Load();
+  const int narrowest = c().mainWindow->minimumSizeHint().width();
+  for (const char* language : {"en", "de"}) {
+    Translations translations(language);
+    const CatalogueStringsTable strings(translations);
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);  // owned by the window
+    lx4170::StatusLine line(*window.statusBar(), QStringLiteral("description"));
+    window.resize(400, 300);
+    window.show();
+    std::vector<StatusFacts> all;
+    for (int link = 0; link <= static_cast<int>(PrinterLink::kPrinted); ++link) {
+      StatusFacts facts = Facts(static_cast<PrinterLink>(link), "578400210847", "p2.json");
+      facts.running = strings.localizedString("TestPrintProgress");
+      facts.problem = "/home/someone/printers/p2.json: line 2, column 14: unknown key \"colour\"";
+      facts.setting = strings.localizedString("FullcutBoxName");
+      all.push_back(facts);
+      facts.sentSetting = facts.setting;
+      all.push_back(facts);
+    }
+    for (const StatusFacts& facts : all) {
+      const QString text = StatusText(strings, facts);
+      line.show(text, QStringLiteral("/home/someone/printers/p2.json"));
+      for (int width = narrowest; width <= 1600; width += 37) {
+        SCOPED_TRACE(std::string(language) + " " + std::to_string(width) + ": " + Str(text));
+        window.resize(width, 300);
+        QCoreApplication::processEvents();
+        const QLabel& label = line.label();
+        const QStringList shown = label.text().split(u'\n');
+        EXPECT_LE(shown.size(), StatusLine::kLines);
+        for (const QString& part : shown) {
+          EXPECT_LE(label.fontMetrics().horizontalAdvance(part), label.contentsRect().width());
+        }
+        if (line.elided()) {
+          EXPECT_TRUE(label.toolTip().startsWith(text));
+          EXPECT_EQ(label.accessibleDescription(), text);
+        } else {
+          // Broken at blanks, or inside a word too long for a line.
+          auto letters = [](QString t) { return Str(t.remove(u' ')); };
+          EXPECT_EQ(letters(shown.join(QString())), letters(text));
+          EXPECT_EQ(label.accessibleDescription(), QStringLiteral("description"));
+        }
+        EXPECT_EQ(label.accessibleName(), text);
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
-#include <QKeySequence>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -635,8 +635,8 @@ TEST(QtTranslationsTest, QtsOwnDialogsAndShortcutsSpeakTheLanguageOfTheStringsTa
 
 TEST_F(MainWindowTest, ReadOnlyFieldsHaveTheWindowsBackgroundNotAnEditableFieldsOne) {
   Load();
-  for (const QLineEdit* field : {c().ui->printerNameText, c().ui->powerCurrentValue,
-                                 c().ui->halfcutCurrentValue}) {
+  for (const QLineEdit* field :
+       {c().ui->printerNameText, c().ui->powerCurrentValue, c().ui->halfcutCurrentValue}) {
     EXPECT_TRUE(field->isReadOnly());
     EXPECT_EQ(field->palette().color(QPalette::Base), field->palette().color(QPalette::Window))
         << Str(field->objectName());

@@ -7,12 +7,19 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "app/main_controller_parts.h"
 #include "app/menus.h"
@@ -25,6 +32,24 @@ namespace lx4170 {
 namespace {
 
 constexpr int kAboutIconSize = 64;
+
+// How long after the progress panel closed a click or a key press on the main window is
+// taken as meant for the panel's Cancel: longer than input takes to arrive, shorter
+// than a person takes to aim at what the panel uncovered.
+constexpr std::chrono::milliseconds kSettle{300};
+
+// Hands every event of the application to a test first.
+class EventTest final : public QObject {
+ public:
+  explicit EventTest(std::function<bool(const QObject*, const QEvent*)> drops)
+      : drops_(std::move(drops)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override { return drops_(watched, event); }
+
+ private:
+  std::function<bool(const QObject*, const QEvent*)> drops_;
+};
 
 // "Action:" and the button's field, which is its object name.
 void LogAction(const QObject& button) {
@@ -144,11 +169,47 @@ void Kriv_MainController::runCommand(std::string_view messageKey, std::string_vi
     call();
   }
   progress_con->closePanel();
+  settle_until_ = std::chrono::steady_clock::now() + kSettle;
+  if (!late_input_filter_) {
+    late_input_filter_ =
+        std::make_unique<EventTest>([this](const QObject* watched, const QEvent* event) {
+          return dropsLateInput(watched, event);
+        });
+    QCoreApplication::instance()->installEventFilter(late_input_filter_.get());
+  }
   endBusy();
   if (finish) {
     finish();
   }
   endCommand();
+}
+
+bool Kriv_MainController::dropsLateInput(const QObject* watched, const QEvent* event) const {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+      break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      // The keys that press a button: Cancel's, meant for the panel.
+      const int key = static_cast<const QKeyEvent*>(event)->key();
+      if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter &&
+          key != Qt::Key_Escape) {
+        return false;
+      }
+      break;
+    }
+    default:
+      return false;
+  }
+  const auto* widget = qobject_cast<const QWidget*>(watched);
+  if (widget == nullptr || widget->window() != mainWindow ||
+      std::chrono::steady_clock::now() >= settle_until_) {
+    return false;
+  }
+  Log("Action:dropped");
+  return true;
 }
 
 void Kriv_MainController::testPrint(SettingMode mode) {

@@ -95,6 +95,7 @@ Kriv_MainController::Kriv_MainController(ControllerEnvironment environment)
 
 Kriv_MainController::~Kriv_MainController() {
   Log("dealloc");
+  late_input_filter_.reset();  // removes itself from the application
 }
 
 const Kriv_MainController::Setting& Kriv_MainController::setting(SettingMode mode) const {
@@ -109,6 +110,7 @@ void Kriv_MainController::awakeFromNib() {
   Log("awakeFromNib");
   progress_con = Kriv_Progress::sharedKriv_Progress(environment_.strings);
   progress_con->setCancelHandler([this] { cancelCommand(); });
+  progress_con->setOwner(mainWindow);
   settings_.clear();
   settings_.reserve(std::size(kSettingRows));
   for (const SettingRow& row : kSettingRows) {

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 
 #include <functional>
@@ -230,6 +231,11 @@ class Kriv_MainController final : public QObject,
   QComboBox* printer_choice_ = nullptr;  // owned by the status bar
   // The widget that had the focus when a command began.
   QPointer<QWidget> focus_before_busy_;
+  // Input that reaches the main window right after the progress panel closed was meant
+  // for the panel: it is dropped until `settle_until_` (see main_commands.cpp).
+  bool dropsLateInput(const QObject* watched, const QEvent* event) const;
+  std::chrono::steady_clock::time_point settle_until_{};
+  std::unique_ptr<QObject> late_input_filter_;
   // A printer arrived while no values were shown.
   bool read_wanted_ = false;
   bool handling_hotplug_ = false;

@@ -361,6 +361,29 @@ TEST_F(LiveDeskTest, CancelOnTheProgressPanelStopsTheCommandAndTheWindowStays) {
   EXPECT_EQ(Fields()[0], "ON");
 }
 
+TEST_F(LiveDeskTest, AClickOrKeyMeantForCancelArrivingAsThePanelClosesReachesNothing) {
+  files.Save(State(true));
+  Start();
+  PrinterState late = State(true);
+  late.faults.reply = ReplyFault::kLate;
+  late.faults.late_ms = 2000;
+  files.Save(late);
+  QTimer::singleShot(300, c().mainWindow, [&] { c().progress_con->cancelButton->click(); });
+  c().ui->currentButton->click();
+  // The panel has just closed: what was aimed at its Cancel lands on the window under it.
+  files.ClearWireLog();
+  QTest::mouseClick(c().ui->commandApplyButton, Qt::LeftButton);
+  c().ui->commandApplyButton->setFocus();
+  QTest::keyClick(c().ui->commandApplyButton, Qt::Key_Space);
+  EXPECT_FALSE(Logged("Action:commandApplyButton"));
+  EXPECT_THAT(files.Commands(), IsEmpty());
+  // A moment later a click is the user's again.
+  QTest::qWait(400);
+  files.Save(State(true));
+  QTest::mouseClick(c().ui->commandApplyButton, Qt::LeftButton);
+  EXPECT_TRUE(Logged("Action:commandApplyButton"));
+}
+
 TEST_F(LiveDeskTest, CancelAfterTheNewValueWasSentShowsItUnknownAndSaysWhatWasSent) {
   files.Save(State(true, 1));
   Start();

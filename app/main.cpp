@@ -162,7 +162,9 @@ int main(int argc, char** argv) {
        .virtualPrinter = choice.isVirtual(),
        .virtualStateFiles = choice.stateFiles,
        .hotplug = hotplug.get(),
-       .hostProblem = [&host] { return lx4170::HostProblem(*host); }});
+       .hostProblem = [&host] { return lx4170::HostProblem(*host); },
+       .printerProblem =
+           [&host](const std::string& location) { return lx4170::HostProblem(*host, location); }});
   application.setDelegate(&mainInterface.controller());
   ShowWatcher showWatcher;
   if (qEnvironmentVariable(kPrintCentresVariable) == QStringLiteral("1")) {

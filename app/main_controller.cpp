@@ -118,6 +118,7 @@ void Kriv_MainController::awakeFromNib() {
   }
   std::vector<Setting>& s = settings_;
   alerts_ = std::make_unique<QtAlertPresenter>(environment_.strings, mainWindow);
+  alerts_->setProblem([this] { return problemOf(); });
   cusbCom_con = std::make_unique<CUsbCom>(
       environment_.host, s[0].choiceList, s[1].choiceList, s[2].choiceList, s[3].choiceList,
       s[4].choiceList, s[0].valueField, s[1].valueField, s[2].valueField, s[3].valueField,

@@ -61,6 +61,8 @@ struct ControllerEnvironment {
   HotplugSource* hotplug = nullptr;
   // Why the host cannot be used (a virtual printer's state file), or empty.
   std::function<std::string()> hostProblem;
+  // Why the printer at a location cannot be used (its state file), or empty.
+  std::function<std::string(const std::string& location)> printerProblem = nullptr;
 };
 
 class Kriv_MainController final : public QObject,
@@ -173,6 +175,9 @@ class Kriv_MainController final : public QObject,
   // Whether any current-value field shows a value read from the printer.
   bool valuesShown() const;
   void showUnknown();
+  // Why the printer at `location` (none: the chosen one, or the host) cannot be used,
+  // or empty.
+  std::string problemOf(const std::optional<std::string>& location = std::nullopt) const;
   // The status line after an exchange that ended with `result`; while a command runs the
   // line keeps saying what runs, and the last outcome noted is shown when it ends.
   void noteResult(UsbResult result);

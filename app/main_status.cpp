@@ -18,8 +18,8 @@ void Kriv_MainController::noteResult(UsbResult result) {
     return;
   }
   const auto osError = static_cast<std::int32_t>(cusbCom_con->transport().GetLastOSError());
-  if (result != kUsbSuccess && environment_.hostProblem) {
-    if (std::string problem = environment_.hostProblem(); !problem.empty()) {
+  if (result != kUsbSuccess) {
+    if (std::string problem = problemOf(); !problem.empty()) {
       status_.problem = std::move(problem);
       noteLink(PrinterLink::kUnusable);
       return;
@@ -32,6 +32,16 @@ void Kriv_MainController::noteResult(UsbResult result) {
   if (const std::optional<PrinterLink> link = LinkAfter(result, osError)) {
     noteLink(*link);
   }
+}
+
+std::string Kriv_MainController::problemOf(const std::optional<std::string>& location) const {
+  const std::optional<std::string> at = location  ? location
+                                        : chosen_ ? std::optional(chosen_->location)
+                                                  : std::nullopt;
+  if (at && environment_.printerProblem) {
+    return environment_.printerProblem(*at);
+  }
+  return environment_.hostProblem ? environment_.hostProblem() : std::string();
 }
 
 void Kriv_MainController::noteLink(PrinterLink link) {

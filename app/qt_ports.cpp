@@ -53,9 +53,15 @@ void QtAlertPresenter::runAlert(std::string_view key, std::int32_t code, std::st
   QWidget* parent = QApplication::activeWindow();
   // No permission for the printer's device, or another program holding it: say so.
   const std::optional<std::string_view> help = AlertExplanationKey(key, code);
+  QString informative = help ? ToQString(strings_.localizedString(*help)) : QString();
+  if (const std::string problem = problem_ ? problem_() : std::string(); !problem.empty()) {
+    // Not the printer's cable or power: its state file.
+    informative =
+        ToQString(strings_.localizedString("CliVirtualStateUnusable")).arg(ToQString(problem));
+  }
   RunModalAlert(parent != nullptr ? parent : fallback_parent_,
                 ToQString(strings_.localizedString("MainWindowTitle")), ToQString(title),
-                ToQString(button), help ? ToQString(strings_.localizedString(*help)) : QString());
+                ToQString(button), informative);
 }
 
 void QtPauseHook::Pause(int) {

@@ -6,8 +6,10 @@
 // drawn while a printer exchange blocks the event loop.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/tick.h"
 #include "settings/ports.h"
@@ -54,9 +56,13 @@ class QtAlertPresenter final : public AlertPresenter {
                 std::string_view button) override;
   // How many alerts have been raised, shown or not.
   unsigned raised() const { return raised_; }
+  // What makes the printer unusable (a virtual printer's state file), or empty: when
+  // there is something, the alert says it.
+  void setProblem(std::function<std::string()> problem) { problem_ = std::move(problem); }
 
  private:
   unsigned raised_ = 0;
+  std::function<std::string()> problem_;
   const StringsTable& strings_;
   QWidget* fallback_parent_;
 };

@@ -541,6 +541,42 @@ TEST_F(TwoPrintersTest, TheWindowOffersTheChoiceAndTalksToTheChosenPrinterOnly) 
   EXPECT_THAT(files.Commands(), IsEmpty());
 }
 
+TEST_F(TwoPrintersTest, AStateFileThatCannotBeUsedIsItsPrintersProblemAlone) {
+  std::ofstream(files.state()) << R"({"colour": "red"})";
+  AlertAnswerer alerts;
+  Start();
+  // The other printer is offered, chosen and read.
+  QComboBox& choice = c().printerChoice();
+  ASSERT_EQ(choice.count(), 2);
+  ASSERT_TRUE(c().chosenPrinter());
+  EXPECT_EQ(c().chosenPrinter()->location, StateFile(secondPrinter->state()).resolved().string());
+  EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
+  EXPECT_EQ(Fields()[2], "+3.0%");
+  EXPECT_THAT(alerts.texts, IsEmpty());
+
+  // Chosen, the broken one says its problem, in the status line and in its alerts.
+  secondPrinter->ClearWireLog();
+  emit choice.activated(0);
+  EXPECT_EQ(Fields(), AllUnknown());
+  const QString problem = QString::fromStdString(HostProblem(*host, c().chosenPrinter()->location));
+  EXPECT_NE(Str(problem).find("colour"), std::string::npos) << Str(problem);
+  EXPECT_EQ(StatusLine(), Format("CliVirtualStateUnusable", problem));
+  std::vector<std::string> informative;
+  alerts.onAlert = [&](QMessageBox& box) { informative.push_back(Str(box.informativeText())); };
+  c().ui->powerApplyButton->click();
+  EXPECT_THAT(informative, ElementsAre(Str(Format("CliVirtualStateUnusable", problem))));
+  EXPECT_THAT(files.Commands(), IsEmpty());
+  EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
+
+  // The good one works as before.
+  emit choice.activated(1);
+  c().ui->powerSettingsPopUp->setCurrentIndex(1);
+  c().ui->powerApplyButton->click();
+  EXPECT_EQ(secondPrinter->Load().settings.power, 1);
+  EXPECT_EQ(Fields()[0], "ON");
+  EXPECT_EQ(Str(StatusLine()), Text("StatusChosenConnected"));
+}
+
 TEST_F(TwoPrintersTest, TheChosenPrinterLeavingIsSaidAndNothingGoesToTheOtherUntilChosen) {
   Start();
   AlertAnswerer alerts;

@@ -396,10 +396,18 @@ TEST_F(LiveDeskTest, CancelAfterTheNewValueWasSentShowsItUnknownAndSaysWhatWasSe
   const QString running = QString::fromStdString(Text("StatusRunning"))
                               .arg(Virtual(files), QString::fromStdString(Text("PowerOnProgress")));
   QString during;
-  QTimer::singleShot(600, c().mainWindow, [&] {
-    during = StatusLine();
-    c().progress_con->cancelButton->click();
+  // Cancel once the new value has gone out, while its reply is awaited.
+  QTimer sent;
+  QObject::connect(&sent, &QTimer::timeout, c().mainWindow, [&] {
+    const std::vector<std::string> commands = files.Commands();
+    if (std::find(commands.begin(), commands.end(), "out 1B 69 55 70 00 00") != commands.end()) {
+      sent.stop();
+      during = StatusLine();
+      c().progress_con->cancelButton->click();
+    }
   });
+  files.ClearWireLog();
+  sent.start(20);
   c().ui->powerApplyButton->click();
   EXPECT_EQ(during, running);
   EXPECT_EQ(files.Load().settings.power, 0);  // the printer took it

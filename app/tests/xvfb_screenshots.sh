@@ -3,7 +3,8 @@
 # The real lx4170-settings under a real X server (Xvfb, no window manager) against a
 # virtual printer, driven with the pointer: screenshots of the main window on each tab,
 # in English and German, at 100 % and 200 %, of its status line (printer unplugged,
-# plugged in, two printers), and of the progress panel while a late printer keeps the
+# plugged in, two printers, its longest texts at the window's narrowest), and of the
+# progress panel while a late printer keeps the
 # exchange going. While the exchange runs the panel must be mapped
 # and drawn anew as its bar moves, and a click on Exit must wait until the command is
 # done.
@@ -13,7 +14,7 @@ set -euo pipefail
 
 program=$1
 out=$2
-for tool in Xvfb xdotool import compare xwininfo; do
+for tool in Xvfb xdotool import compare xwininfo xprop; do
   if ! command -v "$tool" >/dev/null; then
     echo "xvfb_screenshots: $tool is not installed (xvfb, xdotool, imagemagick, x11-utils)" >&2
     exit 77
@@ -167,6 +168,54 @@ for language in en de; do
   stop_app
 done
 stop_x
+
+# narrowest: the main window at the smallest width it allows (its WM_NORMAL_HINTS; with
+# no window manager nobody else holds it there).
+narrowest() {
+  local id width
+  id=$(xdotool search --onlyvisible --pid "$app_pid" | head -n 1)
+  [[ -n $id ]] || fail "no window of the program"
+  width=$(xprop -id "$id" WM_NORMAL_HINTS | awk '/minimum size:/ { print $(NF - 2); exit }')
+  [[ -n $width ]] || fail "the main window names no minimum size"
+  xdotool windowsize "$id" "$width" "$(xwininfo -id "$id" | awk '/Height:/ { print $2 }')"
+}
+
+# wide SCALE: the main window 1000 px wide at 100 %.
+wide() {
+  local id
+  id=$(xdotool search --onlyvisible --pid "$app_pid" | head -n 1)
+  xdotool windowsize "$id" $((1000 * $1)) "$(xwininfo -id "$id" | awk '/Height:/ { print $2 }')"
+}
+
+# The status line's longest texts, in both languages at 100 % and 200 %, at the window's
+# width and at its narrowest: the chosen one of two printers unplugged (its file and
+# serial named), and a state file that cannot be used (its path and problem named). No
+# line may be cut; a text too long for two lines ends in "…" (the tooltip has it all).
+for scale in 1 2; do
+  if [[ $scale == 1 ]]; then start_x 1280x1024; else start_x 2560x2048; fi
+  for language in en de; do
+    start_app "$language" "$scale" '{"identity": {"serial": "578400210847"}}' \
+      '{"identity": {"serial": "578400210848"}}'
+    wait_for_read "$work/state.json.wire"
+    printf '%s\n' '{"identity": {"serial": "578400210847"}, "faults": {"connected": false}}' \
+      >"$work/state.json"
+    sleep 1
+    shot "status-longest-unplugged-$language-x$scale"
+    wide "$scale"
+    shot "status-longest-unplugged-wide-$language-x$scale"
+    narrowest
+    shot "status-longest-unplugged-narrow-$language-x$scale"
+    stop_app
+    start_app "$language" "$scale" '{"settings": {"power": 1}, "colour": "red"}'
+    shot "status-longest-unusable-$language-x$scale"
+    wide "$scale"
+    shot "status-longest-unusable-wide-$language-x$scale"
+    narrowest
+    shot "status-longest-unusable-narrow-$language-x$scale"
+    stop_app
+  done
+  stop_x
+done
 
 # A slow printer (each reply 700 ms late): a click on Reset to Defaults one second after
 # the start, while the start-up reads run, changes nothing.

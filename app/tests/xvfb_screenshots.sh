@@ -263,4 +263,33 @@ for language in en de; do
     fail "commands were sent after Exit"
 done
 stop_x
+
+# Apply Settings… with two printers, through the keyboard: the file dialog (German, Qt's
+# own texts in German too), then Escape on the question whether every printer should
+# take the profile: neither printer is written to.
+start_x 1280x1024
+printf '%s\n' '{"power": "OFF", "length": "+2.0%"}' >"$work/profile.json"
+start_app de 1 "$values" '{"identity": {"serial": "000000000002"}, "settings": {"power": 1}}'
+wait_for_read "$work/state.json.wire"
+cp "$work/state.json" "$work/before1.json"
+cp "$work/state2.json" "$work/before2.json"
+window=$(xdotool search --onlyvisible --pid "$app_pid" | head -n 1)
+xdotool windowfocus --sync "$window"
+xdotool key alt+d Down Return
+sleep 1
+shot "file-dialog-de"
+xwininfo -root -tree | grep -q '"Einstellungen aus einer Datei anwenden"' ||
+  fail "the file dialog did not open"
+xdotool type --delay 20 "$work/profile.json"
+xdotool key Return
+sleep 1
+shot "apply-every-question-de"
+xdotool key Escape
+sleep 1
+cmp -s "$work/state.json" "$work/before1.json" && cmp -s "$work/state2.json" "$work/before2.json" ||
+  fail "Escape on the every-printer question changed a printer"
+! grep -q '^out 1B 69 55 70 00' "$work/state.json.wire" "$work/state2.json.wire" 2>/dev/null ||
+  fail "Escape on the every-printer question sent a setting"
+stop_app
+stop_x
 echo "xvfb_screenshots: screenshots in $out"

@@ -182,6 +182,7 @@ StatusLine::StatusLine(QStatusBar& bar, const QString& description) : descriptio
   label->setAccessibleDescription(description);
   label->resized = [this] { fit(); };
   label_ = label.get();
+  label_alive_ = label_;
   label_->setMinimumWidth(1);
   label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   bar.addWidget(label.release(), 1);
@@ -190,6 +191,13 @@ StatusLine::StatusLine(QStatusBar& bar, const QString& description) : descriptio
   const int text = label_->fontMetrics().lineSpacing() * kLines;
   bar.setFixedHeight(std::max(text, sample.sizeHint().height()) +
                      2 * bar.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4);
+}
+
+StatusLine::~StatusLine() {
+  // The label may outlive this object, in the window.
+  if (label_alive_ != nullptr) {
+    static_cast<FittingLabel*>(label_)->resized = nullptr;
+  }
 }
 
 void StatusLine::show(const QString& text, const QString& toolTip) {

@@ -5,6 +5,8 @@
 // The main window's status line: what the window talks to, in words, for the eye and
 // for assistive technology.
 
+#include <QLabel>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -13,7 +15,6 @@
 #include "settings/ports.h"
 #include "usb/usb.h"
 
-class QLabel;
 class QStatusBar;
 
 namespace lx4170 {
@@ -75,6 +76,9 @@ class StatusLine {
   static constexpr int kLines = 2;
 
   StatusLine(QStatusBar& bar, const QString& description);
+  ~StatusLine();
+  StatusLine(const StatusLine&) = delete;
+  StatusLine& operator=(const StatusLine&) = delete;
   // `toolTip`: what the text leaves out, such as the folder of a state file.
   void show(const QString& text, const QString& toolTip = QString());
   // The whole text, as the accessible name says it.
@@ -88,6 +92,7 @@ class StatusLine {
   void fit();
 
   QLabel* label_;  // owned by the status bar
+  QPointer<QLabel> label_alive_;
   QString description_;
   QString text_;
   QString tool_tip_;

@@ -63,16 +63,18 @@ stop_x() {
   rm -f "$work/display"
 }
 
-# start_app LANGUAGE SCALE STATE_JSON [SECOND_STATE_JSON]: with the fourth argument, a
-# second virtual printer on the bus.
+# start_app LANGUAGE SCALE STATE_JSON [STATE_JSON...]: one virtual printer per state,
+# in state.json, state2.json, state3.json and so on.
 start_app() {
-  printf '%s\n' "$3" >"$work/state.json"
-  rm -f "$work/state.json.wire" "$work/state2.json" "$work/state2.json.wire"
-  local printers=$work/state.json
-  if [[ $# -ge 4 ]]; then
-    printf '%s\n' "$4" >"$work/state2.json"
-    printers=$printers:$work/state2.json
-  fi
+  rm -f "$work"/state*.json "$work"/state*.json.wire
+  local printers= n=1 file
+  for state in "${@:3}"; do
+    file=$work/state.json
+    ((n == 1)) || file=$work/state$n.json
+    printf '%s\n' "$state" >"$file"
+    printers=${printers:+$printers:}$file
+    n=$((n + 1))
+  done
   LANGUAGE=$1 QT_SCALE_FACTOR=$2 QT_QPA_PLATFORM=xcb LX4170_VIRTUAL_PRINTER="$printers" \
     LX4170_PRINT_WIDGET_CENTRES=1 "$program" "Varnesk LX-4170QDW" >"$work/app.log" 2>&1 &
   app_pid=$!
@@ -262,6 +264,20 @@ for language in en de; do
   (($(grep -c '^out' "$work/state.json.wire" || true) == sent)) ||
     fail "commands were sent after Exit"
 done
+stop_x
+
+# Four printers, the first with a state file that cannot be used: the second is chosen
+# and read, and the first is offered with its problem.
+start_x 1280x1024
+start_app en 1 '{"colour": "red"}' '{"identity": {"serial": "000000000002"}}' \
+  '{"identity": {"serial": "000000000003"}}' '{"identity": {"serial": "000000000004"}}'
+wait_for_read "$work/state2.json.wire"
+shot "four-printers-one-broken-en"
+for other in state3 state4; do
+  [[ ! -f $work/$other.json.wire ]] || ! grep -q '^out 55' "$work/$other.json.wire" ||
+    fail "a printer that was not chosen was read"
+done
+stop_app
 stop_x
 
 # Apply Settings… with two printers, through the keyboard: the file dialog (German, Qt's

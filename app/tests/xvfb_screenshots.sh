@@ -266,6 +266,15 @@ for language in en de; do
 done
 stop_x
 
+# wait_for_window PATTERN: until a mapped window's name matches, at most 10 s.
+wait_for_window() {
+  for _ in $(seq 200); do
+    xwininfo -root -tree | grep -v '(has no name)' | grep -q "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # Four printers, the first with a state file that cannot be used: the second is chosen
 # and read, and the first is offered with its problem.
 start_x 1280x1024
@@ -292,13 +301,13 @@ cp "$work/state2.json" "$work/before2.json"
 window=$(xdotool search --onlyvisible --pid "$app_pid" | head -n 1)
 xdotool windowfocus --sync "$window"
 xdotool key alt+d Down Return
-sleep 1
+wait_for_window '"Einstellungen aus einer Datei anwenden"' || fail "the file dialog did not open"
 shot "file-dialog-de"
-xwininfo -root -tree | grep -q '"Einstellungen aus einer Datei anwenden"' ||
-  fail "the file dialog did not open"
 xdotool type --delay 20 "$work/profile.json"
 xdotool key Return
-sleep 1
+# The question's title is the program's name alone (the main window's names the virtual
+# printer too).
+wait_for_window '"LX-4170QDW-Einstellungen"' || fail "the every-printer question did not come"
 shot "apply-every-question-de"
 xdotool key Escape
 sleep 1

@@ -3,6 +3,8 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
 
 #include <cstdlib>
@@ -13,6 +15,25 @@ namespace lx4170 {
 
 QIcon ApplicationIcon() {
   return QIcon(QStringLiteral(":/icons/lx4170-settings.svg"));
+}
+
+std::unique_ptr<QTranslator> InstallQtTranslations(std::string_view language) {
+  if (language.empty() || language == "en") {
+    return nullptr;
+  }
+  const QLocale locale(QString::fromUtf8(language.data(), static_cast<qsizetype>(language.size())));
+  // LANGUAGE may choose the language while LANG stays "C": dates and numbers follow the
+  // texts then.
+  if (QLocale().language() != locale.language()) {
+    QLocale::setDefault(locale);
+  }
+  auto translator = std::make_unique<QTranslator>();
+  if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+      !QCoreApplication::installTranslator(translator.get())) {
+    return nullptr;
+  }
+  return translator;
 }
 
 Kriv_Application::Kriv_Application() {

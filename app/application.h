@@ -6,6 +6,10 @@
 // finished and when the application terminates, and ends the event loop.
 
 #include <QIcon>
+#include <QTranslator>
+
+#include <memory>
+#include <string_view>
 
 #include "dialogs/application.h"
 
@@ -13,6 +17,12 @@ namespace lx4170 {
 
 // The program's icon, from its resources.
 QIcon ApplicationIcon();
+
+// Qt's own texts (file dialogs, standard buttons, shortcut names) and its number and
+// date formats in `language`, the language the strings table shows ("en": Qt's own
+// English, nothing loaded). The translator is installed while it lives; none when Qt
+// has no catalogue for the language.
+std::unique_ptr<QTranslator> InstallQtTranslations(std::string_view language);
 
 class ApplicationDelegate {
  public:

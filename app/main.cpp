@@ -131,6 +131,8 @@ int main(int argc, char** argv) {
 
   lx4170::Translations translations;
   lx4170::CatalogueStringsTable strings(translations);
+  const std::unique_ptr<QTranslator> qtTexts =
+      lx4170::InstallQtTranslations(translations.language());
 
   const lx4170::HostChoice choice = lx4170::ChooseHost();
   std::string stateError;
@@ -162,7 +164,9 @@ int main(int argc, char** argv) {
        .virtualPrinter = choice.isVirtual(),
        .virtualStateFiles = choice.stateFiles,
        .hotplug = hotplug.get(),
-       .hostProblem = [&host] { return lx4170::HostProblem(*host); }});
+       .hostProblem = [&host] { return lx4170::HostProblem(*host); },
+       .printerProblem =
+           [&host](const std::string& location) { return lx4170::HostProblem(*host, location); }});
   application.setDelegate(&mainInterface.controller());
   ShowWatcher showWatcher;
   if (qEnvironmentVariable(kPrintCentresVariable) == QStringLiteral("1")) {

@@ -7,21 +7,49 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "app/main_controller_parts.h"
 #include "app/menus.h"
 #include "dialogs/progress.h"
 #include "platform/log.h"
+#include "settings/command_set.h"
 #include "ui_MainWindow.h"
 
 namespace lx4170 {
 namespace {
 
 constexpr int kAboutIconSize = 64;
+
+// How long after the progress panel closed a click or a key press on the main window is
+// taken as meant for the panel's Cancel: longer than input takes to arrive, shorter
+// than a person takes to aim at what the panel uncovered.
+constexpr std::chrono::milliseconds kSettle{300};
+
+// Hands every event of the application to a test first.
+class EventTest final : public QObject {
+ public:
+  explicit EventTest(std::function<bool(const QObject*, const QEvent*)> drops)
+      : drops_(std::move(drops)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override { return drops_(watched, event); }
+
+ private:
+  std::function<bool(const QObject*, const QEvent*)> drops_;
+};
 
 // "Action:" and the button's field, which is its object name.
 void LogAction(const QObject& button) {
@@ -31,6 +59,10 @@ void LogAction(const QObject& button) {
 }  // namespace
 
 void Kriv_MainController::beginBusy(const QString& what) {
+  link_before_busy_ = status_.link;
+  pending_link_.reset();
+  status_.sentSetting.clear();
+  status_.setting.clear();
   command_running_ = true;
   stop_.requested = false;
   focus_before_busy_ = QApplication::focusWidget();
@@ -43,6 +75,19 @@ void Kriv_MainController::beginBusy(const QString& what) {
 
 void Kriv_MainController::endBusy() {
   command_running_ = false;
+  if (!terminated_) {
+    // The outcome of the command's last exchange, or what the line said before it when
+    // it sent nothing.
+    const PrinterLink link = pending_link_.value_or(link_before_busy_);
+    pending_link_.reset();
+    if (link == PrinterLink::kStopped) {
+      const QString unknown = localized(kUnknownKey);
+      status_.unknownShown = std::any_of(
+          settings_.begin(), settings_.end(),
+          [&unknown](const Setting& setting) { return setting.currentValue->text() == unknown; });
+    }
+    setLink(link);
+  }
   updateEnabled();
   // Disabling the control that started the command moved the focus away from it.
   if (focus_before_busy_ != nullptr && focus_before_busy_->isEnabled() && mainWindow->isVisible()) {
@@ -124,6 +169,14 @@ void Kriv_MainController::runCommand(std::string_view messageKey, std::string_vi
     call();
   }
   progress_con->closePanel();
+  settle_until_ = std::chrono::steady_clock::now() + kSettle;
+  if (!late_input_filter_) {
+    late_input_filter_ =
+        std::make_unique<EventTest>([this](const QObject* watched, const QEvent* event) {
+          return dropsLateInput(watched, event);
+        });
+    QCoreApplication::instance()->installEventFilter(late_input_filter_.get());
+  }
   endBusy();
   if (finish) {
     finish();
@@ -131,13 +184,47 @@ void Kriv_MainController::runCommand(std::string_view messageKey, std::string_vi
   endCommand();
 }
 
+bool Kriv_MainController::dropsLateInput(const QObject* watched, const QEvent* event) const {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+      break;
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      // The keys that press a button: Cancel's, meant for the panel.
+      const int key = static_cast<const QKeyEvent*>(event)->key();
+      if (key != Qt::Key_Space && key != Qt::Key_Return && key != Qt::Key_Enter &&
+          key != Qt::Key_Escape) {
+        return false;
+      }
+      break;
+    }
+    default:
+      return false;
+  }
+  const auto* widget = qobject_cast<const QWidget*>(watched);
+  if (widget == nullptr || widget->window() != mainWindow ||
+      std::chrono::steady_clock::now() >= settle_until_) {
+    return false;
+  }
+  Log("Action:dropped");
+  return true;
+}
+
 void Kriv_MainController::testPrint(SettingMode mode) {
   UsbResult result = 0;
   runCommand(
       "TestPrintProgress", "ProgressBar",
       [this, mode, &result] {
+        const unsigned alerts = alerts_->raised();
         result = cusbCom_con->TestPrint(mode);
         noteResult(result);
+        // A refused print also returns 0, after its alert.
+        if (result == kUsbSuccess && alerts_->raised() == alerts) {
+          status_.setting = settingName(mode).toStdString();
+          noteLink(PrinterLink::kPrinted);
+        }
       },
       [&result] { Logf("TestPrint:result %d", static_cast<std::int32_t>(result)); });
 }
@@ -148,8 +235,10 @@ void Kriv_MainController::settingAction(SettingMode mode, const QObject* sender)
     if (target.row.logsApply) {
       LogAction(*target.apply);
     }
-    runCommand(target.row.progressKey, "ProgressBar",
-               [this, mode] { noteResult(cusbCom_con->SetSetting(0, mode)); });
+    runCommand(target.row.progressKey, "ProgressBar", [this, mode] {
+      const SettingMode modes[] = {mode};
+      writeSettings(modes, [this, mode] { return cusbCom_con->SetSetting(0, mode); });
+    });
   }
   if (target.print != nullptr && sender == target.print) {
     LogAction(*target.print);
@@ -161,8 +250,9 @@ void Kriv_MainController::resetAction(SettingMode mode, const QObject* sender) {
   QPushButton* button = mode == ModeBasicReset ? ui->basicResetButton : ui->calibrationResetButton;
   if (sender == button) {
     LogAction(*button);
-    runCommand("ResetProgress", "ProgressBar",
-               [this, mode] { noteResult(cusbCom_con->SetSetting(1, mode)); });
+    runCommand("ResetProgress", "ProgressBar", [this, mode] {
+      writeSettings(ResetMembers(mode), [this, mode] { return cusbCom_con->SetSetting(1, mode); });
+    });
   }
 }
 
@@ -191,12 +281,15 @@ void Kriv_MainController::otherAction(const QObject* sender) {
 
 void Kriv_MainController::openAboutPanel(const QObject*) {
   Log("Action:openAboutPanel");
-  // The application's name and icon; its version is empty, so no version line is shown.
+  // The application's name, icon, version and licence.
   const QString name = localized("MainWindowTitle");
   QMessageBox about(mainWindow);
   about.setWindowTitle(FormatWithName(localized("AboutMenuTitle"), name));
   about.setTextFormat(Qt::RichText);
-  about.setText(QStringLiteral("<h3>") + name.toHtmlEscaped() + QStringLiteral("</h3>"));
+  about.setText(QStringLiteral("<h3>") + name.toHtmlEscaped() + QStringLiteral("</h3><p>") +
+                localized("AboutVersion").arg(QStringLiteral(LX4170_VERSION)).toHtmlEscaped() +
+                QStringLiteral("</p><p>") + localized("AboutLicence").toHtmlEscaped() +
+                QStringLiteral("</p>"));
   const QIcon icon = mainWindow->windowIcon();
   if (!icon.isNull()) {
     about.setIconPixmap(

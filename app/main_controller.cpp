@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPalette>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -94,6 +95,7 @@ Kriv_MainController::Kriv_MainController(ControllerEnvironment environment)
 
 Kriv_MainController::~Kriv_MainController() {
   Log("dealloc");
+  late_input_filter_.reset();  // removes itself from the application
 }
 
 const Kriv_MainController::Setting& Kriv_MainController::setting(SettingMode mode) const {
@@ -108,6 +110,7 @@ void Kriv_MainController::awakeFromNib() {
   Log("awakeFromNib");
   progress_con = Kriv_Progress::sharedKriv_Progress(environment_.strings);
   progress_con->setCancelHandler([this] { cancelCommand(); });
+  progress_con->setOwner(mainWindow);
   settings_.clear();
   settings_.reserve(std::size(kSettingRows));
   for (const SettingRow& row : kSettingRows) {
@@ -115,6 +118,7 @@ void Kriv_MainController::awakeFromNib() {
   }
   std::vector<Setting>& s = settings_;
   alerts_ = std::make_unique<QtAlertPresenter>(environment_.strings, mainWindow);
+  alerts_->setProblem([this] { return problemOf(); });
   cusbCom_con = std::make_unique<CUsbCom>(
       environment_.host, s[0].choiceList, s[1].choiceList, s[2].choiceList, s[3].choiceList,
       s[4].choiceList, s[0].valueField, s[1].valueField, s[2].valueField, s[3].valueField,
@@ -130,8 +134,20 @@ void Kriv_MainController::awakeFromNib() {
   if (auto* fileMenu = mainWindow->findChild<QMenu*>(QStringLiteral("fileMenu"))) {
     fileMenu->setTitle(localized("FileMenuTitle"));
   }
+  if (auto* helpMenu = mainWindow->findChild<QMenu*>(QStringLiteral("helpMenu"))) {
+    helpMenu->setTitle(localized("HelpMenuTitle"));
+  }
   setAccessibleNames();
   assignMnemonics();
+  // The read-only fields on the window's own background, so that they do not look like
+  // fields to type in.
+  for (QLineEdit* field : mainWindow->findChildren<QLineEdit*>()) {
+    if (field->isReadOnly()) {
+      QPalette palette = field->palette();
+      palette.setBrush(QPalette::Base, palette.brush(QPalette::Window));
+      field->setPalette(palette);
+    }
+  }
   status_line_ =
       std::make_unique<StatusLine>(*mainWindow->statusBar(), localized("StatusLineDescription"));
   auto choice = std::make_unique<QComboBox>();

@@ -13,11 +13,13 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,8 @@ struct ControllerEnvironment {
   HotplugSource* hotplug = nullptr;
   // Why the host cannot be used (a virtual printer's state file), or empty.
   std::function<std::string()> hostProblem;
+  // Why the printer at a location cannot be used (its state file), or empty.
+  std::function<std::string(const std::string& location)> printerProblem = nullptr;
 };
 
 class Kriv_MainController final : public QObject,
@@ -171,9 +175,20 @@ class Kriv_MainController final : public QObject,
   // Whether any current-value field shows a value read from the printer.
   bool valuesShown() const;
   void showUnknown();
-  // The status line after an exchange that ended with `result`.
+  // Why the printer at `location` (none: the chosen one, or the host) cannot be used,
+  // or empty.
+  std::string problemOf(const std::optional<std::string>& location = std::nullopt) const;
+  // The status line after an exchange that ended with `result`; while a command runs the
+  // line keeps saying what runs, and the last outcome noted is shown when it ends.
   void noteResult(UsbResult result);
+  void noteLink(PrinterLink link);
   void setLink(PrinterLink link);
+  // Runs `write`, the service's write of the settings of `modes` (in the order it writes
+  // them), and notes its result. Stopped after a new value was sent but before it was
+  // read back, that setting shows "Unknown" and the status line says what was sent.
+  void writeSettings(std::span<const SettingMode> modes, const std::function<UsbResult()>& write);
+  // A setting as texts name it: its box's title.
+  QString settingName(SettingMode mode) const;
   void updateStatusLine();
   // After the printers present changed: the list of them, with the chosen one selected
   // (none while it is away), and the service restricted to the chosen one's location.
@@ -202,6 +217,9 @@ class Kriv_MainController final : public QObject,
   std::unique_ptr<QtAlertPresenter> alerts_;
   std::unique_ptr<StatusLine> status_line_;
   StatusFacts status_;
+  // What the status line said before the running command, and the outcome noted during it.
+  PrinterLink link_before_busy_ = PrinterLink::kReading;
+  std::optional<PrinterLink> pending_link_;
   // The printers of the model present, as the transport's search found them.
   std::vector<FoundPrinter> present_;
   // The printer the window talks to; `chosen_away_`: it was unplugged.
@@ -218,6 +236,11 @@ class Kriv_MainController final : public QObject,
   QComboBox* printer_choice_ = nullptr;  // owned by the status bar
   // The widget that had the focus when a command began.
   QPointer<QWidget> focus_before_busy_;
+  // Input that reaches the main window right after the progress panel closed was meant
+  // for the panel: it is dropped until `settle_until_` (see main_commands.cpp).
+  bool dropsLateInput(const QObject* watched, const QEvent* event) const;
+  std::chrono::steady_clock::time_point settle_until_{};
+  std::unique_ptr<QObject> late_input_filter_;
   // A printer arrived while no values were shown.
   bool read_wanted_ = false;
   bool handling_hotplug_ = false;

@@ -4,9 +4,12 @@
 
 #include "app/main_controller.h"
 
+#include <QGroupBox>
+
 #include <utility>
 
 #include "app/main_controller_parts.h"
+#include "app/menus.h"
 
 namespace lx4170 {
 
@@ -15,20 +18,68 @@ void Kriv_MainController::noteResult(UsbResult result) {
     return;
   }
   const auto osError = static_cast<std::int32_t>(cusbCom_con->transport().GetLastOSError());
-  if (result != kUsbSuccess && environment_.hostProblem) {
-    if (std::string problem = environment_.hostProblem(); !problem.empty()) {
+  if (result != kUsbSuccess) {
+    if (std::string problem = problemOf(); !problem.empty()) {
       status_.problem = std::move(problem);
-      setLink(PrinterLink::kUnusable);
+      noteLink(PrinterLink::kUnusable);
       return;
     }
   }
   if (chosen_away_ && result != kUsbSuccess && osError != host_error::kInterrupted) {
-    setLink(PrinterLink::kLeft);
+    noteLink(PrinterLink::kLeft);
     return;
   }
   if (const std::optional<PrinterLink> link = LinkAfter(result, osError)) {
-    setLink(*link);
+    noteLink(*link);
   }
+}
+
+std::string Kriv_MainController::problemOf(const std::optional<std::string>& location) const {
+  const std::optional<std::string> at = location  ? location
+                                        : chosen_ ? std::optional(chosen_->location)
+                                                  : std::nullopt;
+  if (at && environment_.printerProblem) {
+    return environment_.printerProblem(*at);
+  }
+  return environment_.hostProblem ? environment_.hostProblem() : std::string();
+}
+
+void Kriv_MainController::noteLink(PrinterLink link) {
+  if (command_running_) {
+    pending_link_ = link;
+    return;
+  }
+  setLink(link);
+}
+
+QString Kriv_MainController::settingName(SettingMode mode) const {
+  return WithoutMnemonic(WithoutColon(setting(mode).box->title()));
+}
+
+void Kriv_MainController::writeSettings(std::span<const SettingMode> modes,
+                                        const std::function<UsbResult()>& write) {
+  std::vector<unsigned> before;
+  for (const SettingMode mode : modes) {
+    before.push_back(setting(mode).valueField.writes());
+  }
+  const UsbResult result = write();
+  if (stop_.requested && !terminated_) {
+    // The members are written and read back one after the other: the first not read
+    // back is the one the stop came to. Its set command had gone out when the stop
+    // came during the read of its reply (or just before the read was sent).
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+      Setting& target = settings_[static_cast<std::size_t>(modes[i] - ModePower)];
+      if (target.valueField.writes() != before[i]) {
+        continue;
+      }
+      if (result == kUsbReadFailed || result == kUsbCommandWriteFailed) {
+        target.valueField.setStringValue(environment_.strings.localizedString(kUnknownKey));
+        status_.sentSetting = settingName(modes[i]).toStdString();
+      }
+      break;
+    }
+  }
+  noteResult(result);
 }
 
 void Kriv_MainController::setLink(PrinterLink link) {

@@ -84,6 +84,19 @@ void AssignMnemonics(std::span<const MnemonicText> texts, QString& taken) {
     }
     return letters.size();
   };
+  // A mnemonic a text has already is taken.
+  for (const MnemonicText& entry : texts) {
+    const QString text = entry.text();
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+      if (text[i] == u'&' && text[i + 1] != u'&') {
+        taken += text[i + 1].toLower();
+        break;
+      }
+      if (text[i] == u'&') {
+        ++i;
+      }
+    }
+  }
   // The text with the fewest letters left chooses first, so that the letters go round
   // where they can.
   std::vector<bool> done(texts.size(), false);

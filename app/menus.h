@@ -29,7 +29,8 @@ struct MnemonicText {
 
 // Puts an "&" before a letter of each text that neither `taken` nor another text of
 // `texts` has (the first letter of a word where one is free, else any letter) and adds
-// the letter to `taken`. A text that has a mnemonic already, or no free letter, stays.
+// the letter to `taken`. A text that has a mnemonic already keeps it (its letter is
+// taken), one with no free letter stays without.
 void AssignMnemonics(std::span<const MnemonicText> texts, QString& taken);
 
 // A text without its mnemonic marker ("&Apply" -> "Apply", "A && B" -> "A & B").

@@ -81,7 +81,11 @@ void Kriv_MainController::refreshPrinters(bool baseline) {
   }
   if (!chosen_) {
     if (!present_.empty()) {
-      chosen_ = present_.front();
+      // The first that can be used, where one can.
+      const auto usable =
+          std::find_if(present_.begin(), present_.end(),
+                       [this](const FoundPrinter& p) { return problemOf(p.location).empty(); });
+      chosen_ = usable != present_.end() ? *usable : present_.front();
       chosen_away_ = false;
       read_wanted_ = !baseline && !valuesShown();
     }

@@ -254,9 +254,15 @@ void Kriv_MainController::applySettings() {
                     mainWindow);
     QPushButton* every = ask.addButton(localized("ProfileApplyEveryButton"), QMessageBox::YesRole);
     QPushButton* only = ask.addButton(localized("ProfileApplyChosenButton"), QMessageBox::NoRole);
+    // Escape and the window manager's close press Cancel: nothing is sent.
+    QPushButton* cancel = ask.addButton(localized("CancelButton"), QMessageBox::RejectRole);
     ask.setDefaultButton(only);
-    ask.setEscapeButton(only);
+    ask.setEscapeButton(cancel);
     ask.exec();
+    if (ask.clickedButton() != every && ask.clickedButton() != only) {
+      Log("Profile:cancelled");
+      return;
+    }
     if (ask.clickedButton() == every) {
       for (const FoundPrinter& printer : present_) {
         if (printer.location != chosen_->location) {

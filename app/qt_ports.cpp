@@ -38,12 +38,14 @@ int QtChoiceList::indexOfItemWithTitle(std::string_view title) const {
 }
 
 void QtValueField::setStringValue(std::string_view text) {
+  ++writes_;
   field_.setText(ToQString(text));
   field_.setCursorPosition(0);
 }
 
 void QtAlertPresenter::runAlert(std::string_view key, std::int32_t code, std::string_view title,
                                 std::string_view button) {
+  ++raised_;
   if (StopRequested()) {
     // The user stopped the command: its failure is no news to them.
     return;
@@ -51,9 +53,15 @@ void QtAlertPresenter::runAlert(std::string_view key, std::int32_t code, std::st
   QWidget* parent = QApplication::activeWindow();
   // No permission for the printer's device, or another program holding it: say so.
   const std::optional<std::string_view> help = AlertExplanationKey(key, code);
+  QString informative = help ? ToQString(strings_.localizedString(*help)) : QString();
+  if (const std::string problem = problem_ ? problem_() : std::string(); !problem.empty()) {
+    // Not the printer's cable or power: its state file.
+    informative =
+        ToQString(strings_.localizedString("CliVirtualStateUnusable")).arg(ToQString(problem));
+  }
   RunModalAlert(parent != nullptr ? parent : fallback_parent_,
                 ToQString(strings_.localizedString("MainWindowTitle")), ToQString(title),
-                ToQString(button), help ? ToQString(strings_.localizedString(*help)) : QString());
+                ToQString(button), informative);
 }
 
 void QtPauseHook::Pause(int) {

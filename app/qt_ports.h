@@ -6,8 +6,10 @@
 // drawn while a printer exchange blocks the event loop.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/tick.h"
 #include "settings/ports.h"
@@ -36,9 +38,13 @@ class QtValueField final : public ValueField {
  public:
   explicit QtValueField(QLineEdit& field) : field_(field) {}
   void setStringValue(std::string_view text) override;
+  // How many times the service has written the field: a read that ended moves it, also
+  // when the text stays the same.
+  unsigned writes() const { return writes_; }
 
  private:
   QLineEdit& field_;
+  unsigned writes_ = 0;
 };
 
 // Modal QMessageBox alerts over the active window (or `fallbackParent`).
@@ -48,8 +54,15 @@ class QtAlertPresenter final : public AlertPresenter {
       : strings_(strings), fallback_parent_(fallbackParent) {}
   void runAlert(std::string_view key, std::int32_t code, std::string_view title,
                 std::string_view button) override;
+  // How many alerts have been raised, shown or not.
+  unsigned raised() const { return raised_; }
+  // What makes the printer unusable (a virtual printer's state file), or empty: when
+  // there is something, the alert says it.
+  void setProblem(std::function<std::string()> problem) { problem_ = std::move(problem); }
 
  private:
+  unsigned raised_ = 0;
+  std::function<std::string()> problem_;
   const StringsTable& strings_;
   QWidget* fallback_parent_;
 };

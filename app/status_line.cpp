@@ -3,11 +3,16 @@
 #include "app/status_line.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QStatusBar>
+#include <QStringList>
 #include <QStyle>
+#include <QTextLayout>
+#include <QTextOption>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "dialogs/window_support.h"
@@ -33,9 +38,11 @@ constexpr std::string_view kChosenKey = "StatusChosen";
 constexpr std::string_view kChosenConnectedKey = "StatusChosenConnected";
 constexpr std::string_view kRunningKey = "StatusRunning";
 constexpr std::string_view kStoppedKey = "StatusStopped";
+constexpr std::string_view kStoppedShownKey = "StatusStoppedShown";
+constexpr std::string_view kStoppedSentKey = "StatusStoppedSent";
+constexpr std::string_view kPrintedKey = "StatusTestPrinted";
 constexpr std::string_view kUnpluggedKey = "StatusUnplugged";
 constexpr std::string_view kUnusableKey = "CliVirtualStateUnusable";
-constexpr int kStatusLines = 2;
 
 QString Localized(const StringsTable& strings, std::string_view key) {
   return ToQString(strings.localizedString(key));
@@ -108,7 +115,12 @@ QString StatusText(const StringsTable& strings, const StatusFacts& facts) {
     case PrinterLink::kRunning:
       return Localized(strings, kRunningKey).arg(subject, ToQString(facts.running));
     case PrinterLink::kStopped:
-      return Localized(strings, kStoppedKey).arg(subject);
+      if (!facts.sentSetting.empty()) {
+        return Localized(strings, kStoppedSentKey).arg(subject, ToQString(facts.sentSetting));
+      }
+      return Localized(strings, facts.unknownShown ? kStoppedKey : kStoppedShownKey).arg(subject);
+    case PrinterLink::kPrinted:
+      return Localized(strings, kPrintedKey).arg(subject, ToQString(facts.setting));
     case PrinterLink::kLeft:
       if (facts.virtualFile) {
         return Localized(strings, kVirtualUnpluggedKey).arg(subject);
@@ -120,31 +132,96 @@ QString StatusText(const StringsTable& strings, const StatusFacts& facts) {
   return subject;
 }
 
-StatusLine::StatusLine(QStatusBar& bar, const QString& description) {
-  auto label = std::make_unique<QLabel>();
+namespace {
+
+// The status bar's label, laid out anew whenever its width changes.
+class FittingLabel final : public QLabel {
+ public:
+  std::function<void()> resized;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QLabel::resizeEvent(event);
+    if (resized) {
+      resized();
+    }
+  }
+};
+
+// `text` broken into the lines it takes at `width`, at most `lines` of them; the last
+// ends in "…" when the text needs more. `elided` tells whether it did.
+QString FitLines(const QString& text, const QFont& font, int width, int lines, bool& elided) {
+  QTextLayout layout(text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  QStringList shown;
+  elided = false;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    if (shown.size() == lines - 1) {
+      const QString rest = text.mid(line.textStart());
+      const QString last = QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
+      elided = last != rest;
+      shown.push_back(last);
+      break;
+    }
+    shown.push_back(text.mid(line.textStart(), line.textLength()).trimmed());
+  }
+  layout.endLayout();
+  return shown.join(u'\n');
+}
+
+}  // namespace
+
+StatusLine::StatusLine(QStatusBar& bar, const QString& description) : description_(description) {
+  auto label = std::make_unique<FittingLabel>();
   label->setObjectName(QStringLiteral("statusLine"));
   label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
   label->setAccessibleDescription(description);
+  label->resized = [this] { fit(); };
   label_ = label.get();
+  label_alive_ = label_;
   label_->setMinimumWidth(1);
   label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   bar.addWidget(label.release(), 1);
   bar.setSizeGripEnabled(false);
   const QComboBox sample;
-  const int text = label_->fontMetrics().lineSpacing() * kStatusLines;
+  const int text = label_->fontMetrics().lineSpacing() * kLines;
   bar.setFixedHeight(std::max(text, sample.sizeHint().height()) +
                      2 * bar.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 4);
 }
 
-void StatusLine::show(const QString& text, const QString& toolTip) {
-  label_->setToolTip(toolTip);
-  if (label_->text() == text) {
-    return;
+StatusLine::~StatusLine() {
+  // The label may outlive this object, in the window.
+  if (label_alive_ != nullptr) {
+    static_cast<FittingLabel*>(label_)->resized = nullptr;
   }
-  label_->setText(text);
-  // Sends the accessibility event that has screen readers announce the change.
-  label_->setAccessibleName(text);
+}
+
+void StatusLine::show(const QString& text, const QString& toolTip) {
+  tool_tip_ = toolTip;
+  if (text_ != text) {
+    text_ = text;
+    // Sends the accessibility event that has screen readers announce the change.
+    label_->setAccessibleName(text);
+  }
+  fit();
+}
+
+void StatusLine::fit() {
+  const int width = label_->contentsRect().width();
+  const QString shown = FitLines(text_, label_->font(), std::max(width, 1), kLines, elided_);
+  if (label_->text() != shown) {
+    label_->setText(shown);
+  }
+  const QString whole = tool_tip_.isEmpty() ? text_ : text_ + QStringLiteral("\n") + tool_tip_;
+  label_->setToolTip(elided_ ? whole : tool_tip_);
+  const QString description = elided_ ? text_ : description_;
+  if (label_->accessibleDescription() != description) {
+    label_->setAccessibleDescription(description);
+  }
 }
 
 }  // namespace lx4170

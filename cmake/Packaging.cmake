@@ -32,9 +32,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so dpkg-shlibdeps cannot see them: the SVG icon's image plugin, and
-# libcups, which lx4170ctl doctor loads to list the print queues.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libcups2")
+# Loaded at run time, so dpkg-shlibdeps cannot see them: the SVG icon's image plugin,
+# libcups, which lx4170ctl doctor loads to list the print queues, and Qt's own texts
+# (file dialogs, shortcuts) in the user's language.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, libcups2, qt6-translations-l10n")
 # udev applies the rule; the window lists the print queues of CUPS.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, cups-daemon")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QWindow>
 
 #include <cmath>
 #include <utility>
@@ -21,8 +22,8 @@ namespace {
 
 constexpr double kOpeningValue = 10.0;
 
-// The panel closes itself when the command is done; the user cannot close it while the
-// printer is busy.
+// The panel closes itself when the command is done; the window manager's close asks for
+// Cancel, as Escape does.
 class PanelWindow final : public QDialog {
  public:
   std::function<void()> escape;
@@ -31,6 +32,9 @@ class PanelWindow final : public QDialog {
   void closeEvent(QCloseEvent* event) override {
     if (event->spontaneous()) {
       event->ignore();
+      if (escape) {
+        escape();
+      }
     } else {
       event->accept();
     }
@@ -67,6 +71,9 @@ Kriv_Progress::Kriv_Progress(const StringsTable& strings)
   Log("Kriv_Progress:init");
   Ui::Progress ui;
   ui.setupUi(window_.get());
+  // A dialog with a title and no buttons to minimize or maximize it apart from its owner.
+  window_->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint);
   progressWindow = window_.get();
   progressMessage = ui.progressMessage;
   progressBar = ui.progressBar;
@@ -87,6 +94,10 @@ void Kriv_Progress::setCancelHandler(std::function<void()> handler) {
   cancelButton->setVisible(static_cast<bool>(cancel_));
 }
 
+void Kriv_Progress::setOwner(QWidget* owner) {
+  owner_ = owner;
+}
+
 Kriv_Progress::~Kriv_Progress() = default;
 
 void Kriv_Progress::openPanel(std::optional<std::string_view> messageKey,
@@ -96,6 +107,15 @@ void Kriv_Progress::openPanel(std::optional<std::string_view> messageKey,
                                       : QString());
   progressWindow->setWindowTitle(titleKey ? ToQString(strings_.localizedString(*titleKey))
                                           : QString());
+  if (owner_ != nullptr) {
+    // The transient parent of the window system's window, without Qt's parenthood: the
+    // panel outlives the owner's widgets.
+    progressWindow->winId();
+    owner_->winId();
+    progressWindow->windowHandle()->setTransientParent(owner_->windowHandle());
+  }
+  // Shown normally every time, even when the window manager was told to minimize it.
+  progressWindow->setWindowState(progressWindow->windowState() & ~Qt::WindowMinimized);
   progressWindow->show();
   progressWindow->raise();
   progressWindow->activateWindow();

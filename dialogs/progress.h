@@ -5,6 +5,9 @@
 // The progress panel shown while a command talks to the printer: a window title, one
 // line of message and a bar from 0 to 100.
 
+#include <QPointer>
+#include <QWidget>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,9 +45,12 @@ class Kriv_Progress final : public ProgressReporter {
   void setProgressBarValue(double value) override;
   // Hides the panel; it is shown again by the next openPanel.
   void closePanel();
-  // What the Cancel button (and Escape) does while the panel is shown; without one the
-  // button is hidden.
+  // What the Cancel button (and Escape, and the window manager's close) does while the
+  // panel is shown; without one the button is hidden.
   void setCancelHandler(std::function<void()> handler);
+  // The window the panel belongs to: the window manager keeps the panel over it and
+  // minimizes them together.
+  void setOwner(QWidget* owner);
 
   // Controls of the interface file; they live as long as the panel.
   QDialog* progressWindow = nullptr;
@@ -56,6 +62,7 @@ class Kriv_Progress final : public ProgressReporter {
   const StringsTable& strings_;
   std::unique_ptr<QDialog> window_;
   std::function<void()> cancel_;
+  QPointer<QWidget> owner_;
 };
 
 }  // namespace lx4170

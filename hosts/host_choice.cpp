@@ -114,4 +114,9 @@ std::string HostProblem(const UsbHost& host) {
   return !printers->state_error().empty() ? printers->state_error() : printers->store_error();
 }
 
+std::string HostProblem(const UsbHost& host, std::string_view location) {
+  const auto* printers = dynamic_cast<const VirtualHost*>(&host);
+  return printers == nullptr ? std::string() : printers->state_error_at(location);
+}
+
 }  // namespace lx4170

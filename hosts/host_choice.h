@@ -84,5 +84,8 @@ std::string HostWireLogError(const UsbHost& host);
 // What makes `host` unusable at the moment: a virtual printer's state file that could not
 // be read or written, in words; empty when nothing does (and for printers on USB).
 std::string HostProblem(const UsbHost& host);
+// The same for the one printer at `location` (a virtual printer's is its resolved state
+// file).
+std::string HostProblem(const UsbHost& host, std::string_view location);
 
 }  // namespace lx4170

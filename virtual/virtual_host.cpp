@@ -134,6 +134,9 @@ class Device {
   virtual std::optional<Clock::time_point> NextIn() const { return std::nullopt; }
   // The device is in an I/O error: its reads fail.
   virtual bool Failed() const { return false; }
+  // The device cannot be used at all (its state file cannot be read): it is on the bus
+  // and tells its identity, but does not open.
+  virtual bool Unusable() const { return false; }
   // The printer class's SOFT_RESET; false when the device stalls it.
   virtual bool SoftReset() { return false; }
 
@@ -289,6 +292,7 @@ class PrinterDevice : public Device {
   }
   std::optional<Clock::time_point> NextIn() const override { return printer_.NextReplyTime(); }
   bool Failed() const override { return printer_.store_failed(); }
+  bool Unusable() const override { return load_failed_; }
   bool SoftReset() override { return printer_.SoftReset(); }
 
   // Reads the state file again; keeps the state it has when the file cannot be used.
@@ -313,6 +317,7 @@ class PrinterDevice : public Device {
       return kHostSuccess;
     }
     StateResult result = state_file_->Load();
+    load_failed_ = !result.state;
     if (!result.state) {
       Logf("virtual printer: %s", result.error.c_str());
       state_error_ = std::move(result.error);
@@ -329,6 +334,7 @@ class PrinterDevice : public Device {
   VirtualPrinter printer_;
   std::string state_error_;
   std::string store_error_;  // of the last change, kept by later reloads
+  bool load_failed_ = false;
 };
 
 }  // namespace virtual_host
@@ -391,6 +397,9 @@ class VirtualInterface : public UsbInterface {
   HostStatus USBInterfaceOpen() override {
     if (!device_->Present()) {
       return host_error::kNoDevice;
+    }
+    if (device_->Unusable()) {
+      return host_error::kIo;
     }
     if (device_->claimed_by() != nullptr && device_->claimed_by() != this) {
       return host_error::kBusy;
@@ -641,14 +650,18 @@ VirtualHost::VirtualHost(const std::vector<std::filesystem::path>& state_files,
 VirtualHost::~VirtualHost() = default;
 
 HostStatus VirtualHost::Reload() {
+  // A state file that cannot be used is its printer's problem while another printer's
+  // can be: that one is on the bus and does not open.
   HostStatus status = printer_->Reload();
+  bool usable = status == kHostSuccess;
   for (const auto& printer : more_printers_) {
     const HostStatus reloaded = printer->Reload();
+    usable |= reloaded == kHostSuccess;
     if (status == kHostSuccess) {
       status = reloaded;
     }
   }
-  return status;
+  return usable ? kHostSuccess : status;
 }
 
 HostStatus VirtualHost::MasterPort() {
@@ -706,6 +719,17 @@ std::string VirtualHost::wire_log_error() const {
     }
   }
   return error;
+}
+
+std::string VirtualHost::state_error_at(std::string_view location) const {
+  std::vector<std::shared_ptr<virtual_host::PrinterDevice>> printers = {printer_};
+  printers.insert(printers.end(), more_printers_.begin(), more_printers_.end());
+  for (const auto& printer : printers) {
+    if (printer->Location() == location) {
+      return !printer->state_error().empty() ? printer->state_error() : printer->store_error();
+    }
+  }
+  return {};
 }
 
 const std::string& VirtualHost::state_error() const {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "usb/host.h"
@@ -80,8 +81,9 @@ class VirtualHost : public UsbHost {
   VirtualHost(const VirtualHost&) = delete;
   VirtualHost& operator=(const VirtualHost&) = delete;
 
-  // Fails with host_error::kIo when the state file cannot be read; state_error() says
-  // why, and the printer keeps the state it had.
+  // Fails with host_error::kIo when no state file can be read; state_error() says why.
+  // A printer whose file cannot be read keeps the state it had, and its interface does
+  // not open (host_error::kIo) until the file can be read again.
   HostStatus MasterPort() override;
   bool MakeMatching() override { return true; }
   HostStatus GetMatchingServices(std::unique_ptr<UsbInterfaceIterator>& out) override;
@@ -94,6 +96,9 @@ class VirtualHost : public UsbHost {
   // What went wrong with a state file at the last read or write (the first printer's
   // that failed); empty when it went well.
   const std::string& state_error() const;
+  // What is wrong with the state file of the printer at `location` (its resolved state
+  // file): the last read's or the last store's error; empty when nothing is.
+  std::string state_error_at(std::string_view location) const;
   // Why the last change a printer took could not be stored (the first printer's that
   // failed), until one is stored again; empty when it was.
   const std::string& store_error() const;

@@ -87,7 +87,8 @@ void GuiTest::Load(Application* application, const StringsTable* strings) {
       .virtualPrinter = true,
       .virtualStateFiles = stateFiles,
       .hotplug = hotplug.get(),
-      .hostProblem = [this] { return HostProblem(*host); }});
+      .hostProblem = [this] { return HostProblem(*host); },
+      .printerProblem = [this](const std::string& at) { return HostProblem(*host, at); }});
 }
 
 void GuiTest::Start(Application* application) {

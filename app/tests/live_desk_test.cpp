@@ -98,7 +98,7 @@ class LiveDeskTest : public testing::GuiTest {
     const std::string unknown = Text("Unknown");
     return {unknown, unknown, unknown, unknown, unknown};
   }
-  QString StatusLine() { return c().statusLine().label().text(); }
+  QString StatusLine() { return c().statusLine().text(); }
   QString Virtual(const testing::VirtualPrinterFiles& printer) {
     return Format("StatusVirtual", QString::fromStdString(printer.state().filename().string()));
   }
@@ -361,6 +361,115 @@ TEST_F(LiveDeskTest, CancelOnTheProgressPanelStopsTheCommandAndTheWindowStays) {
   EXPECT_EQ(Fields()[0], "ON");
 }
 
+TEST_F(LiveDeskTest, AClickOrKeyMeantForCancelArrivingAsThePanelClosesReachesNothing) {
+  files.Save(State(true));
+  Start();
+  PrinterState late = State(true);
+  late.faults.reply = ReplyFault::kLate;
+  late.faults.late_ms = 2000;
+  files.Save(late);
+  QTimer::singleShot(300, c().mainWindow, [&] { c().progress_con->cancelButton->click(); });
+  c().ui->currentButton->click();
+  // The panel has just closed: what was aimed at its Cancel lands on the window under it.
+  files.ClearWireLog();
+  QTest::mouseClick(c().ui->commandApplyButton, Qt::LeftButton);
+  c().ui->commandApplyButton->setFocus();
+  QTest::keyClick(c().ui->commandApplyButton, Qt::Key_Space);
+  EXPECT_FALSE(Logged("Action:commandApplyButton"));
+  EXPECT_THAT(files.Commands(), IsEmpty());
+  // A moment later a click is the user's again.
+  QTest::qWait(400);
+  files.Save(State(true));
+  QTest::mouseClick(c().ui->commandApplyButton, Qt::LeftButton);
+  EXPECT_TRUE(Logged("Action:commandApplyButton"));
+}
+
+TEST_F(LiveDeskTest, CancelAfterTheNewValueWasSentShowsItUnknownAndSaysWhatWasSent) {
+  files.Save(State(true, 1));
+  Start();
+  PrinterState slow = State(true, 1);
+  slow.faults.reply = ReplyFault::kLate;
+  slow.faults.late_ms = 3000;
+  files.Save(slow);
+  c().ui->powerSettingsPopUp->setCurrentIndex(0);  // OFF
+  AlertAnswerer alerts;
+  const QString running = QString::fromStdString(Text("StatusRunning"))
+                              .arg(Virtual(files), QString::fromStdString(Text("PowerOnProgress")));
+  QString during;
+  // Cancel once the new value has gone out, while its reply is awaited.
+  QTimer sent;
+  QObject::connect(&sent, &QTimer::timeout, c().mainWindow, [&] {
+    const std::vector<std::string> commands = files.Commands();
+    if (std::find(commands.begin(), commands.end(), "out 1B 69 55 70 00 00") != commands.end()) {
+      sent.stop();
+      during = StatusLine();
+      c().progress_con->cancelButton->click();
+    }
+  });
+  files.ClearWireLog();
+  sent.start(20);
+  c().ui->powerApplyButton->click();
+  EXPECT_EQ(during, running);
+  EXPECT_EQ(files.Load().settings.power, 0);  // the printer took it
+  EXPECT_EQ(Fields()[0], Text("Unknown"));    // so the old value is no longer shown
+  EXPECT_EQ(StatusLine(), QString::fromStdString(Text("StatusStoppedSent"))
+                              .arg(Virtual(files), QString::fromStdString(Text("PowerBoxName"))));
+  EXPECT_THAT(alerts.texts, IsEmpty());
+}
+
+TEST_F(LiveDeskTest, TheStatusLineSaysWhatRunsUntilTheCommandEndsWhateverItsOutcome) {
+  PrinterState late = State(true);
+  late.faults.reply = ReplyFault::kLate;
+  late.faults.late_ms = 200;
+  files.Save(late);
+  Start();
+  const QString idle = StatusLine();
+  PrinterState changed = State(true, 0, 4);
+  changed.settings.command_mode = 1;
+  changed.settings.full_cut = 7;
+  changed.faults = late.faults;
+  files.Save(changed);
+  // Read Current Settings: each field filled in while the others are still read.
+  std::vector<QString> whileReading;
+  for (QLineEdit* field : {c().ui->powerCurrentValue, c().ui->commandCurrentValue,
+                           c().ui->lengthCurrentValue, c().ui->fullcutCurrentValue}) {
+    QObject::connect(field, &QLineEdit::textChanged, c().mainWindow,
+                     [&] { whileReading.push_back(StatusLine()); });
+  }
+  AlertAnswerer alerts;
+  c().ui->currentButton->click();
+  const QString reading =
+      QString::fromStdString(Text("StatusRunning"))
+          .arg(Virtual(files), QString::fromStdString(Text("ProgressbarWindowMessage")));
+  EXPECT_EQ(whileReading, std::vector<QString>(4, reading));
+  EXPECT_EQ(StatusLine(), idle);
+
+  // An Apply with no value chosen sends nothing: the line goes back to what it said.
+  c().ui->lengthSettingsPopUp->setCurrentIndex(-1);
+  files.ClearWireLog();
+  c().ui->lengthApplyButton->click();
+  EXPECT_EQ(alerts.texts.size(), 1u);
+  EXPECT_THAT(files.Commands(), IsEmpty());
+  EXPECT_EQ(StatusLine(), idle);
+}
+
+TEST_F(LiveDeskTest, ATestPrintSaysItsPatternWasSentAndARefusedOneDoesNot) {
+  files.Save(State(true));
+  Start();
+  const QString idle = StatusLine();
+  AlertAnswerer alerts;
+  c().ui->lengthPrintButton->click();
+  EXPECT_THAT(alerts.texts, IsEmpty());
+  EXPECT_EQ(StatusLine(), QString::fromStdString(Text("StatusTestPrinted"))
+                              .arg(Virtual(files), QString::fromStdString(Text("LengthBoxName"))));
+  PrinterState cover = State(true);
+  cover.status.cover_open = true;
+  files.Save(cover);
+  c().ui->halfcutPrintButton->click();
+  EXPECT_EQ(alerts.texts.size(), 1u);
+  EXPECT_EQ(StatusLine(), idle);
+}
+
 TEST_F(LiveDeskTest, AStateFileThatCannotBeUsedIsNamedWithItsProblem) {
   files.Save(State(true));
   Start();
@@ -438,6 +547,42 @@ TEST_F(TwoPrintersTest, TheWindowOffersTheChoiceAndTalksToTheChosenPrinterOnly) 
   c().ui->currentButton->click();
   EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
   EXPECT_THAT(files.Commands(), IsEmpty());
+}
+
+TEST_F(TwoPrintersTest, AStateFileThatCannotBeUsedIsItsPrintersProblemAlone) {
+  std::ofstream(files.state()) << R"({"colour": "red"})";
+  AlertAnswerer alerts;
+  Start();
+  // The other printer is offered, chosen and read.
+  QComboBox& choice = c().printerChoice();
+  ASSERT_EQ(choice.count(), 2);
+  ASSERT_TRUE(c().chosenPrinter());
+  EXPECT_EQ(c().chosenPrinter()->location, StateFile(secondPrinter->state()).resolved().string());
+  EXPECT_EQ(secondPrinter->Commands(), kFiveGets);
+  EXPECT_EQ(Fields()[2], "+3.0%");
+  EXPECT_THAT(alerts.texts, IsEmpty());
+
+  // Chosen, the broken one says its problem, in the status line and in its alerts.
+  secondPrinter->ClearWireLog();
+  emit choice.activated(0);
+  EXPECT_EQ(Fields(), AllUnknown());
+  const QString problem = QString::fromStdString(HostProblem(*host, c().chosenPrinter()->location));
+  EXPECT_NE(Str(problem).find("colour"), std::string::npos) << Str(problem);
+  EXPECT_EQ(StatusLine(), Format("CliVirtualStateUnusable", problem));
+  std::vector<std::string> informative;
+  alerts.onAlert = [&](QMessageBox& box) { informative.push_back(Str(box.informativeText())); };
+  c().ui->powerApplyButton->click();
+  EXPECT_THAT(informative, ElementsAre(Str(Format("CliVirtualStateUnusable", problem))));
+  EXPECT_THAT(files.Commands(), IsEmpty());
+  EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
+
+  // The good one works as before.
+  emit choice.activated(1);
+  c().ui->powerSettingsPopUp->setCurrentIndex(1);
+  c().ui->powerApplyButton->click();
+  EXPECT_EQ(secondPrinter->Load().settings.power, 1);
+  EXPECT_EQ(Fields()[0], "ON");
+  EXPECT_EQ(Str(StatusLine()), Text("StatusChosenConnected"));
 }
 
 TEST_F(TwoPrintersTest, TheChosenPrinterLeavingIsSaidAndNothingGoesToTheOtherUntilChosen) {
@@ -673,6 +818,58 @@ TEST(StatusLineTest, EveryLinkHasItsTextInEveryLanguage) {
   }
   EXPECT_EQ(StatusText(testing::Strings(), Facts(PrinterLink::kNoAccess, "A1", std::nullopt)),
             "The printer is there but you may not use it: see lx4170ctl doctor");
+}
+
+// Every status text, in both languages, at every width from the main window's narrowest
+// up: shown whole in at most two lines that fit, or cut with "…" and then whole in the
+// tooltip and the accessible description.
+TEST_F(LiveDeskTest, NoStatusTextIsCutUnseenAtAnyWidth) {
+  Load();
+  const int narrowest = c().mainWindow->minimumSizeHint().width();
+  for (const char* language : {"en", "de"}) {
+    Translations translations(language);
+    const CatalogueStringsTable strings(translations);
+    QMainWindow window;
+    window.setCentralWidget(new QWidget);  // owned by the window
+    lx4170::StatusLine line(*window.statusBar(), QStringLiteral("description"));
+    window.resize(400, 300);
+    window.show();
+    std::vector<StatusFacts> all;
+    for (int link = 0; link <= static_cast<int>(PrinterLink::kPrinted); ++link) {
+      StatusFacts facts = Facts(static_cast<PrinterLink>(link), "578400210847", "p2.json");
+      facts.running = strings.localizedString("TestPrintProgress");
+      facts.problem = "/home/someone/printers/p2.json: line 2, column 14: unknown key \"colour\"";
+      facts.setting = strings.localizedString("FullcutBoxName");
+      all.push_back(facts);
+      facts.sentSetting = facts.setting;
+      all.push_back(facts);
+    }
+    for (const StatusFacts& facts : all) {
+      const QString text = StatusText(strings, facts);
+      line.show(text, QStringLiteral("/home/someone/printers/p2.json"));
+      for (int width = narrowest; width <= 1600; width += 37) {
+        SCOPED_TRACE(std::string(language) + " " + std::to_string(width) + ": " + Str(text));
+        window.resize(width, 300);
+        QCoreApplication::processEvents();
+        const QLabel& label = line.label();
+        const QStringList shown = label.text().split(u'\n');
+        EXPECT_LE(shown.size(), StatusLine::kLines);
+        for (const QString& part : shown) {
+          EXPECT_LE(label.fontMetrics().horizontalAdvance(part), label.contentsRect().width());
+        }
+        if (line.elided()) {
+          EXPECT_TRUE(label.toolTip().startsWith(text));
+          EXPECT_EQ(label.accessibleDescription(), text);
+        } else {
+          // Broken at blanks, or inside a word too long for a line.
+          auto letters = [](QString t) { return Str(t.remove(u' ')); };
+          EXPECT_EQ(letters(shown.join(QString())), letters(text));
+          EXPECT_EQ(label.accessibleDescription(), QStringLiteral("description"));
+        }
+        EXPECT_EQ(label.accessibleName(), text);
+      }
+    }
+  }
 }
 
 }  // namespace

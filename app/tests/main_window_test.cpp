@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -20,6 +22,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTranslator>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -29,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/menus.h"
 #include "app/tests/gui_fixture.h"
 #include "dialogs/progress.h"
@@ -567,10 +571,24 @@ TEST_F(MainWindowTest, TheMenuBarCarriesTheStandardItemsRetitled) {
   for (QAction* top : bar->actions()) {
     menus.push_back(Str(WithoutMnemonic(top->text())));
   }
-  EXPECT_THAT(menus, ElementsAre(Text("FileMenuTitle"), Text("WindowMenuTitle")));
+  EXPECT_THAT(menus,
+              ElementsAre(Text("FileMenuTitle"), Text("WindowMenuTitle"),
+                          Str(WithoutMnemonic(QString::fromStdString(Text("HelpMenuTitle"))))));
+  // File holds the profiles and Quit; About is the Help menu's.
+  auto names = [&](const char* menu) {
+    std::vector<std::string> items;
+    for (QAction* action : c().mainWindow->findChild<QMenu*>(menu)->actions()) {
+      if (!action->isSeparator()) {
+        items.push_back(Str(action->objectName()));
+      }
+    }
+    return items;
+  };
+  EXPECT_THAT(names("fileMenu"), ElementsAre("saveSettings:", "applySettings:", "terminate:"));
+  EXPECT_THAT(names("helpMenu"), ElementsAre("openAboutPanel:"));
 }
 
-TEST_F(MainWindowTest, AboutShowsTheNameAndIconWithoutAVersion) {
+TEST_F(MainWindowTest, AboutShowsTheNameIconVersionAndLicence) {
   Load();
   AlertAnswerer alerts;
   QString title;
@@ -584,8 +602,45 @@ TEST_F(MainWindowTest, AboutShowsTheNameAndIconWithoutAVersion) {
   ASSERT_EQ(alerts.texts.size(), 1u);
   EXPECT_THAT(log.lines, ElementsAre("Action:openAboutPanel"));
   EXPECT_EQ(Str(title), "About " + Text("MainWindowTitle"));
-  EXPECT_EQ(alerts.texts[0], "<h3>" + Text("MainWindowTitle") + "</h3>");
+  EXPECT_THAT(alerts.texts[0], StartsWith("<h3>" + Text("MainWindowTitle") + "</h3>"));
+  EXPECT_THAT(
+      alerts.texts[0],
+      HasSubstr(
+          Str(QString::fromStdString(Text("AboutVersion")).arg(QStringLiteral(LX4170_VERSION)))));
+  EXPECT_THAT(alerts.texts[0], HasSubstr(Text("AboutLicence")));
   EXPECT_TRUE(hasIcon);
+}
+
+TEST(QtTranslationsTest, QtsOwnDialogsAndShortcutsSpeakTheLanguageOfTheStringsTable) {
+  const QLocale before;
+  {
+    const std::unique_ptr<QTranslator> german = InstallQtTranslations("de");
+    ASSERT_NE(german, nullptr) << "qtbase_de.qm (qt6-translations-l10n) not found";
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    EXPECT_EQ(Str(dialog.findChild<QLabel*>("lookInLabel")->text()), "Suchen in:");
+    std::vector<std::string> buttons;
+    for (const QPushButton* button : dialog.findChildren<QPushButton*>()) {
+      buttons.push_back(Str(button->text()));
+    }
+    EXPECT_THAT(buttons, ::testing::IsSupersetOf({"&Öffnen", "Abbrechen"}));
+    EXPECT_EQ(Str(QKeySequence(QStringLiteral("Ctrl+Q")).toString(QKeySequence::NativeText)),
+              "Strg+Q");
+  }
+  QLocale::setDefault(before);
+  EXPECT_EQ(InstallQtTranslations("en"), nullptr);  // Qt's own texts are English
+  EXPECT_EQ(QKeySequence(QStringLiteral("Ctrl+Q")).toString(QKeySequence::NativeText), "Ctrl+Q");
+}
+
+TEST_F(MainWindowTest, ReadOnlyFieldsHaveTheWindowsBackgroundNotAnEditableFieldsOne) {
+  Load();
+  for (const QLineEdit* field :
+       {c().ui->printerNameText, c().ui->powerCurrentValue, c().ui->halfcutCurrentValue}) {
+    EXPECT_TRUE(field->isReadOnly());
+    EXPECT_EQ(field->palette().color(QPalette::Base), field->palette().color(QPalette::Window))
+        << Str(field->objectName());
+  }
 }
 
 // ---------------------------------------------------------------------------------------

@@ -80,6 +80,17 @@ TEST(RetitleMainMenuTest, RetitlesByActionAndByTitleTwoLevelsDeep) {
   EXPECT_EQ(plain->text(), "No submenu");
 }
 
+TEST(AssignMnemonicsTest, ALetterATextHasAlreadyIsNotGivenToAnother) {
+  std::vector<QString> texts{"&Help", "Hold"};
+  std::vector<MnemonicText> entries;
+  for (QString& text : texts) {
+    entries.push_back({[&text] { return text; }, [&text](const QString& t) { text = t; }});
+  }
+  QString taken;
+  AssignMnemonics(entries, taken);
+  EXPECT_EQ(texts, (std::vector<QString>{"&Help", "H&old"}));
+}
+
 TEST(FormatWithNameTest, FillsTheFirstPlaceholderOnly) {
   EXPECT_EQ(FormatWithName("About %@", "App"), "About App");
   EXPECT_EQ(FormatWithName("%@ beenden", "App"), "App beenden");

@@ -3,7 +3,8 @@
 # The real lx4170-settings under a real X server (Xvfb, no window manager) against a
 # virtual printer, driven with the pointer: screenshots of the main window on each tab,
 # in every language of the catalogues, at 100 % and 200 %, of its status line (printer unplugged,
-# plugged in, two printers), and of the progress panel while a late printer keeps the
+# plugged in, two printers, its longest texts at the window's narrowest), and of the
+# progress panel while a late printer keeps the
 # exchange going. While the exchange runs the panel must be mapped
 # and drawn anew as its bar moves, and a click on Exit must wait until the command is
 # done.
@@ -13,7 +14,7 @@ set -euo pipefail
 
 program=$1
 out=$2
-for tool in Xvfb xdotool import compare xwininfo; do
+for tool in Xvfb xdotool import compare xwininfo xprop; do
   if ! command -v "$tool" >/dev/null; then
     echo "xvfb_screenshots: $tool is not installed (xvfb, xdotool, imagemagick, x11-utils)" >&2
     exit 77
@@ -70,16 +71,18 @@ stop_x() {
   rm -f "$work/display"
 }
 
-# start_app LANGUAGE SCALE STATE_JSON [SECOND_STATE_JSON]: with the fourth argument, a
-# second virtual printer on the bus.
+# start_app LANGUAGE SCALE STATE_JSON [STATE_JSON...]: one virtual printer per state,
+# in state.json, state2.json, state3.json and so on.
 start_app() {
-  printf '%s\n' "$3" >"$work/state.json"
-  rm -f "$work/state.json.wire" "$work/state2.json" "$work/state2.json.wire"
-  local printers=$work/state.json
-  if [[ $# -ge 4 ]]; then
-    printf '%s\n' "$4" >"$work/state2.json"
-    printers=$printers:$work/state2.json
-  fi
+  rm -f "$work"/state*.json "$work"/state*.json.wire
+  local printers= n=1 file
+  for state in "${@:3}"; do
+    file=$work/state.json
+    ((n == 1)) || file=$work/state$n.json
+    printf '%s\n' "$state" >"$file"
+    printers=${printers:+$printers:}$file
+    n=$((n + 1))
+  done
   LANGUAGE=$1 QT_SCALE_FACTOR=$2 QT_QPA_PLATFORM=xcb LX4170_VIRTUAL_PRINTER="$printers" \
     LX4170_PRINT_WIDGET_CENTRES=1 "$program" "Varnesk LX-4170QDW" >"$work/app.log" 2>&1 &
   app_pid=$!
@@ -176,6 +179,54 @@ for language in "${languages[@]}"; do
 done
 stop_x
 
+# narrowest: the main window at the smallest width it allows (its WM_NORMAL_HINTS; with
+# no window manager nobody else holds it there).
+narrowest() {
+  local id width
+  id=$(xdotool search --onlyvisible --pid "$app_pid" | head -n 1)
+  [[ -n $id ]] || fail "no window of the program"
+  width=$(xprop -id "$id" WM_NORMAL_HINTS | awk '/minimum size:/ { print $(NF - 2); exit }')
+  [[ -n $width ]] || fail "the main window names no minimum size"
+  xdotool windowsize "$id" "$width" "$(xwininfo -id "$id" | awk '/Height:/ { print $2 }')"
+}
+
+# wide SCALE: the main window 1000 px wide at 100 %.
+wide() {
+  local id
+  id=$(xdotool search --onlyvisible --pid "$app_pid" | head -n 1)
+  xdotool windowsize "$id" $((1000 * $1)) "$(xwininfo -id "$id" | awk '/Height:/ { print $2 }')"
+}
+
+# The status line's longest texts, in both languages at 100 % and 200 %, at the window's
+# width and at its narrowest: the chosen one of two printers unplugged (its file and
+# serial named), and a state file that cannot be used (its path and problem named). No
+# line may be cut; a text too long for two lines ends in "…" (the tooltip has it all).
+for scale in 1 2; do
+  if [[ $scale == 1 ]]; then start_x 1280x1024; else start_x 2560x2048; fi
+  for language in en de; do
+    start_app "$language" "$scale" '{"identity": {"serial": "578400210847"}}' \
+      '{"identity": {"serial": "578400210848"}}'
+    wait_for_read "$work/state.json.wire"
+    printf '%s\n' '{"identity": {"serial": "578400210847"}, "faults": {"connected": false}}' \
+      >"$work/state.json"
+    sleep 1
+    shot "status-longest-unplugged-$language-x$scale"
+    wide "$scale"
+    shot "status-longest-unplugged-wide-$language-x$scale"
+    narrowest
+    shot "status-longest-unplugged-narrow-$language-x$scale"
+    stop_app
+    start_app "$language" "$scale" '{"settings": {"power": 1}, "colour": "red"}'
+    shot "status-longest-unusable-$language-x$scale"
+    wide "$scale"
+    shot "status-longest-unusable-wide-$language-x$scale"
+    narrowest
+    shot "status-longest-unusable-narrow-$language-x$scale"
+    stop_app
+  done
+  stop_x
+done
+
 # A slow printer (each reply 700 ms late): a click on Reset to Defaults one second after
 # the start, while the start-up reads run, changes nothing.
 start_x 1280x1024
@@ -221,5 +272,57 @@ for language in "${languages[@]}"; do
   (($(grep -c '^out' "$work/state.json.wire" || true) == sent)) ||
     fail "commands were sent after Exit"
 done
+stop_x
+
+# wait_for_window PATTERN: until a mapped window's name matches, at most 10 s.
+wait_for_window() {
+  for _ in $(seq 200); do
+    xwininfo -root -tree | grep -v '(has no name)' | grep -q "$1" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Four printers, the first with a state file that cannot be used: the second is chosen
+# and read, and the first is offered with its problem.
+start_x 1280x1024
+start_app en 1 '{"colour": "red"}' '{"identity": {"serial": "000000000002"}}' \
+  '{"identity": {"serial": "000000000003"}}' '{"identity": {"serial": "000000000004"}}'
+wait_for_read "$work/state2.json.wire"
+shot "four-printers-one-broken-en"
+for other in state3 state4; do
+  [[ ! -f $work/$other.json.wire ]] || ! grep -q '^out 55' "$work/$other.json.wire" ||
+    fail "a printer that was not chosen was read"
+done
+stop_app
+stop_x
+
+# Apply Settings… with two printers, through the keyboard: the file dialog (German, Qt's
+# own texts in German too), then Escape on the question whether every printer should
+# take the profile: neither printer is written to.
+start_x 1280x1024
+printf '%s\n' '{"power": "OFF", "length": "+2.0%"}' >"$work/profile.json"
+start_app de 1 "$values" '{"identity": {"serial": "000000000002"}, "settings": {"power": 1}}'
+wait_for_read "$work/state.json.wire"
+cp "$work/state.json" "$work/before1.json"
+cp "$work/state2.json" "$work/before2.json"
+window=$(xdotool search --onlyvisible --pid "$app_pid" | head -n 1)
+xdotool windowfocus --sync "$window"
+xdotool key alt+d Down Return
+wait_for_window '"Einstellungen aus einer Datei anwenden"' || fail "the file dialog did not open"
+shot "file-dialog-de"
+xdotool type --delay 20 "$work/profile.json"
+xdotool key Return
+# The question's title is the program's name alone (the main window's names the virtual
+# printer too).
+wait_for_window '"LX-4170QDW-Einstellungen"' || fail "the every-printer question did not come"
+shot "apply-every-question-de"
+xdotool key Escape
+sleep 1
+cmp -s "$work/state.json" "$work/before1.json" && cmp -s "$work/state2.json" "$work/before2.json" ||
+  fail "Escape on the every-printer question changed a printer"
+! grep -q '^out 1B 69 55 70 00' "$work/state.json.wire" "$work/state2.json.wire" 2>/dev/null ||
+  fail "Escape on the every-printer question sent a setting"
+stop_app
 stop_x
 echo "xvfb_screenshots: screenshots in $out"

@@ -10,6 +10,7 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -110,6 +111,22 @@ TEST_F(ProgressTest, EscapeDoesNotCloseThePanelWhileACommandRuns) {
   panel->openPanel("ResetProgress", "ProgressBar");
   QTest::keyClick(panel->progressWindow, Qt::Key_Escape);
   EXPECT_TRUE(panel->progressWindow->isVisible());
+}
+
+TEST_F(ProgressTest, ThePanelBelongsToItsOwnerAndComesBackNormalAfterBeingMinimized) {
+  QWidget owner;
+  owner.show();
+  panel->setOwner(&owner);
+  panel->openPanel("LengthProgress", "ProgressBar");
+  ASSERT_NE(panel->progressWindow->windowHandle(), nullptr);
+  EXPECT_EQ(panel->progressWindow->windowHandle()->transientParent(), owner.windowHandle());
+  EXPECT_FALSE(panel->progressWindow->windowFlags() & Qt::WindowMinimizeButtonHint);
+  panel->progressWindow->showMinimized();
+  panel->closePanel();
+  panel->openPanel("LengthProgress", "ProgressBar");
+  EXPECT_FALSE(panel->progressWindow->windowState() & Qt::WindowMinimized);
+  EXPECT_TRUE(panel->progressWindow->isVisible());
+  panel->setOwner(nullptr);
 }
 
 TEST_F(ProgressTest, OperationsLogTheirEntryLines) {

@@ -1144,5 +1144,29 @@ LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI lx4170-settings "Varnesk LX-4170QDW"
         <source>no %1 is connected on the virtual bus; lx4170ctl doctor says why (a state file may set faults.connected to false, or another identity)</source>
         <translation>kein %1 ist am virtuellen Bus angeschlossen; lx4170ctl doctor sagt, warum (eine Zustandsdatei kann faults.connected auf false setzen oder eine andere Identität)</translation>
     </message>
+    <message id="HelpMenuTitle">
+        <source>&amp;Help</source>
+        <translation>H&amp;ilfe</translation>
+    </message>
+    <message id="AboutVersion">
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message id="AboutLicence">
+        <source>Free software under the MIT License, without any warranty.</source>
+        <translation>Freie Software unter der MIT-Lizenz, ohne jede Gewährleistung.</translation>
+    </message>
+    <message id="StatusStoppedShown">
+        <source>%1: stopped; the values shown are the printer's</source>
+        <translation>%1: abgebrochen; die angezeigten Werte sind die des Druckers</translation>
+    </message>
+    <message id="StatusStoppedSent">
+        <source>%1: stopped after a new value of %2 was sent; it shows as unknown until it is read again</source>
+        <translation>%1: abgebrochen, nachdem ein neuer Wert für %2 gesendet war; er bleibt unbekannt, bis er wieder gelesen wird</translation>
+    </message>
+    <message id="StatusTestPrinted">
+        <source>%1: the test pattern for %2 was sent to the printer</source>
+        <translation>%1: das Testmuster für %2 wurde an den Drucker gesendet</translation>
+    </message>
 </context>
 </TS>

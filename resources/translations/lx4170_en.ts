@@ -1139,5 +1139,29 @@ LX4170_VIRTUAL_PRINTER=STATEFILE lx4170-settings "Varnesk LX-4170QDW"
         <source>no %1 is connected on the virtual bus; lx4170ctl doctor says why (a state file may set faults.connected to false, or another identity)</source>
         <translation>no %1 is connected on the virtual bus; lx4170ctl doctor says why (a state file may set faults.connected to false, or another identity)</translation>
     </message>
+    <message id="HelpMenuTitle">
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message id="AboutVersion">
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message id="AboutLicence">
+        <source>Free software under the MIT License, without any warranty.</source>
+        <translation>Free software under the MIT License, without any warranty.</translation>
+    </message>
+    <message id="StatusStoppedShown">
+        <source>%1: stopped; the values shown are the printer's</source>
+        <translation>%1: stopped; the values shown are the printer's</translation>
+    </message>
+    <message id="StatusStoppedSent">
+        <source>%1: stopped after a new value of %2 was sent; it shows as unknown until it is read again</source>
+        <translation>%1: stopped after a new value of %2 was sent; it shows as unknown until it is read again</translation>
+    </message>
+    <message id="StatusTestPrinted">
+        <source>%1: the test pattern for %2 was sent to the printer</source>
+        <translation>%1: the test pattern for %2 was sent to the printer</translation>
+    </message>
 </context>
 </TS>

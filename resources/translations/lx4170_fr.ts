@@ -1149,5 +1149,29 @@ LX4170_VIRTUAL_PRINTER=FICHIER_ETAT lx4170-settings "Varnesk LX-4170QDW"
         <source>no %1 is connected on the virtual bus; lx4170ctl doctor says why (a state file may set faults.connected to false, or another identity)</source>
         <translation>aucune %1 n'est connectée au bus virtuel ; lx4170ctl doctor dit pourquoi (un fichier d'état peut mettre faults.connected à false, ou une autre identité)</translation>
     </message>
+    <message id="HelpMenuTitle">
+        <source>&amp;Help</source>
+        <translation>&amp;Aide</translation>
+    </message>
+    <message id="AboutVersion">
+        <source>Version %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message id="AboutLicence">
+        <source>Free software under the MIT License, without any warranty.</source>
+        <translation>Logiciel libre sous licence MIT, sans aucune garantie.</translation>
+    </message>
+    <message id="StatusStoppedShown">
+        <source>%1: stopped; the values shown are the printer's</source>
+        <translation>%1 : arrêté ; les valeurs affichées sont celles de l'imprimante</translation>
+    </message>
+    <message id="StatusStoppedSent">
+        <source>%1: stopped after a new value of %2 was sent; it shows as unknown until it is read again</source>
+        <translation>%1 : arrêté après l'envoi d'une nouvelle valeur de %2 ; elle s'affiche comme inconnue jusqu'à sa prochaine lecture</translation>
+    </message>
+    <message id="StatusTestPrinted">
+        <source>%1: the test pattern for %2 was sent to the printer</source>
+        <translation>%1 : le motif de test pour %2 a été envoyé à l'imprimante</translation>
+    </message>
 </context>
 </TS>

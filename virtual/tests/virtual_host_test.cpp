@@ -593,5 +593,30 @@ TEST(VirtualHostStateFile, ABrokenFileFailsTheSearchAndIsLeftUntouched) {
   EXPECT_EQ(host.state_error(), "");
 }
 
+TEST(VirtualHostStateFile, ABrokenFileAmongSeveralIsThatPrintersProblemAlone) {
+  const TempDir dir("lx4170-host");
+  const fs::path good = dir.path() / "good.json";
+  const fs::path broken = dir.path() / "broken.json";
+  ASSERT_EQ(SaveStateFile(good, PrinterState{}), "");
+  std::ofstream(broken, std::ios::binary) << R"({"colour": "red"})";
+  VirtualHost host(std::vector<fs::path>{broken, good}, kNoWait);
+  EXPECT_EQ(host.MasterPort(), kHostSuccess);
+  // Both printers are on the bus, after the two other devices; the broken one does not open.
+  auto interfaces = Enumerate(host);
+  ASSERT_EQ(interfaces.size(), 4u);
+  EXPECT_EQ(interfaces[2]->USBInterfaceOpen(), host_error::kIo);
+  EXPECT_EQ(interfaces[3]->USBInterfaceOpen(), kHostSuccess);
+  EXPECT_NE(host.state_error_at(StateFile(broken).resolved().string()).find("colour"),
+            std::string::npos);
+  EXPECT_EQ(host.state_error_at(StateFile(good).resolved().string()), "");
+
+  // Mended, it opens.
+  ASSERT_EQ(SaveStateFile(broken, PrinterState{}), "");
+  interfaces = Enumerate(host);
+  ASSERT_EQ(interfaces.size(), 4u);
+  EXPECT_EQ(interfaces[2]->USBInterfaceOpen(), kHostSuccess);
+  EXPECT_EQ(host.state_error_at(StateFile(broken).resolved().string()), "");
+}
+
 }  // namespace
 }  // namespace lx4170

@@ -270,6 +270,9 @@ int RunLx4170ctl(int argc, char** argv) {
     ctl::PrintError(texts.Tr("CliUnknownLanguage",
                              {EscapeControls(*args.language), ctl::Join(AvailableLanguages())}));
   }
+  if (const std::optional<std::string> trace = TraceVariableNotUnderstood()) {
+    ctl::PrintError(texts.Tr("CliTraceVariableUnknown", {EscapeControls(*trace)}));
+  }
   const int status = ctl::Run(args, strings, texts);
   // Output that did not reach its file is a failure, e.g. on a full disk.
   errno = 0;

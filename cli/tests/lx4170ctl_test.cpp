@@ -756,10 +756,13 @@ TEST_F(Lx4170ctl, TraceOnlyWithVerboseOrLx4170Trace) {
     std::map<std::string, std::string> env;
     bool traced;
   };
-  const std::vector<Case> cases{{.options = {}, .env = {}, .traced = false},
-                                {.options = {"--verbose"}, .env = {}, .traced = true},
-                                {.options = {}, .env = {{"LX4170_TRACE", "1"}}, .traced = true},
-                                {.options = {}, .env = {{"LX4170_TRACE", "0"}}, .traced = false}};
+  const std::vector<Case> cases{
+      {.options = {}, .env = {}, .traced = false},
+      {.options = {"--verbose"}, .env = {}, .traced = true},
+      {.options = {}, .env = {{"LX4170_TRACE", "1"}}, .traced = true},
+      {.options = {}, .env = {{"LX4170_TRACE", "0"}}, .traced = false},
+      {.options = {}, .env = {{"LX4170_TRACE", "no"}}, .traced = false},
+      {.options = {}, .env = {{"LX4170_TRACE", "maybe"}}, .traced = false}};
   for (const Case& c : cases) {
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {"get", "power"});
@@ -768,6 +771,10 @@ TEST_F(Lx4170ctl, TraceOnlyWithVerboseOrLx4170Trace) {
     EXPECT_EQ(r.out, "power: OFF\n");
     if (c.traced) {
       EXPECT_GT(Lines(r.err).size(), 5u) << r.err;
+    } else if (c.env.contains("LX4170_TRACE") && c.env.at("LX4170_TRACE") == "maybe") {
+      // Said once, and nothing else.
+      EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+      EXPECT_TRUE(Contains(r.err, "LX4170_TRACE=maybe is not understood")) << r.err;
     } else {
       EXPECT_EQ(r.err, "");
     }

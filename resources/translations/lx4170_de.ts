@@ -1126,5 +1126,9 @@ LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI arbeitet mit einem virtuellen Drucker statt
         <source>the virtual printer's wire log was not written: %1; the exchanges went on without it</source>
         <translation>das Leitungsprotokoll des virtuellen Druckers wurde nicht geschrieben: %1; der Austausch lief ohne es weiter</translation>
     </message>
+    <message id="CliTraceVariableUnknown">
+        <source>LX4170_TRACE=%1 is not understood and leaves the trace off; 1, yes, true or on turn it on, 0, no, false or off leave it off</source>
+        <translation>LX4170_TRACE=%1 ist unbekannt, die Ablaufverfolgung bleibt aus; 1, yes, true oder on schalten sie ein, 0, no, false oder off lassen sie aus</translation>
+    </message>
 </context>
 </TS>

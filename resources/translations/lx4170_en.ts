@@ -1121,5 +1121,9 @@ LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on 
         <source>the virtual printer's wire log was not written: %1; the exchanges went on without it</source>
         <translation>the virtual printer's wire log was not written: %1; the exchanges went on without it</translation>
     </message>
+    <message id="CliTraceVariableUnknown">
+        <source>LX4170_TRACE=%1 is not understood and leaves the trace off; 1, yes, true or on turn it on, 0, no, false or off leave it off</source>
+        <translation>LX4170_TRACE=%1 is not understood and leaves the trace off; 1, yes, true or on turn it on, 0, no, false or off leave it off</translation>
+    </message>
 </context>
 </TS>

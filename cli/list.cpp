@@ -13,7 +13,7 @@
 #include "cli/names.h"
 #include "cli/output.h"
 #include "cli/printers.h"
-#include "cli/values.h"
+#include "settings/values.h"
 #include "platform/format.h"
 
 namespace lx4170::ctl {

@@ -1501,7 +1501,7 @@ TEST_F(Lx4170ctl, ShortValuesNameTheirEntry) {
       {{"test-print", "full-cut", "-1"}, "out 54 0D F2 F2 00"},
       {{"set", "full-cut", ".5"}, "out 55 0B 03 0E 07"},
       {{"set", "half-cut", "-.5"}, "out 55 0B 03 0F F9"},
-      {{"set", "command-mode", "escp"}, "out 1B 69 55 61 00 00"},
+      {{"set", "command-mode", "esc/p"}, "out 1B 69 55 61 00 00"},
       {{"set", "command-mode", "zim"}, "out 1B 69 55 61 00 03"},
       {{"set", "command-mode", "RAS"}, "out 1B 69 55 61 00 01"},
       // Names of settings, like values, in any letter case.

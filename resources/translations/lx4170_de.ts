@@ -350,7 +350,7 @@ Settings and their values:
 A value of length, full-cut or half-cut may be written without sign, leading zero,
 decimals or unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm,
 +0.5 and .5 name +0.5mm; 0 names the zero value. A value of power or command-mode may
-be shortened to its beginning when that names one value: esc, escp, zim, ras. Letter
+be shortened to its beginning when that names one value: esc, zim, ras. Letter
 case does not matter, in settings, values and reset groups. A value with a blank goes
 in quotes: set command-mode "Zimbrel Template".
 
@@ -389,7 +389,7 @@ Ein Wert von length, full-cut oder half-cut darf ohne Vorzeichen, führende Null
 Nachkommastellen oder Einheit geschrieben werden, wenn er genau einen Wert bezeichnet:
 1%, +1 und 1.0% stehen für +1.0%; 0.5mm, +0.5 und .5 für +0.5mm; 0 für den Nullwert.
 Ein Wert von power oder command-mode darf auf seinen Anfang gekürzt werden, wenn dieser
-genau einen Wert bezeichnet: esc, escp, zim, ras. Groß- und Kleinschreibung spielt keine
+genau einen Wert bezeichnet: esc, zim, ras. Groß- und Kleinschreibung spielt keine
 Rolle, bei Einstellungen, Werten und Rücksetzgruppen. Ein Wert mit Leerzeichen steht in
 Anführungszeichen: set command-mode "Zimbrel Template".
 

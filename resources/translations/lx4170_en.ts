@@ -350,7 +350,7 @@ Settings and their values:
 A value of length, full-cut or half-cut may be written without sign, leading zero,
 decimals or unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm,
 +0.5 and .5 name +0.5mm; 0 names the zero value. A value of power or command-mode may
-be shortened to its beginning when that names one value: esc, escp, zim, ras. Letter
+be shortened to its beginning when that names one value: esc, zim, ras. Letter
 case does not matter, in settings, values and reset groups. A value with a blank goes
 in quotes: set command-mode "Zimbrel Template".
 
@@ -388,7 +388,7 @@ Settings and their values:
 A value of length, full-cut or half-cut may be written without sign, leading zero,
 decimals or unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm,
 +0.5 and .5 name +0.5mm; 0 names the zero value. A value of power or command-mode may
-be shortened to its beginning when that names one value: esc, escp, zim, ras. Letter
+be shortened to its beginning when that names one value: esc, zim, ras. Letter
 case does not matter, in settings, values and reset groups. A value with a blank goes
 in quotes: set command-mode "Zimbrel Template".
 

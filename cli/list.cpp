@@ -13,8 +13,8 @@
 #include "cli/names.h"
 #include "cli/output.h"
 #include "cli/printers.h"
-#include "settings/values.h"
 #include "platform/format.h"
+#include "settings/values.h"
 
 namespace lx4170::ctl {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "cli/names.h"
 #include "cli/output.h"
-#include "settings/values.h"
 #include "platform/format.h"
+#include "settings/values.h"
 
 namespace lx4170::ctl {
 

@@ -130,4 +130,8 @@ ValueLookup FindValue(SettingMode mode, const std::vector<std::string>& titles,
   return lookup;
 }
 
+bool SameWord(std::string_view value, std::string_view title) {
+  return Fold(Trimmed(value)) == Fold(title);
+}
+
 }  // namespace lx4170

@@ -28,4 +28,8 @@ struct ValueLookup {
 ValueLookup FindValue(SettingMode mode, const std::vector<std::string>& titles,
                       std::string_view value);
 
+// Whether `value` is `title` as a whole, compared as FindValue compares: the blanks around
+// it left out, ASCII letters in any case.
+bool SameWord(std::string_view value, std::string_view title);
+
 }  // namespace lx4170

@@ -563,8 +563,8 @@ TEST_F(TwoPrintersTest, AProfileIsSavedAndAppliedToEveryPrinterThroughTheFileMen
   EXPECT_EQ(files.Commands(), kFiveGets);  // read, nothing written
   ASSERT_EQ(alerts.texts.size(), 2u);
   EXPECT_NE(alerts.texts[1].find(Text("ProfileUnchanged")), std::string::npos) << alerts.texts[1];
-  EXPECT_NE(alerts.texts[1].find("OFF → ON"), std::string::npos) << alerts.texts[1];
-  EXPECT_NE(alerts.texts[1].find("+3.0% → -1.0%"), std::string::npos) << alerts.texts[1];
+  EXPECT_NE(alerts.texts[1].find("OFF -> ON (changed)"), std::string::npos) << alerts.texts[1];
+  EXPECT_NE(alerts.texts[1].find("+3.0% -> -1.0% (changed)"), std::string::npos) << alerts.texts[1];
   // The window shows the chosen printer again, and talks to it.
   EXPECT_EQ(Fields()[2], "-1.0%");
   files.ClearWireLog();

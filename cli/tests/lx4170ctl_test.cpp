@@ -1214,9 +1214,7 @@ TEST_F(Lx4170ctl, ProfileThatIsNotOneIsRefusedAndNothingIsWritten) {
       {R"({"power": true})", "'true' is not a value of power; the values are: OFF, ON"},
       {R"({"power": null})", "'null' is not a value of power"},
       {R"(["power", "ON"])", "is not a JSON object such as get --json prints"},
-      {"{\n  \"power\": \"ON\",\n",
-       "is not valid JSON: line 3, column 1: syntax error while parsing object key - unexpected "
-       "end of input; expected string literal"},
+      {"{\n  \"power\": \"ON\",\n", "is not valid JSON at line 3, column 1"},
   };
   const fs::path profile = dir_ / "profile.json";
   for (const auto& [text, message] : cases) {
@@ -1257,7 +1255,7 @@ TEST_F(Lx4170ctl, HostileProfileIsRefusedAtOnceWithAShortMessage) {
        .make = file("{\"power\": " + deep + "}"),
        .in = "/dev/null",
        .key = "CliProfileMalformed",
-       .message = "is not valid JSON: line 1, column 74: nested deeper than 64 levels"},
+       .message = "is not valid JSON at line 1, column 74"},
       {.name = "2 MiB",
        .make = file("{\"power\": \"ON\"}" + std::string(2 * 1024 * 1024, ' ')),
        .in = "/dev/null",
@@ -1282,7 +1280,7 @@ TEST_F(Lx4170ctl, HostileProfileIsRefusedAtOnceWithAShortMessage) {
        .make = file(std::string("{\"power\": \"ON\"}\0{\"power\": \"OFF\"}", 32)),
        .in = "/dev/null",
        .key = "CliProfileMalformed",
-       .message = "line 1, column 16: a NUL byte"},
+       .message = "at line 1, column 16"},
       {.name = "a key twice, nested",
        .make = file(R"({"power": {"a": 1, "a": 2}})"),
        .in = "/dev/null",

@@ -1028,10 +1028,6 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
         <source>Changed:</source>
         <translation>Geändert:</translation>
     </message>
-    <message id="ProfileChangedLine">
-        <source>%1: %2 → %3</source>
-        <translation>%1: %2 → %3</translation>
-    </message>
     <message id="ProfileUnchanged">
         <source>The printer already holds every setting of the profile.</source>
         <translation>Der Drucker hat schon alle Einstellungen des Profils.</translation>
@@ -1111,8 +1107,8 @@ LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI arbeitet mit einem virtuellen Drucker statt
         <translation>das Profil %1 enthält den Schlüssel "%2" mehrmals (erneut in Zeile %3); jeder Schlüssel darf in seinem Objekt nur einmal vorkommen</translation>
     </message>
     <message id="CliProfileMalformed">
-        <source>the profile %1 is not valid JSON: line %2, column %3: %4</source>
-        <translation>das Profil %1 ist kein gültiges JSON: Zeile %2, Spalte %3: %4</translation>
+        <source>the profile %1 is not valid JSON at line %2, column %3</source>
+        <translation>das Profil %1 ist kein gültiges JSON, in Zeile %2, Spalte %3</translation>
     </message>
     <message id="CliProfileFromFailedRead">
         <source>the profile %1 comes from a read that failed (its "errors" list is not empty); save a new one with lx4170ctl get --json</source>
@@ -1129,6 +1125,14 @@ LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI arbeitet mit einem virtuellen Drucker statt
     <message id="CliTraceVariableUnknown">
         <source>LX4170_TRACE=%1 is not understood and leaves the trace off; 1, yes, true or on turn it on, 0, no, false or off leave it off</source>
         <translation>LX4170_TRACE=%1 ist unbekannt, die Ablaufverfolgung bleibt aus; 1, yes, true oder on schalten sie ein, 0, no, false oder off lassen sie aus</translation>
+    </message>
+    <message id="CliApplyRefused">
+        <source>%1: %2 -&gt; %3 refused (the printer holds %4)</source>
+        <translation>%1: %2 -&gt; %3 abgelehnt (der Drucker hat %4)</translation>
+    </message>
+    <message id="CliApplyNotWritten">
+        <source>%1: %2 (not written: %3)</source>
+        <translation>%1: %2 (nicht geschrieben: %3)</translation>
     </message>
 </context>
 </TS>

@@ -1023,10 +1023,6 @@ printer's; with --check only show what would change</translation>
         <source>Changed:</source>
         <translation>Changed:</translation>
     </message>
-    <message id="ProfileChangedLine">
-        <source>%1: %2 → %3</source>
-        <translation>%1: %2 → %3</translation>
-    </message>
     <message id="ProfileUnchanged">
         <source>The printer already holds every setting of the profile.</source>
         <translation>The printer already holds every setting of the profile.</translation>
@@ -1106,8 +1102,8 @@ LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on 
         <translation>the profile %1 holds the key "%2" more than once (again on line %3); each key may appear once in its object</translation>
     </message>
     <message id="CliProfileMalformed">
-        <source>the profile %1 is not valid JSON: line %2, column %3: %4</source>
-        <translation>the profile %1 is not valid JSON: line %2, column %3: %4</translation>
+        <source>the profile %1 is not valid JSON at line %2, column %3</source>
+        <translation>the profile %1 is not valid JSON at line %2, column %3</translation>
     </message>
     <message id="CliProfileFromFailedRead">
         <source>the profile %1 comes from a read that failed (its "errors" list is not empty); save a new one with lx4170ctl get --json</source>
@@ -1124,6 +1120,14 @@ LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on 
     <message id="CliTraceVariableUnknown">
         <source>LX4170_TRACE=%1 is not understood and leaves the trace off; 1, yes, true or on turn it on, 0, no, false or off leave it off</source>
         <translation>LX4170_TRACE=%1 is not understood and leaves the trace off; 1, yes, true or on turn it on, 0, no, false or off leave it off</translation>
+    </message>
+    <message id="CliApplyRefused">
+        <source>%1: %2 -&gt; %3 refused (the printer holds %4)</source>
+        <translation>%1: %2 -&gt; %3 refused (the printer holds %4)</translation>
+    </message>
+    <message id="CliApplyNotWritten">
+        <source>%1: %2 (not written: %3)</source>
+        <translation>%1: %2 (not written: %3)</translation>
     </message>
 </context>
 </TS>

@@ -1105,6 +1105,37 @@ TEST_F(Lx4170ctl, ApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
 
 // The exit statuses a configuration tool decides by: 3 when apply --check finds drift,
 // 0 for --all on a desk without a printer, 1 whenever a printer that is there fails.
+// A profile saved by a window in a language with a decimal comma applies; a value the
+// printer does not take is refused, never "changed".
+TEST_F(Lx4170ctl, ApplyReportsARefusedSettingAndTakesDecimalCommas) {
+  const fs::path profile = dir_ / "window.json";
+  WriteFile(profile, R"({"power": "ON", "length": "+2,0%", "full-cut": "0,0mm"})");
+  WriteState({{"faults", {{"ignore_set", true}}}});
+  Result r = Ctl({"--json", "apply", profile.string()});
+  EXPECT_EQ(r.exit, 1) << r.err;
+  Json out = Json::parse(r.out);
+  EXPECT_EQ(out["changed"], Json::array());
+  EXPECT_EQ(out["unchanged"], Json::array({"full-cut"}));
+  EXPECT_EQ(out["settings"], (Json{{"power", "OFF"}, {"length", "0.0%"}, {"full-cut", "0.0mm"}}));
+  std::vector<std::string> refused;
+  for (const Json& error : out["errors"]) {
+    refused.push_back(error.value("setting", ""));
+  }
+  EXPECT_EQ(refused, (std::vector<std::string>{"power", "length"}));
+  r = Ctl({"apply", profile.string()});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out,
+            "power: OFF -> ON refused (the printer holds OFF)\n"
+            "length: 0.0% -> +2.0% refused (the printer holds 0.0%)\n"
+            "full-cut: 0.0mm (unchanged)\n");
+
+  WriteState(Json::object());
+  r = Ctl({"apply", profile.string()});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(Stored("power"), 1);
+  EXPECT_EQ(Stored("length"), 4);
+}
+
 TEST_F(Lx4170ctl, ExitStatusesForAutomation) {
   const fs::path site = dir_ / "site.json";
   WriteFile(site, R"({"schema": 1, "power": "ON"})");

@@ -1004,6 +1004,82 @@ TEST_F(Lx4170ctl, AllRunsOnEveryConnectedPrinterAndGoesOnPastOneThatFails) {
   EXPECT_EQ(reported, 1u) << r.err;
 }
 
+// A state file that cannot be used is its printer's failure under --all: the others are
+// reached, and the list has every printer in the order of the files.
+TEST_F(Lx4170ctl, AllListsABrokenStateFileAsItsPrinterWithItsError) {
+  const fs::path a = Printer("a", "A0001");
+  const fs::path broken = dir_ / "broken.json";
+  WriteFile(broken, R"({"colour": "red"})");
+  const fs::path c = Printer("c", "C0003", {{"status", {{"cover_open", true}}}});
+  const Result r = CtlOn({a, broken, c}, {"--all", "--json", "status"});
+  EXPECT_EQ(r.exit, 1) << r.err;
+  const Json json = Json::parse(r.out);
+  ASSERT_EQ(json["printers"].size(), 3u) << r.out;
+  EXPECT_EQ(json["printers"][0]["serial"], "A0001");
+  EXPECT_EQ(json["printers"][0]["cover-open"], false);
+  EXPECT_EQ(json["printers"][2]["cover-open"], true);
+  const Json& bad = json["printers"][1];
+  EXPECT_EQ(bad["port"], broken.string());
+  EXPECT_TRUE(bad["cover-open"].is_null());
+  ASSERT_EQ(bad["errors"].size(), 1u);
+  EXPECT_EQ(bad["errors"][0]["key"], "CliVirtualStateUnusable");
+  EXPECT_TRUE(Contains(bad["errors"][0]["message"], "unknown key \"colour\"")) << bad;
+  EXPECT_EQ(ReadFile(broken), R"({"colour": "red"})");  // left alone
+  EXPECT_TRUE(Contains(r.err, broken.string() + ": cannot use the virtual printer")) << r.err;
+}
+
+// One state file named twice, or by a hard link, is one printer, reached once.
+TEST_F(Lx4170ctl, AFileNamedTwiceIsOnePrinter) {
+  const fs::path a = Printer("a", "A0001");
+  const fs::path link = dir_ / "link.json";
+  fs::create_hard_link(a, link);
+  const fs::path again = dir_ / "." / "a.json";
+  Result r = CtlOn({a, again, link}, {"--all", "set", "power", "ON"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "A0001: power: ON\n");
+  const std::vector<std::string> commands = CommandsOf(a);
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "out 1B 69 55 70 00 01"), 1);
+  r = CtlOn({a, again}, {"list"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(Lines(r.out).size(), 2u) << r.out;  // the head and one printer
+  EXPECT_EQ(r.err, "");
+}
+
+// A limit on processes leaves --all fewer threads: every printer is still reached once.
+// The limit binds a user who is not root only; as root the tool runs as nobody.
+TEST_F(Lx4170ctl, AllUnderAProcessLimitReachesEveryPrinter) {
+  if (std::system("command -v prlimit >/dev/null && command -v setpriv >/dev/null") != 0) {
+    GTEST_SKIP() << "prlimit and setpriv (util-linux) are not installed";
+  }
+  fs::permissions(dir_, fs::perms::all);
+  std::string command = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  command += "prlimit --nproc=8 " + std::string(LX4170CTL_PATH);
+  std::vector<fs::path> files;
+  for (int i = 1; i <= 20; ++i) {
+    files.push_back(Printer("p" + std::to_string(i), "S" + std::to_string(i)));
+    fs::permissions(files.back(), fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::group_write |
+                                      fs::perms::others_read | fs::perms::others_write);
+    command += " --virtual " + files.back().string();
+  }
+  const fs::path out = dir_ / "out";
+  const fs::path err = dir_ / "err";
+  command += " --all --json set power ON >" + out.string() + " 2>" + err.string();
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << ReadFile(err);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(err);
+  EXPECT_TRUE(Contains(ReadFile(err), "all 20 were reached, the others in turn")) << ReadFile(err);
+  const Json json = Json::parse(ReadFile(out));
+  ASSERT_EQ(json["printers"].size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(json["printers"][i]["power"], "ON") << i;
+    EXPECT_EQ(StoredIn(files[i], "power"), 1) << i;
+  }
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_FALSE(Contains(entry.path().filename().string(), ".tmp-")) << entry.path();
+  }
+}
+
 // With --all the printers' traces come at the same time: each line whole, behind its
 // printer's label.
 TEST_F(Lx4170ctl, AllTracesEachPrintersLinesWholeBehindItsLabel) {

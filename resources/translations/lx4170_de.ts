@@ -1134,5 +1134,9 @@ LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI arbeitet mit einem virtuellen Drucker statt
         <source>%1: %2 (not written: %3)</source>
         <translation>%1: %2 (nicht geschrieben: %3)</translation>
     </message>
+    <message id="CliFewerParallelRuns">
+        <source>only %1 printers could be reached at a time (a limit on processes or threads); all %2 were reached, the others in turn, and nothing was left out</source>
+        <translation>nur %1 Drucker konnten gleichzeitig erreicht werden (eine Grenze für Prozesse oder Threads); alle %2 wurden erreicht, die übrigen nacheinander, und nichts wurde ausgelassen</translation>
+    </message>
 </context>
 </TS>

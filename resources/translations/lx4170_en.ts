@@ -1129,5 +1129,9 @@ LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on 
         <source>%1: %2 (not written: %3)</source>
         <translation>%1: %2 (not written: %3)</translation>
     </message>
+    <message id="CliFewerParallelRuns">
+        <source>only %1 printers could be reached at a time (a limit on processes or threads); all %2 were reached, the others in turn, and nothing was left out</source>
+        <translation>only %1 printers could be reached at a time (a limit on processes or threads); all %2 were reached, the others in turn, and nothing was left out</translation>
+    </message>
 </context>
 </TS>

@@ -107,8 +107,9 @@ int RunCommand(Context& context, const Command& command, const Request& request)
   if (const std::optional<VirtualLine> line = VirtualPrinterLine(context.host)) {
     PrintError(texts.Tr(line->key, {line->files}));
   }
-  if (command.runAlone == RunDoctorCommand) {
+  if (command.runAlone == RunDoctorCommand || command.runAlone == RunCompletion) {
     // The doctor reads the state files itself: an unusable one is one of its findings.
+    // Completion only looks at them, and creates none.
     return command.runAlone(context);
   }
   // Under --all a state file that cannot be used is its printer's failure, and the

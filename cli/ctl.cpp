@@ -171,8 +171,9 @@ int RunCommand(Context& context, const Command& command, const Request& request)
                            ? std::nullopt
                            : std::optional<std::filesystem::path>(printer->file)});
   }
-  if (targets.empty() && unusable.empty()) {                   // none listed, or the listing failed
-    targets.push_back({args.serial, port, "", std::nullopt});  // the exchange says how
+  // None listed, or the listing failed: the exchange says how.
+  if (targets.empty() && unusable.empty()) {
+    targets.push_back({args.serial, port, "", std::nullopt});
   }
 
   std::vector<PrinterRun> runs(targets.size());

@@ -163,9 +163,6 @@ std::string ProfileText(std::span<const std::pair<SettingMode, std::optional<std
   return object.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-}  // namespace lx4170
-
-namespace lx4170 {
 namespace {
 
 std::string NameOfMode(SettingMode mode) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -120,7 +121,7 @@ int RunCommand(Context& context, const Command& command, const Request& request)
     std::vector<std::filesystem::path> usable;
     for (std::size_t i = 0; i < named.size(); ++i) {
       if (const std::optional<std::string> problem =
-              StateFilesProblem(OnePrinter(context.host, named[i]))) {
+              StateFilesProblem(HostChoice{context.host.source, {named[i]}})) {
         unusable.emplace_back(i, *problem);
       } else {
         usable.push_back(named[i]);
@@ -192,9 +193,13 @@ int RunCommand(Context& context, const Command& command, const Request& request)
         texts.Tr("CliFewerParallelRuns", {std::to_string(atOnce), std::to_string(targets.size())}));
   }
   // A printer's place among the state files named, for the order of --all's entries.
-  const auto place = [&named](const std::string& file) {
-    const auto found = std::find(named.begin(), named.end(), std::filesystem::path(file));
-    return static_cast<std::size_t>(found - named.begin());
+  std::map<std::string, std::size_t> places;
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    places.emplace(named[i].string(), i);
+  }
+  const auto place = [&places](const std::string& file) {
+    const auto found = places.find(file);
+    return found == places.end() ? places.size() : found->second;
   };
   struct Entry {
     std::size_t place;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "platform/format.h"
 #include "usb/libusb/device_probe.h"
@@ -22,21 +25,18 @@ namespace {
 // or the same device and inode (a hard link, a bind mount). Each is one printer.
 std::vector<std::filesystem::path> EachFileOnce(std::vector<std::filesystem::path> files) {
   std::vector<std::filesystem::path> once;
-  std::vector<std::filesystem::path> resolved;
-  std::vector<std::pair<dev_t, ino_t>> nodes;
+  std::set<std::string> resolved;
+  std::set<std::pair<dev_t, ino_t>> nodes;
   for (std::filesystem::path& file : files) {
-    const std::filesystem::path path = StateFile(file).resolved();
+    const std::string path = StateFile(file).resolved().string();
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
-    const bool named = std::find(resolved.begin(), resolved.end(), path) != resolved.end() ||
-                       (exists && std::find(nodes.begin(), nodes.end(),
-                                            std::pair{st.st_dev, st.st_ino}) != nodes.end());
-    if (named) {
+    if (resolved.contains(path) || (exists && nodes.contains({st.st_dev, st.st_ino}))) {
       continue;
     }
-    resolved.push_back(path);
+    resolved.insert(path);
     if (exists) {
-      nodes.emplace_back(st.st_dev, st.st_ino);
+      nodes.emplace(st.st_dev, st.st_ino);
     }
     once.push_back(std::move(file));
   }

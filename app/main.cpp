@@ -25,6 +25,7 @@
 #include "app/main_interface.h"
 #include "app/qt_ports.h"
 #include "hosts/host_choice.h"
+#include "platform/format.h"
 #include "platform/log.h"
 #include "platform/tick.h"
 #include "platform/trace.h"
@@ -133,6 +134,11 @@ int main(int argc, char** argv) {
   lx4170::CatalogueStringsTable strings(translations);
   const std::unique_ptr<QTranslator> qtTexts =
       lx4170::InstallQtTranslations(translations.language());
+  if (const std::optional<std::string> trace = lx4170::TraceVariableNotUnderstood()) {
+    QString line = QString::fromStdString(strings.localizedString("CliTraceVariableUnknown"));
+    line.replace(QStringLiteral("%1"), QString::fromStdString(lx4170::EscapeControls(*trace)));
+    std::fprintf(stderr, "lx4170-settings: %s\n", line.toUtf8().constData());
+  }
 
   const lx4170::HostChoice choice = lx4170::ChooseHost();
   std::string stateError;

@@ -28,6 +28,7 @@
 #include "app/status_line.h"
 #include "platform/tick.h"
 #include "settings/ports.h"
+#include "settings/profile.h"
 #include "settings/usb_com.h"
 #include "usb/hotplug.h"
 
@@ -203,9 +204,9 @@ class Kriv_MainController final : public QObject,
 
   // A message box over the window with one OK button.
   void inform(const QString& text, QMessageBox::Icon icon);
-  // The profile's entries (mode, entry of its choice list), applied to the printer the
-  // service is aimed at; `lines` gets what changed. False when something failed.
-  bool applyProfile(const std::vector<std::pair<SettingMode, int>>& entries, QStringList& lines);
+  // The profile's entries applied to the printer the service is aimed at; `lines` gets
+  // the report. False when something failed or was refused.
+  bool applyProfile(const std::vector<ProfileEntry>& entries, QStringList& lines);
 
   // One setting's controls, its service ports and what its commands show.
   struct Setting;

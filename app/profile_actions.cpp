@@ -67,7 +67,10 @@ void Kriv_MainController::saveSettings() {
           }
           last = cusbCom_con->GetSetting(1, setting.row.mode);
           allRead &= last == kUsbSuccess;
-          shown.emplace_back(setting.row.mode, setting.currentValue->text().toStdString());
+          shown.emplace_back(
+              setting.row.mode,
+              ProfileValueText(setting.row.mode, setting.currentValue->text().toStdString(),
+                               localized(kRasterKey).toStdString()));
         }
         noteResult(last);
       },
@@ -95,44 +98,41 @@ void Kriv_MainController::saveSettings() {
       });
 }
 
-bool Kriv_MainController::applyProfile(const std::vector<std::pair<SettingMode, int>>& entries,
+bool Kriv_MainController::applyProfile(const std::vector<ProfileEntry>& entries,
                                        QStringList& lines) {
-  std::vector<QString> before;
-  bool allRead = true;
-  for (const auto& [mode, index] : entries) {
-    if (stop_.requested) {
-      return false;
-    }
-    allRead &= cusbCom_con->GetSetting(1, mode) == kUsbSuccess;
-    before.push_back(setting(mode).currentValue->text());
-  }
-  if (!allRead) {
-    lines.push_back(ToQString(environment_.strings.localizedString("CliApplyNotRead")));
-    return false;
-  }
-  bool ok = true;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto [mode, index] = entries[i];
-    const Setting& target = setting(mode);
-    const QString wanted = target.popUp->itemText(index);
-    if (stop_.requested) {
-      return false;
-    }
-    if (!ProfileChanges(before[i].toStdString(), wanted.toStdString())) {
-      continue;
-    }
-    target.popUp->setCurrentIndex(index);
+  ProfileRun run;
+  run.read = [this](SettingMode mode) { return cusbCom_con->GetSetting(1, mode); };
+  run.write = [this](SettingMode mode, int index) {
+    setting(mode).popUp->setCurrentIndex(index);
     const UsbResult result = cusbCom_con->SetSetting(0, mode);
     noteResult(result);
-    if (result != kUsbSuccess) {
-      ok = false;
-      continue;
-    }
-    lines.push_back(localized("ProfileChangedLine")
-                        .arg(WithoutMnemonic(WithoutColon(target.box->title())), before[i],
-                             target.currentValue->text()));
+    return result;
+  };
+  run.shown = [this](SettingMode mode) { return setting(mode).currentValue->text().toStdString(); };
+  run.title = [this](SettingMode mode, int index) {
+    return setting(mode).popUp->itemText(index).toStdString();
+  };
+  run.stop = [this] { return stop_.requested; };
+  const ProfileReport report = ApplyProfile(entries, run);
+  if (report.stopped) {
+    return false;
   }
-  return ok;
+  if (!report.allRead) {
+    lines.push_back(localized("CliApplyNotRead"));
+    return false;
+  }
+  const bool changed =
+      std::any_of(report.settings.begin(), report.settings.end(),
+                  [](const auto& s) { return s.outcome != ProfileOutcome::kUnchanged; });
+  lines.push_back(changed ? localized("ProfileChanged") : localized("ProfileUnchanged"));
+  for (const ProfileSettingReport& reported : report.settings) {
+    const Setting& target = setting(reported.mode);
+    const ProfileMessage line = ProfileReportLine(
+        reported, WithoutMnemonic(WithoutColon(target.box->title())).toStdString());
+    lines.push_back(
+        ToQString(FillPlaceholders(environment_.strings.localizedString(line.key), line.args)));
+  }
+  return report.ok();
 }
 
 void Kriv_MainController::applySettings() {
@@ -148,103 +148,18 @@ void Kriv_MainController::applySettings() {
     return;
   }
   const QString path = dialog.selectedFiles().front();
-  auto text = [this](std::string_view key) {
-    return ToQString(environment_.strings.localizedString(key));
-  };
-  const ProfileRead read = ReadProfile(QFile::encodeName(path).toStdString());
-  const QString shown = ToQString(EscapeControls(QFile::encodeName(path).toStdString()));
-  switch (read.problem) {
-    case ProfileRead::Problem::kNone:
-      break;
-    case ProfileRead::Problem::kSystem:
-      inform(text("CliProfileUnreadable").arg(shown, ToQString(std::strerror(read.error))),
-             QMessageBox::Warning);
-      return;
-    case ProfileRead::Problem::kFolder:
-      inform(text("CliProfileFolder").arg(shown), QMessageBox::Warning);
-      return;
-    case ProfileRead::Problem::kNotAFile:
-      inform(text("CliProfileNotAFile").arg(shown), QMessageBox::Warning);
-      return;
-    case ProfileRead::Problem::kTooLarge:
-      inform(text("CliProfileTooLarge").arg(shown), QMessageBox::Warning);
-      return;
-  }
-  const ParsedProfile profile = ParseProfile(read.text);
-  QStringList names;
-  for (const SettingName& entry : kProfileSettings) {
-    names.push_back(ToQString(entry.name));
-  }
-  if (profile.malformed && profile.malformed->duplicateKey) {
-    inform(text("CliProfileDuplicateKey")
-               .arg(shown, ToQString(EscapedExcerpt(*profile.malformed->duplicateKey)))
-               .arg(profile.malformed->line),
+  // Only a regular file: a FIFO or a device is refused before it is opened, so that the
+  // window never waits for one.
+  const CheckedProfile profile = LoadProfile(
+      QFile::encodeName(path).toStdString(), true,
+      {localized(kRasterKey).toStdString(), environment_.strings.textsInEveryLanguage(kRasterKey)});
+  if (profile.problem) {
+    inform(ToQString(FillPlaceholders(environment_.strings.localizedString(profile.problem->key),
+                                      profile.problem->args)),
            QMessageBox::Warning);
     return;
   }
-  if (profile.malformed) {
-    inform(text("CliProfileMalformed")
-               .arg(shown)
-               .arg(profile.malformed->line)
-               .arg(profile.malformed->column)
-               .arg(ToQString(EscapeControls(profile.malformed->what))),
-           QMessageBox::Warning);
-    return;
-  }
-  if (profile.failedRead) {
-    QStringList unread;
-    for (const std::string& name : *profile.failedRead) {
-      unread.push_back(ToQString(name));
-    }
-    inform(
-        unread.isEmpty()
-            ? text("CliProfileFromFailedRead").arg(shown)
-            : text("CliProfileFromFailedReadNotRead").arg(shown, unread.join(QStringLiteral(", "))),
-        QMessageBox::Warning);
-    return;
-  }
-  if (profile.notAnObject) {
-    inform(text("CliProfileNotAnObject").arg(shown), QMessageBox::Warning);
-    return;
-  }
-  if (profile.otherSchema) {
-    inform(text("CliProfileSchemaUnknown")
-               .arg(shown, ToQString(EscapedExcerpt(*profile.otherSchema)))
-               .arg(kProfileSchema),
-           QMessageBox::Warning);
-    return;
-  }
-  if (!profile.unknownKeys.empty()) {
-    QStringList unknown;
-    for (const std::string& key : profile.unknownKeys) {
-      unknown.push_back(ToQString(EscapedExcerpt(key)));
-    }
-    inform(text("CliProfileUnknownKeys")
-               .arg(shown, unknown.join(QStringLiteral(", ")), names.join(QStringLiteral(", "))),
-           QMessageBox::Warning);
-    return;
-  }
-  std::vector<std::pair<SettingMode, int>> entries;
-  for (const ProfileValue& value : profile.values) {
-    const QComboBox& list = *setting(value.mode).popUp;
-    const int index =
-        list.findText(ToQString(value.value), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index < 0) {
-      QStringList titles;
-      for (int i = 0; i < list.count(); ++i) {
-        titles.push_back(list.itemText(i));
-      }
-      const auto name =
-          std::find_if(kProfileSettings.begin(), kProfileSettings.end(),
-                       [&value](const SettingName& n) { return n.mode == value.mode; });
-      inform(text("CliValueNotInList")
-                 .arg(ToQString(EscapedExcerpt(value.value)), ToQString(name->name),
-                      titles.join(QStringLiteral(", "))),
-             QMessageBox::Warning);
-      return;
-    }
-    entries.emplace_back(value.mode, index);
-  }
+  const std::vector<ProfileEntry>& entries = profile.entries;
 
   // The other printers of the model first, so that the fields end on the chosen one.
   std::vector<FoundPrinter> targets;
@@ -291,12 +206,6 @@ void Kriv_MainController::applySettings() {
           }
           QStringList lines;
           ok &= applyProfile(entries, lines);
-          if (lines.isEmpty()) {
-            lines.push_back(localized("ProfileUnchanged"));
-          } else if (!lines.front().startsWith(
-                         ToQString(environment_.strings.localizedString("CliApplyNotRead")))) {
-            lines.push_front(localized("ProfileChanged"));
-          }
           if (several) {
             report.push_back(choiceEntry(target) + QStringLiteral(":"));
           }

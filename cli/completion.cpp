@@ -156,8 +156,8 @@ std::string Dispatch(const CompletionWords& words, const DispatchSyntax& syntax)
 constexpr std::string_view kBash =
     R"SH(# bash completion for lx4170ctl, made by `lx4170ctl completion bash` from the
 # tool's commands, options, settings and values. Every word is offered quoted, as one
-# literal word; serial numbers come from `lx4170ctl completion serials` and are never
-# expanded.
+# literal word; serial numbers come from `lx4170ctl completion serials` (which only reads
+# the state files named, and creates none) and are never expanded.
 
 _lx4170ctl_values() {  # SETTING: its values, into `values`
   case $1 in
@@ -166,16 +166,63 @@ _lx4170ctl_values() {  # SETTING: its values, into `values`
   esac
 }
 
-# Adds each WORD that begins with $cur, in any letter case, to COMPREPLY.
+# The words of the line up to the cursor as the shell will pass them to lx4170ctl, into
+# `words`: quotes and backslashes taken away, a leading ~/ made $HOME/, and no word split
+# at a colon or "=" (bash's COMP_WORDS splits there and keeps the quotes). The last word
+# is the one being completed.
+_lx4170ctl_words() {
+  local line=${COMP_LINE:0:COMP_POINT} c quote='' word='' started='' i
+  words=()
+  for ((i = 0; i < ${#line}; i++)); do
+    c=${line:i:1}
+    if [[ $quote == "'" ]]; then
+      if [[ $c == "'" ]]; then quote=''; else word+=$c; fi
+    elif [[ $quote == '"' ]]; then
+      if [[ $c == '"' ]]; then
+        quote=''
+      elif [[ $c == '\' && ${line:i+1:1} == [\"\\\$\`] ]]; then
+        word+=${line:i+1:1}
+        ((i++))
+      else
+        word+=$c
+      fi
+    elif [[ $c == '\' ]]; then
+      word+=${line:i+1:1}
+      started=1
+      ((i++))
+    elif [[ $c == "'" || $c == '"' ]]; then
+      quote=$c
+      started=1
+    elif [[ $c == [[:blank:]] ]]; then
+      [[ -n $started ]] && words+=("$word")
+      word=''
+      started=''
+    elif [[ -z $started && $c == '~' && ${line:i+1:1} == / ]]; then
+      word+=$HOME
+      started=1
+    else
+      word+=$c
+      started=1
+    fi
+  done
+  words+=("$word")
+}
+
+# Adds each WORD that begins with $cur, in any letter case, to COMPREPLY; the part of
+# $cur up to its last colon is left out where bash starts the word after it.
 _lx4170ctl_offer() {
-  local word
+  local word colon=''
+  [[ $COMP_WORDBREAKS == *:* && $cur == *:* ]] && colon=${cur%"${cur##*:}"}
   for word in "$@"; do
-    [[ ${word,,} == "${cur,,}"* ]] && COMPREPLY+=("$(printf '%q' "$word")")
+    [[ ${word,,} == "${cur,,}"* ]] && COMPREPLY+=("$(printf '%q' "${word#"$colon"}")")
   done
 }
 
 _lx4170ctl() {
-  local cur=${COMP_WORDS[COMP_CWORD]}
+  local -a words=()
+  _lx4170ctl_words
+  local cword=$((${#words[@]} - 1))
+  local cur=${words[cword]}
   local -a commands=(@COMMANDS@) flags=(@FLAGS@) valued=(@VALUED@)
   local -a settings=(@SETTINGS@) test_prints=(@TESTPRINTS@) groups=(@GROUPS@)
   local -a languages=(@LANGUAGES@) shells=(@SHELLS@)
@@ -183,24 +230,26 @@ _lx4170ctl() {
   local i word value command='' option='' done_options=''
   COMPREPLY=()
   # The words before the cursor: options (with their values), the command, its operands.
-  for ((i = 1; i < COMP_CWORD; i++)); do
-    word=${COMP_WORDS[i]}
+  for ((i = 1; i < cword; i++)); do
+    word=${words[i]}
     if [[ -z $done_options && $word == --* ]]; then
       if [[ $word == -- ]]; then
         done_options=1
         continue
       fi
+      if [[ $word == --*=* ]]; then
+        given+=("${word%%=*}")
+        [[ ${word%%=*} == @STATEFILE@ ]] && virtual+=(@STATEFILE@ "${word#*=}")
+        continue
+      fi
       given+=("$word")
       [[ " ${valued[*]} " == *" $word "* ]] || continue
-      [[ ${COMP_WORDS[i + 1]} == = ]] && ((i++))
-      if ((i + 1 >= COMP_CWORD)); then
+      if ((i + 1 >= cword)); then
         option=$word
         break
       fi
       ((i++))
-      value=${COMP_WORDS[i]}
-      [[ $value == "~/"* ]] && value=$HOME/${value#"~/"}
-      [[ $word == @STATEFILE@ ]] && virtual+=(@STATEFILE@ "$value")
+      [[ $word == @STATEFILE@ ]] && virtual+=(@STATEFILE@ "${words[i]}")
       continue
     fi
     if [[ -z $command ]]; then
@@ -209,12 +258,20 @@ _lx4170ctl() {
       operands+=("$word")
     fi
   done
-  [[ $cur == = && -n $option ]] && cur=''
+  # --option=VALUE: bash starts the word being completed after the "=".
+  if [[ -z $option && -z $done_options && $cur == --*=* &&
+    " ${valued[*]} " == *" ${cur%%=*} "* ]]; then
+    option=${cur%%=*}
+    cur=${cur#*=}
+  fi
 
   case $option in
     @STATEFILE@)
       compopt -o filenames 2>/dev/null
       mapfile -t COMPREPLY < <(compgen -d -- "$cur"; compgen -f -X '!*.[jJ][sS][oO][nN]' -- "$cur")
+      if [[ $COMP_WORDBREAKS == *:* && $cur == *:* ]]; then
+        COMPREPLY=("${COMPREPLY[@]#"${cur%"${cur##*:}"}"}")
+      fi
       return
       ;;
     @SERIAL@)
@@ -420,9 +477,16 @@ constexpr DispatchSyntax kZshDispatch{
 constexpr std::string_view kFish =
     R"SH(# fish completion for lx4170ctl, made by `lx4170ctl completion fish` from the tool's
 # commands, options, settings and values. Serial numbers come from
-# `lx4170ctl completion serials` and are printed as literal words, never expanded;
-# fish offers one candidate per line, so a serial number holding a line break is left
-# out.
+# `lx4170ctl completion serials` (which only reads the state files named, and creates
+# none) and are printed as literal words, never expanded; one holding a line break or a
+# TAB, or beginning with ~, is left out (see __lx4170ctl_literal).
+
+# Whether WORD can be offered as it is: fish takes a candidate per line, a TAB in it
+# starts its description, and a leading ~ is inserted unescaped, so that the shell would
+# expand it; such a word is left out rather than offered as another.
+function __lx4170ctl_literal  # WORD
+    not string match -qr '[\n\t]' -- $argv[1]; and not string match -q -- '~*' $argv[1]
+end
 
 function __lx4170ctl_values  # SETTING: its values, one per line
     switch $argv[1]
@@ -467,7 +531,8 @@ function __lx4170ctl_complete
             else if string match -q -- '--*=*' $word
                 set -l parts (string split -m 1 = -- $word)
                 set -a given $parts[1]
-                test "$parts[1]" = @STATEFILE@; and set -a virtual @STATEFILE@ $parts[2]
+                test "$parts[1]" = @STATEFILE@
+                and set -a virtual @STATEFILE@ (string replace -r '^~/' "$HOME/" -- $parts[2])
             else
                 set -a given $word
                 if contains -- $word $valued
@@ -475,7 +540,8 @@ function __lx4170ctl_complete
                         set option $word
                     else
                         set i (math $i + 1)
-                        test "$word" = @STATEFILE@; and set -a virtual @STATEFILE@ $tokens[$i]
+                        test "$word" = @STATEFILE@
+                        and set -a virtual @STATEFILE@ (string replace -r '^~/' "$HOME/" -- $tokens[$i])
                     end
                 end
             end
@@ -508,12 +574,12 @@ function __lx4170ctl_complete
             return
         case @SERIAL@
             for serial in (lx4170ctl $virtual completion serials 2>/dev/null | string split0)
-                string match -qr '\n' -- $serial; or printf '%s%s\n' $prefix $serial
+                __lx4170ctl_literal $serial; and printf '%s%s\n' $prefix $serial
             end
             return
         case @PORT@
             for port in (lx4170ctl $virtual completion ports 2>/dev/null | string split0)
-                string match -qr '\n' -- $port; or printf '%s%s\n' $prefix $port
+                __lx4170ctl_literal $port; and printf '%s%s\n' $prefix $port
             end
             return
         case @LANGUAGE@

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -108,12 +110,27 @@ int RunCommand(Context& context, const Command& command, const Request& request)
   if (const std::optional<VirtualLine> line = VirtualPrinterLine(context.host)) {
     PrintError(texts.Tr(line->key, {line->files}));
   }
-  if (command.runAlone == RunDoctorCommand) {
+  if (command.runAlone == RunDoctorCommand || command.runAlone == RunCompletion) {
     // The doctor reads the state files itself: an unusable one is one of its findings.
+    // Completion only looks at them, and creates none.
     return command.runAlone(context);
   }
-  // Read once here, so that a malformed file is reported before anything runs.
-  if (const std::optional<std::string> problem = StateFilesProblem(context.host)) {
+  // Under --all a state file that cannot be used is its printer's failure, and the
+  // others are reached; otherwise it is reported before anything runs.
+  const std::vector<std::filesystem::path> named = context.host.stateFiles;
+  std::vector<std::pair<std::size_t, std::string>> unusable;  // file's place, problem
+  if (args.all && command.runAlone == nullptr && context.host.isVirtual()) {
+    std::vector<std::filesystem::path> usable;
+    for (std::size_t i = 0; i < named.size(); ++i) {
+      if (const std::optional<std::string> problem =
+              StateFilesProblem(HostChoice{context.host.source, {named[i]}})) {
+        unusable.emplace_back(i, *problem);
+      } else {
+        usable.push_back(named[i]);
+      }
+    }
+    context.host.stateFiles = std::move(usable);
+  } else if (const std::optional<std::string> problem = StateFilesProblem(context.host)) {
     return FailEarly(context, empty, "CliVirtualStateUnusable",
                      texts.Tr("CliVirtualStateUnusable", {*problem}), kExitFailed);
   }
@@ -122,8 +139,11 @@ int RunCommand(Context& context, const Command& command, const Request& request)
   }
 
   HostStatus status = 0;
-  std::vector<Listed> printers = ModelPrinters(context, false, status);
-  if (printers.empty() && status == 0) {
+  std::vector<Listed> printers;
+  if (!context.host.isVirtual() || !context.host.stateFiles.empty()) {
+    printers = ModelPrinters(context, false, status);
+  }
+  if (printers.empty() && status == 0 && unusable.empty()) {
     if (args.all) {
       return NoPrinterForAll(context);
     }
@@ -160,7 +180,8 @@ int RunCommand(Context& context, const Command& command, const Request& request)
                            ? std::nullopt
                            : std::optional<std::filesystem::path>(printer->file)});
   }
-  if (targets.empty()) {  // none listed, or the listing failed: the exchange says how
+  // None listed, or the listing failed: the exchange says how.
+  if (targets.empty() && unusable.empty()) {
     targets.push_back({args.serial, port, "", std::nullopt});
   }
 
@@ -170,36 +191,69 @@ int RunCommand(Context& context, const Command& command, const Request& request)
   if (targets.size() > 1 && TraceWanted(args.verbose)) {
     labelledTrace.emplace(parallelTrace);
   }
-  RunInParallel(targets.size(), [&](std::size_t i) {
+  const std::size_t atOnce = RunInParallel(targets.size(), [&](std::size_t i) {
     ParallelTraceSink::Label(targets[i].label);
     runs[i] = RunOnPrinter(context, command, request, targets[i], targets.size() == 1);
     parallelTrace.Flush();
   });
-  // Printed in the order of the printers, whenever each ended.
-  bool anyFailed = false;
+  if (atOnce < std::min(targets.size(), kMaxParallelRuns)) {
+    PrintError(
+        texts.Tr("CliFewerParallelRuns", {std::to_string(atOnce), std::to_string(targets.size())}));
+  }
+  // A printer's place among the state files named, for the order of --all's entries.
+  std::map<std::string, std::size_t> places;
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    places.emplace(named[i].string(), i);
+  }
+  const auto place = [&places](const std::string& file) {
+    const auto found = places.find(file);
+    return found == places.end() ? places.size() : found->second;
+  };
+  struct Entry {
+    std::size_t place;
+    std::vector<std::string> out;
+    std::vector<std::string> err;
+    Json object;
+  };
+  std::vector<Entry> entries;
+  bool anyFailed = !unusable.empty();
   bool wouldChange = false;
-  Json results = Json::array();
   Json single;
   for (std::size_t i = 0; i < runs.size(); ++i) {
     PrinterRun& run = runs[i];
-    for (const std::string& line : run.out) {
-      PrintLine(line);
-    }
-    for (const std::string& line : run.err) {
-      PrintError(line);
-    }
     anyFailed |= run.failed;
     wouldChange |= WouldChange(request, run.object);
-    if (args.all) {
-      const Listed* printer = i < chosen.printers.size() ? chosen.printers[i] : nullptr;
-      Json entry = {{"port", printer != nullptr ? Json(PortOf(*printer)) : Json(nullptr)},
-                    {"serial", printer != nullptr && printer->serial ? Json(*printer->serial)
-                                                                     : Json(nullptr)}};
-      entry.update(run.object);
-      results.push_back(std::move(entry));
-    } else {
+    const Listed* printer = i < chosen.printers.size() ? chosen.printers[i] : nullptr;
+    Json entry = {
+        {"port", printer != nullptr ? Json(PortOf(*printer)) : Json(nullptr)},
+        {"serial", printer != nullptr && printer->serial ? Json(*printer->serial) : Json(nullptr)}};
+    if (!args.all) {
       single = std::move(run.object);
+    } else {
+      entry.update(run.object);
     }
+    entries.push_back({printer != nullptr && !printer->file.empty() ? place(printer->file) : i,
+                       std::move(run.out), std::move(run.err), std::move(entry)});
+  }
+  for (const auto& [at, problem] : unusable) {
+    const std::string message = texts.Tr("CliVirtualStateUnusable", {problem});
+    Json entry = {{"port", named[at].string()}, {"serial", nullptr}};
+    entry.update(empty);
+    entry["errors"] = Json::array({ErrorJson("CliVirtualStateUnusable", 0, message, std::nullopt)});
+    entries.push_back({at, {}, {EscapeControls(named[at].string()) + ": " + message}, entry});
+  }
+  // Printed in the order of the printers, whenever each ended.
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const Entry& a, const Entry& b) { return a.place < b.place; });
+  Json results = Json::array();
+  for (Entry& entry : entries) {
+    for (const std::string& line : entry.out) {
+      PrintLine(line);
+    }
+    for (const std::string& line : entry.err) {
+      PrintError(line);
+    }
+    results.push_back(std::move(entry.object));
   }
   if (args.json) {
     PrintJson(args.all ? Json{{"printers", results}, {"errors", Json::array()}} : single);
@@ -281,6 +335,9 @@ int RunLx4170ctl(int argc, char** argv) {
   if (!translations.matched() && args.language) {
     ctl::PrintError(texts.Tr("CliUnknownLanguage",
                              {EscapeControls(*args.language), ctl::Join(AvailableLanguages())}));
+  }
+  if (const std::optional<std::string> trace = TraceVariableNotUnderstood()) {
+    ctl::PrintError(texts.Tr("CliTraceVariableUnknown", {EscapeControls(*trace)}));
   }
   const int status = ctl::Run(args, strings, texts);
   // Output that did not reach its file is a failure, e.g. on a full disk.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,8 +14,9 @@
 #include "cli/names.h"
 #include "cli/output.h"
 #include "cli/printers.h"
-#include "cli/values.h"
 #include "platform/format.h"
+#include "settings/values.h"
+#include "virtual/state_file.h"
 
 namespace lx4170::ctl {
 namespace {
@@ -163,15 +165,26 @@ int RunCompletion(const Context& context) {
     return kExitOk;
   }
   // Each word as it is, ended by a NUL: the scripts offer it as one literal word.
-  HostStatus status = 0;
   const bool ports = operand == "ports";
-  for (const Listed& printer : ModelPrinters(context, false, status)) {
-    const std::string word = ports ? (printer.file.empty() ? printer.location : printer.file)
-                                   : printer.serial.value_or("");
+  const auto offer = [](const std::string& word) {
     if (!word.empty()) {
       std::fwrite(word.data(), 1, word.size(), stdout);
       std::fputc('\0', stdout);
     }
+  };
+  if (context.host.isVirtual()) {
+    // Completing changes nothing: each state file only read, a missing one left missing.
+    for (const std::filesystem::path& file : context.host.stateFiles) {
+      const StateResult state = StateFile(file).Peek();
+      if (state.state && state.state->faults.connected) {
+        offer(ports ? file.string() : state.state->identity.serial);
+      }
+    }
+    return kExitOk;
+  }
+  HostStatus status = 0;
+  for (const Listed& printer : ModelPrinters(context, false, status)) {
+    offer(ports ? printer.location : printer.serial.value_or(""));
   }
   return status == 0 ? kExitOk : kExitFailed;
 }

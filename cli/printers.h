@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -138,11 +139,13 @@ class ParallelTraceSink final : public TraceSink {
 };
 
 // Runs `run` for 0 to count - 1, at most kMaxParallelRuns at a time; each printer is a
-// device of its own, so one that is slow or silent holds up no other.
+// device of its own, so one that is slow or silent holds up no other. Where no more
+// threads can be made (a limit on processes), it goes on with those it has, down to
+// this thread alone: every run still runs, once. Returns how many ran at once.
 inline constexpr std::size_t kMaxParallelRuns = 64;
 
 template <typename Run>
-void RunInParallel(std::size_t count, Run run) {
+std::size_t RunInParallel(std::size_t count, Run run) {
   std::atomic<std::size_t> next = 0;
   const auto worker = [&] {
     for (std::size_t i = next++; i < count; i = next++) {
@@ -151,9 +154,14 @@ void RunInParallel(std::size_t count, Run run) {
   };
   std::vector<std::jthread> workers;
   for (std::size_t i = 1; i < std::min(count, kMaxParallelRuns); ++i) {
-    workers.emplace_back(worker);
+    try {
+      workers.emplace_back(worker);
+    } catch (const std::system_error&) {
+      break;  // the threads made so far, and this one, take the rest
+    }
   }
   worker();
+  return workers.size() + 1;
 }
 
 }  // namespace lx4170::ctl

@@ -5,8 +5,8 @@
 #include "cli/names.h"
 #include "cli/output.h"
 #include "cli/suggest.h"
-#include "cli/values.h"
 #include "platform/format.h"
+#include "settings/values.h"
 
 namespace lx4170::ctl {
 

@@ -11,21 +11,16 @@
 
 #include "cli/texts.h"
 #include "settings/command_set.h"
+#include "settings/profile.h"
 
 namespace lx4170::ctl {
 
-// A profile: the values to apply, in the order of kSettings.
-struct ProfileEntry {
-  SettingMode mode;
-  int index;  // the entry of the setting's choice list
-};
-
 // What a valid command line asks for.
 struct Request {
-  std::vector<SettingMode> modes;  // get: the settings; set, test-print: one; reset: the group
-  int index = -1;                  // set, test-print: the entry of the value
-  std::vector<ProfileEntry> profile;
-  bool check = false;  // apply --check
+  std::vector<SettingMode> modes;     // get: the settings; set, test-print: one; reset: the group
+  int index = -1;                     // set, test-print: the entry of the value
+  std::vector<ProfileEntry> profile;  // in the order of kSettings
+  bool check = false;                 // apply --check
   // --all: a printer that gives no answer to a read is asked nothing more, so that it
   // holds up the run of every printer by one read budget, not by one per setting.
   bool stopWhenSilent = false;

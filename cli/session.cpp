@@ -142,63 +142,76 @@ Outcome RunStatus(Session& session, const Request& /*request*/) {
 Outcome RunApply(Session& session, const Request& request) {
   Outcome outcome;
   const Texts& texts = session.texts();
-  bool allRead = true;
-  std::optional<SettingMode> unanswered;
-  std::vector<std::string> before(kSettings.size());
-  for (const ProfileEntry& entry : request.profile) {
-    if (unanswered) {
-      NotAsked(session, entry.mode, *unanswered, outcome);
-      continue;
-    }
-    session.Concerning(entry.mode);
-    const UsbResult result = session.com().GetSetting(0, entry.mode);
-    allRead &= result == kUsbSuccess;
-    before[SlotOf(entry.mode)] = session.Shown(entry.mode);
-    if (result == kUsbReadFailed && request.stopWhenSilent) {
-      unanswered = entry.mode;
-    }
-  }
+  ProfileRun run;
+  run.read = [&session](SettingMode mode) {
+    session.Concerning(mode);
+    return session.com().GetSetting(0, mode);
+  };
+  run.write = [&session](SettingMode mode, int index) {
+    session.Concerning(mode);
+    session.list(mode).selectItemAtIndex(index);
+    return session.com().SetSetting(0, mode);
+  };
+  run.shown = [&session](SettingMode mode) { return session.Shown(mode); };
+  run.title = [&session](SettingMode mode, int index) { return session.Title(mode, index); };
+  run.check = request.check;
+  run.stopWhenSilent = request.stopWhenSilent;
+  const ProfileReport report = ApplyProfile(request.profile, run);
+
   Json changed = Json::array();
   Json unchanged = Json::array();
   Json settings = Json::object();
-  if (!allRead) {
+  if (!report.allRead) {
     outcome.failed = true;
     outcome.errors.push_back({"CliApplyNotRead", texts.Tr("CliApplyNotRead"), std::nullopt});
   }
-  for (const ProfileEntry& entry : request.profile) {
-    const std::string name = NameOf(entry.mode);
-    const std::string& was = before[SlotOf(entry.mode)];
-    const std::string wanted = session.Title(entry.mode, entry.index);
-    if (!allRead) {
-      settings[name] = session.ShownJson(entry.mode, kUsbNoPrinter);
+  const auto json = [&texts](SettingMode mode, const std::string& shown) {
+    return Json(ProfileValueText(mode, shown, texts.Raster()));
+  };
+  for (const ProfileSettingReport& setting : report.settings) {
+    const std::string name = NameOf(setting.mode);
+    if (setting.outcome == ProfileOutcome::kNotAsked) {
+      NotAsked(session, setting.mode, *report.unanswered, outcome);
+    }
+    if (!report.allRead) {
+      settings[name] = nullptr;
       continue;
     }
-    if (was == wanted) {
-      unchanged.push_back(name);
-      settings[name] = was;
-      outcome.lines.push_back(texts.Tr("CliApplyUnchanged", {name, was}));
-      continue;
-    }
-    if (request.check || outcome.failed) {
-      // With --check, or after a failed write, the value stays what it was.
-      settings[name] = was;
-      if (request.check) {
+    const ProfileMessage line = ProfileReportLine(setting, name);
+    switch (setting.outcome) {
+      case ProfileOutcome::kUnchanged:
+        unchanged.push_back(name);
+        settings[name] = json(setting.mode, setting.before);
+        break;
+      case ProfileOutcome::kWouldChange:
         changed.push_back(name);
-        outcome.lines.push_back(texts.Tr("CliApplyWouldChange", {name, was, wanted}));
-      }
-      continue;
+        settings[name] = json(setting.mode, setting.before);
+        break;
+      case ProfileOutcome::kChanged:
+        changed.push_back(name);
+        settings[name] = json(setting.mode, setting.after);
+        break;
+      case ProfileOutcome::kRefused:
+        // An alert about the setting already says that the printer kept another value.
+        if (!session.AlertFor(setting.mode)) {
+          outcome.errors.push_back(
+              {"CliReadBackDiffers",
+               texts.Tr("CliReadBackDiffers", {name, setting.wanted, setting.after}), name});
+        }
+        outcome.failed = true;
+        settings[name] = json(setting.mode, setting.after);
+        break;
+      case ProfileOutcome::kFailed:
+        outcome.failed = true;
+        settings[name] = nullptr;
+        continue;
+      case ProfileOutcome::kNotWritten:
+      case ProfileOutcome::kNotAsked:
+        outcome.failed = true;
+        settings[name] = json(setting.mode, setting.before);
+        break;
     }
-    session.Concerning(entry.mode);
-    session.list(entry.mode).selectItemAtIndex(entry.index);
-    const UsbResult result = session.com().SetSetting(0, entry.mode);
-    settings[name] = session.ShownJson(entry.mode, result);
-    if (result != kUsbSuccess) {
-      outcome.failed = true;
-      continue;
-    }
-    changed.push_back(name);
-    outcome.lines.push_back(texts.Tr("CliApplyChanged", {name, was, session.Shown(entry.mode)}));
-    CompareReadBack(session, entry.mode, entry.index, outcome);
+    outcome.lines.push_back(texts.Tr(line.key, line.args));
   }
   outcome.object["changed"] = std::move(changed);
   outcome.object["unchanged"] = std::move(unchanged);

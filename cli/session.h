@@ -73,7 +73,9 @@ class Session {
   // The value read for a setting, or null when the read failed.
   Json ShownJson(SettingMode mode, UsbResult result) const {
     const std::string& text = fields_[SlotOf(mode)].text();
-    return result == kUsbSuccess && !text.empty() ? Json(text) : Json(nullptr);
+    return result == kUsbSuccess && !text.empty()
+               ? Json(ProfileValueText(mode, text, texts_.Raster()))
+               : Json(nullptr);
   }
   std::string Title(SettingMode mode, int index) const {
     return lists_[SlotOf(mode)].itemTitleAtIndex(index);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/format.h"
 #include "settings/command_set.h"
 #include "settings/ports.h"
 
@@ -34,18 +35,7 @@ class Texts {
 
   // The text of `key` with %1 to %9 replaced by `args`, in one pass.
   std::string Tr(std::string_view key, const std::vector<std::string>& args = {}) const {
-    const std::string text = strings_.localizedString(key);
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      if (text[i] == '%' && i + 1 < text.size() && text[i + 1] >= '1' && text[i + 1] <= '9') {
-        const auto n = static_cast<std::size_t>(text[i + 1] - '1');
-        out += n < args.size() ? args[n] : std::string();
-        ++i;
-      } else {
-        out += text[i];
-      }
-    }
-    return out;
+    return FillPlaceholders(strings_.localizedString(key), args);
   }
   std::string Tr(const Message& message) const {
     std::string text = Tr(message.key, message.args);

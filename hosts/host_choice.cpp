@@ -2,8 +2,13 @@
 
 #include "hosts/host_choice.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdlib>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "platform/format.h"
 #include "usb/libusb/device_probe.h"
@@ -14,11 +19,37 @@
 
 namespace lx4170 {
 
+namespace {
+
+// The state files without those that name a file named before: the same resolved path,
+// or the same device and inode (a hard link, a bind mount). Each is one printer.
+std::vector<std::filesystem::path> EachFileOnce(std::vector<std::filesystem::path> files) {
+  std::vector<std::filesystem::path> once;
+  std::set<std::string> resolved;
+  std::set<std::pair<dev_t, ino_t>> nodes;
+  for (std::filesystem::path& file : files) {
+    const std::string path = StateFile(file).resolved().string();
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (resolved.contains(path) || (exists && nodes.contains({st.st_dev, st.st_ino}))) {
+      continue;
+    }
+    resolved.insert(path);
+    if (exists) {
+      nodes.emplace(st.st_dev, st.st_ino);
+    }
+    once.push_back(std::move(file));
+  }
+  return once;
+}
+
+}  // namespace
+
 HostChoice ChooseHost(std::span<const std::string> options, std::string_view variable) {
   HostChoice choice;
   if (!options.empty()) {
     choice.source = HostSource::kOption;
-    choice.stateFiles.assign(options.begin(), options.end());
+    choice.stateFiles = EachFileOnce({options.begin(), options.end()});
     return choice;
   }
   while (!variable.empty()) {
@@ -31,6 +62,7 @@ HostChoice ChooseHost(std::span<const std::string> options, std::string_view var
   }
   if (!choice.stateFiles.empty()) {
     choice.source = HostSource::kVariable;
+    choice.stateFiles = EachFileOnce(std::move(choice.stateFiles));
   }
   return choice;
 }

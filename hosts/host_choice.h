@@ -36,7 +36,8 @@ struct HostChoice {
 };
 
 // The files of `options` (each taken whole) when there are any; otherwise the files of
-// `variable` split at ':' (empty parts left out); otherwise the printers on USB.
+// `variable` split at ':' (empty parts left out); otherwise the printers on USB. A file
+// named again (by another path to it) is left out: each file is one printer.
 HostChoice ChooseHost(std::span<const std::string> options, std::string_view variable);
 // The same with the variable read from the environment.
 HostChoice ChooseHost(std::span<const std::string> options = {});

@@ -5,12 +5,17 @@
 #include <cstdarg>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lx4170 {
 
 // printf-style formatting into a std::string.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string VFormat(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
+
+// `text` with %1 to %9 replaced by `args` in one pass (a placeholder without an argument
+// by nothing), so that an argument's own "%2" stays as it is.
+std::string FillPlaceholders(std::string_view text, const std::vector<std::string>& args);
 
 // `text` with nothing in it that a terminal would act on: C0 controls and DEL become
 // \xHH, C1 controls (U+0080 to U+009F) \u00HH, bytes that are not UTF-8 \xHH, and a

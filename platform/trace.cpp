@@ -46,10 +46,39 @@ void Tracef(const char* format, ...) {
   sink.Write(text);
 }
 
+TraceSetting TraceSettingOf(const char* value) {
+  if (value == nullptr) {
+    return TraceSetting::kOff;
+  }
+  std::string folded(value);
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  for (const std::string_view on : {"1", "yes", "true", "on"}) {
+    if (folded == on) {
+      return TraceSetting::kOn;
+    }
+  }
+  for (const std::string_view off : {"", "0", "no", "false", "off"}) {
+    if (folded == off) {
+      return TraceSetting::kOff;
+    }
+  }
+  return TraceSetting::kNotUnderstood;
+}
+
 bool TraceWanted(bool verboseFlag) {
+  return verboseFlag || TraceSettingOf(std::getenv(kTraceVariable)) == TraceSetting::kOn;
+}
+
+std::optional<std::string> TraceVariableNotUnderstood() {
   const char* value = std::getenv(kTraceVariable);
-  return verboseFlag ||
-         (value != nullptr && std::string_view(value) != "" && std::string_view(value) != "0");
+  if (TraceSettingOf(value) != TraceSetting::kNotUnderstood) {
+    return std::nullopt;
+  }
+  return std::string(value);
 }
 
 }  // namespace lx4170

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,9 +40,18 @@ class RecordingTraceSink : public TraceSink {
 // The environment variable that asks both programs for the trace.
 inline constexpr const char* kTraceVariable = "LX4170_TRACE";
 
+// What a value of LX4170_TRACE asks for: "1", "yes", "true" and "on" (in any letter
+// case) turn the trace on; no value, "", "0", "no", "false" and "off" leave it off; any
+// other value is not understood and leaves it off too.
+enum class TraceSetting { kOff, kOn, kNotUnderstood };
+TraceSetting TraceSettingOf(const char* value);
+
 // Whether the trace is to be written: asked for on the command line (`verboseFlag`,
-// --verbose) or by LX4170_TRACE set to anything but empty or "0".
+// --verbose) or by LX4170_TRACE.
 bool TraceWanted(bool verboseFlag);
+
+// The value of LX4170_TRACE when it is not understood, for the one line that says so.
+std::optional<std::string> TraceVariableNotUnderstood();
 
 // Drops the trace (the command-line tool without --verbose).
 class NullTraceSink : public TraceSink {

@@ -75,6 +75,17 @@ std::vector<std::string> AvailableLanguages() {
   return languages;
 }
 
+std::vector<std::string> CatalogueStringsTable::textsInEveryLanguage(std::string_view key) const {
+  std::vector<std::string> texts;
+  for (const Catalogue& catalogue : Catalogues()) {
+    if (const auto text = Lookup(&catalogue, key);
+        text && std::find(texts.begin(), texts.end(), *text) == texts.end()) {
+      texts.emplace_back(*text);
+    }
+  }
+  return texts;
+}
+
 Translations::Translations(std::string_view language, std::span<const Catalogue> catalogues)
     : english_(FindCatalogue(catalogues, "en")) {
   std::vector<std::string> wanted;

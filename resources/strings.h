@@ -55,6 +55,8 @@ class CatalogueStringsTable final : public StringsTable {
  public:
   explicit CatalogueStringsTable(const Translations& translations) : translations_(translations) {}
   std::string localizedString(std::string_view key) const override;
+  // From every catalogue compiled in, not only the loaded ones.
+  std::vector<std::string> textsInEveryLanguage(std::string_view key) const override;
 
  private:
   const Translations& translations_;

@@ -2,7 +2,7 @@
 
 #include "settings/command_set.h"
 
-#include "platform/format.h"
+#include <charconv>
 
 namespace lx4170 {
 namespace {
@@ -265,10 +265,14 @@ std::optional<std::string> DecodeValue(SettingMode mode, std::int8_t value,
     case Decoding::kListed:
       return TitleForValue(*row, value, raster_text);
     case Decoding::kScaled: {
-      // Computed in single precision, printed with one decimal; zero carries no sign.
+      // Computed in single precision, printed with one decimal and a decimal point in
+      // every locale (the titles of the lists have one); zero carries no sign.
       const float amount = static_cast<float>(value) / row->divisor;
-      return Format("%s%.1f%.*s", value > 0 ? "+" : "", static_cast<double>(amount),
-                    static_cast<int>(row->unit.size()), row->unit.data());
+      std::array<char, 32> number{};
+      const auto written = std::to_chars(number.data(), number.data() + number.size(),
+                                         static_cast<double>(amount), std::chars_format::fixed, 1);
+      return std::string(value > 0 ? "+" : "") + std::string(number.data(), written.ptr) +
+             std::string(row->unit);
     }
   }
   return std::nullopt;

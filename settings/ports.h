@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lx4170 {
 
@@ -49,6 +50,11 @@ class StringsTable {
  public:
   virtual ~StringsTable() = default;
   virtual std::string localizedString(std::string_view key) const = 0;
+  // The text of `key` in every language the table has, each once (a file written in
+  // another language may hold any of them).
+  virtual std::vector<std::string> textsInEveryLanguage(std::string_view key) const {
+    return {localizedString(key)};
+  }
 };
 
 // A modal alert: shown, and returns once the user has dismissed it. `key` and `code`

@@ -466,6 +466,23 @@ StateResult StateFile::Load() const {
   return {std::nullopt, problem(std::string(kCannotRead) + ": it keeps being replaced")};
 }
 
+StateResult StateFile::Peek() const {
+  const Problems problem(path_);
+  Fd fd(-1);
+  struct stat st {};
+  if (std::string error = OpenChecked(resolved_, problem, fd, st); !error.empty()) {
+    return {std::nullopt, std::move(error)};
+  }
+  if (!fd.valid()) {
+    return {std::nullopt, ""};
+  }
+  std::string text;
+  if (std::string error = ReadChecked(fd.get(), problem, text); !error.empty()) {
+    return {std::nullopt, std::move(error)};
+  }
+  return Parse(text, problem, resolved_);
+}
+
 StateResult StateFile::Update(const std::function<bool(PrinterState&)>& change) const {
   return Transact(resolved_, Problems(path_), true, change);
 }

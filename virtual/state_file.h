@@ -37,6 +37,10 @@ class StateFile {
   // temporary files of writers that died (see Update).
   StateResult Load() const;
 
+  // Reads the state and changes nothing: a missing file is no state and no error, no
+  // temporary file is removed and no lock is taken (a shell's completion looks with it).
+  StateResult Peek() const;
+
   // Loads the state, applies `change` and, when it returns true, saves the result,
   // all under an exclusive advisory lock (flock) on the file, so that the changes of
   // several processes on one state file follow each other and none is lost. The

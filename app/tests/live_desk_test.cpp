@@ -24,6 +24,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
@@ -708,8 +709,8 @@ TEST_F(TwoPrintersTest, AProfileIsSavedAndAppliedToEveryPrinterThroughTheFileMen
   EXPECT_EQ(files.Commands(), kFiveGets);  // read, nothing written
   ASSERT_EQ(alerts.texts.size(), 2u);
   EXPECT_NE(alerts.texts[1].find(Text("ProfileUnchanged")), std::string::npos) << alerts.texts[1];
-  EXPECT_NE(alerts.texts[1].find("OFF → ON"), std::string::npos) << alerts.texts[1];
-  EXPECT_NE(alerts.texts[1].find("+3.0% → -1.0%"), std::string::npos) << alerts.texts[1];
+  EXPECT_NE(alerts.texts[1].find("OFF -> ON (changed)"), std::string::npos) << alerts.texts[1];
+  EXPECT_NE(alerts.texts[1].find("+3.0% -> -1.0% (changed)"), std::string::npos) << alerts.texts[1];
   // The window shows the chosen printer again, and talks to it.
   EXPECT_EQ(Fields()[2], "-1.0%");
   files.ClearWireLog();
@@ -741,6 +742,51 @@ TEST_F(LiveDeskTest, AFileThatIsNoProfileIsSaidSoAndNothingIsSent) {
     EXPECT_NE(alerts.texts[0].find(named), std::string::npos) << alerts.texts[0];
     EXPECT_THAT(files.Commands(), IsEmpty());
   }
+}
+
+// The window applies a profile by the tool's rule: a German window's decimal commas and
+// the tool's short forms count, and a value the printer does not take is refused.
+TEST_F(LiveDeskTest, AProfileIsAppliedByTheToolsRuleAndARefusedValueIsSaid) {
+  PrinterState state = State(true, 0, 0);
+  state.faults.ignore_set = true;
+  files.Save(state);
+  Start();
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/profile.json";
+  std::ofstream(path.toStdString()) << R"({"power": " on", "length": "+2,0%", "full-cut": "0"})";
+  files.ClearWireLog();
+  AlertAnswerer alerts;
+  WhenAFileDialogShows([&path](QFileDialog& dialog) {
+    dialog.selectFile(path);
+    QMetaObject::invokeMethod(&dialog, "accept");
+  });
+  c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
+  ASSERT_FALSE(alerts.texts.empty());
+  const std::string& report = alerts.texts.back();
+  EXPECT_NE(report.find("OFF -> ON refused (the printer holds OFF)"), std::string::npos) << report;
+  EXPECT_NE(report.find("0.0% -> +2.0% refused"), std::string::npos) << report;
+  EXPECT_NE(report.find("0.0mm (unchanged)"), std::string::npos) << report;
+  EXPECT_EQ(report.find("(changed)"), std::string::npos) << report;
+  EXPECT_EQ(files.Load().settings.power, 0);
+}
+
+// A FIFO is refused before it is opened: the window never waits for its writer.
+TEST_F(LiveDeskTest, AFifoChosenAsAProfileIsRefusedAtOnce) {
+  files.Save(State(true));
+  Start();
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/fifo.json";
+  ASSERT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
+  files.ClearWireLog();
+  AlertAnswerer alerts;
+  WhenAFileDialogShows([&path](QFileDialog& dialog) {
+    dialog.selectFile(path);
+    QMetaObject::invokeMethod(&dialog, "accept");
+  });
+  c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
+  ASSERT_EQ(alerts.texts.size(), 1u);
+  EXPECT_NE(alerts.texts[0].find("is not a regular file"), std::string::npos) << alerts.texts[0];
+  EXPECT_THAT(files.Commands(), IsEmpty());
 }
 
 // ---------------------------------------------------------------------------------------

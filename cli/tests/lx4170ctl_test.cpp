@@ -803,10 +803,13 @@ TEST_F(Lx4170ctl, TraceOnlyWithVerboseOrLx4170Trace) {
     std::map<std::string, std::string> env;
     bool traced;
   };
-  const std::vector<Case> cases{{.options = {}, .env = {}, .traced = false},
-                                {.options = {"--verbose"}, .env = {}, .traced = true},
-                                {.options = {}, .env = {{"LX4170_TRACE", "1"}}, .traced = true},
-                                {.options = {}, .env = {{"LX4170_TRACE", "0"}}, .traced = false}};
+  const std::vector<Case> cases{
+      {.options = {}, .env = {}, .traced = false},
+      {.options = {"--verbose"}, .env = {}, .traced = true},
+      {.options = {}, .env = {{"LX4170_TRACE", "1"}}, .traced = true},
+      {.options = {}, .env = {{"LX4170_TRACE", "0"}}, .traced = false},
+      {.options = {}, .env = {{"LX4170_TRACE", "no"}}, .traced = false},
+      {.options = {}, .env = {{"LX4170_TRACE", "maybe"}}, .traced = false}};
   for (const Case& c : cases) {
     std::vector<std::string> args = c.options;
     args.insert(args.end(), {"get", "power"});
@@ -815,6 +818,10 @@ TEST_F(Lx4170ctl, TraceOnlyWithVerboseOrLx4170Trace) {
     EXPECT_EQ(r.out, "power: OFF\n");
     if (c.traced) {
       EXPECT_GT(Lines(r.err).size(), 5u) << r.err;
+    } else if (c.env.contains("LX4170_TRACE") && c.env.at("LX4170_TRACE") == "maybe") {
+      // Said once, and nothing else.
+      EXPECT_EQ(Lines(r.err).size(), 1u) << r.err;
+      EXPECT_TRUE(Contains(r.err, "LX4170_TRACE=maybe is not understood")) << r.err;
     } else {
       EXPECT_EQ(r.err, "");
     }
@@ -1044,6 +1051,82 @@ TEST_F(Lx4170ctl, AllRunsOnEveryConnectedPrinterAndGoesOnPastOneThatFails) {
   EXPECT_EQ(reported, 1u) << r.err;
 }
 
+// A state file that cannot be used is its printer's failure under --all: the others are
+// reached, and the list has every printer in the order of the files.
+TEST_F(Lx4170ctl, AllListsABrokenStateFileAsItsPrinterWithItsError) {
+  const fs::path a = Printer("a", "A0001");
+  const fs::path broken = dir_ / "broken.json";
+  WriteFile(broken, R"({"colour": "red"})");
+  const fs::path c = Printer("c", "C0003", {{"status", {{"cover_open", true}}}});
+  const Result r = CtlOn({a, broken, c}, {"--all", "--json", "status"});
+  EXPECT_EQ(r.exit, 1) << r.err;
+  const Json json = Json::parse(r.out);
+  ASSERT_EQ(json["printers"].size(), 3u) << r.out;
+  EXPECT_EQ(json["printers"][0]["serial"], "A0001");
+  EXPECT_EQ(json["printers"][0]["cover-open"], false);
+  EXPECT_EQ(json["printers"][2]["cover-open"], true);
+  const Json& bad = json["printers"][1];
+  EXPECT_EQ(bad["port"], broken.string());
+  EXPECT_TRUE(bad["cover-open"].is_null());
+  ASSERT_EQ(bad["errors"].size(), 1u);
+  EXPECT_EQ(bad["errors"][0]["key"], "CliVirtualStateUnusable");
+  EXPECT_TRUE(Contains(bad["errors"][0]["message"], "unknown key \"colour\"")) << bad;
+  EXPECT_EQ(ReadFile(broken), R"({"colour": "red"})");  // left alone
+  EXPECT_TRUE(Contains(r.err, broken.string() + ": cannot use the virtual printer")) << r.err;
+}
+
+// One state file named twice, or by a hard link, is one printer, reached once.
+TEST_F(Lx4170ctl, AFileNamedTwiceIsOnePrinter) {
+  const fs::path a = Printer("a", "A0001");
+  const fs::path link = dir_ / "link.json";
+  fs::create_hard_link(a, link);
+  const fs::path again = dir_ / "." / "a.json";
+  Result r = CtlOn({a, again, link}, {"--all", "set", "power", "ON"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(r.out, "A0001: power: ON\n");
+  const std::vector<std::string> commands = CommandsOf(a);
+  EXPECT_EQ(std::count(commands.begin(), commands.end(), "out 1B 69 55 70 00 01"), 1);
+  r = CtlOn({a, again}, {"list"});
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(Lines(r.out).size(), 2u) << r.out;  // the head and one printer
+  EXPECT_EQ(r.err, "");
+}
+
+// A limit on processes leaves --all fewer threads: every printer is still reached once.
+// The limit binds a user who is not root only; as root the tool runs as nobody.
+TEST_F(Lx4170ctl, AllUnderAProcessLimitReachesEveryPrinter) {
+  if (std::system("command -v prlimit >/dev/null && command -v setpriv >/dev/null") != 0) {
+    GTEST_SKIP() << "prlimit and setpriv (util-linux) are not installed";
+  }
+  fs::permissions(dir_, fs::perms::all);
+  std::string command = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  command += "prlimit --nproc=8 " + std::string(LX4170CTL_PATH);
+  std::vector<fs::path> files;
+  for (int i = 1; i <= 20; ++i) {
+    files.push_back(Printer("p" + std::to_string(i), "S" + std::to_string(i)));
+    fs::permissions(files.back(), fs::perms::owner_read | fs::perms::owner_write |
+                                      fs::perms::group_read | fs::perms::group_write |
+                                      fs::perms::others_read | fs::perms::others_write);
+    command += " --virtual " + files.back().string();
+  }
+  const fs::path out = dir_ / "out";
+  const fs::path err = dir_ / "err";
+  command += " --all --json set power ON >" + out.string() + " 2>" + err.string();
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status)) << ReadFile(err);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << ReadFile(err);
+  EXPECT_TRUE(Contains(ReadFile(err), "all 20 were reached, the others in turn")) << ReadFile(err);
+  const Json json = Json::parse(ReadFile(out));
+  ASSERT_EQ(json["printers"].size(), files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_EQ(json["printers"][i]["power"], "ON") << i;
+    EXPECT_EQ(StoredIn(files[i], "power"), 1) << i;
+  }
+  for (const auto& entry : fs::directory_iterator(dir_)) {
+    EXPECT_FALSE(Contains(entry.path().filename().string(), ".tmp-")) << entry.path();
+  }
+}
+
 // With --all the printers' traces come at the same time: each line whole, behind its
 // printer's label.
 TEST_F(Lx4170ctl, AllTracesEachPrintersLinesWholeBehindItsLabel) {
@@ -1145,6 +1228,37 @@ TEST_F(Lx4170ctl, ApplyWritesOnlyWhatDiffersAndASecondApplyWritesNothing) {
 
 // The exit statuses a configuration tool decides by: 3 when apply --check finds drift,
 // 0 for --all on a desk without a printer, 1 whenever a printer that is there fails.
+// A profile saved by a window in a language with a decimal comma applies; a value the
+// printer does not take is refused, never "changed".
+TEST_F(Lx4170ctl, ApplyReportsARefusedSettingAndTakesDecimalCommas) {
+  const fs::path profile = dir_ / "window.json";
+  WriteFile(profile, R"({"power": "ON", "length": "+2,0%", "full-cut": "0,0mm"})");
+  WriteState({{"faults", {{"ignore_set", true}}}});
+  Result r = Ctl({"--json", "apply", profile.string()});
+  EXPECT_EQ(r.exit, 1) << r.err;
+  Json out = Json::parse(r.out);
+  EXPECT_EQ(out["changed"], Json::array());
+  EXPECT_EQ(out["unchanged"], Json::array({"full-cut"}));
+  EXPECT_EQ(out["settings"], (Json{{"power", "OFF"}, {"length", "0.0%"}, {"full-cut", "0.0mm"}}));
+  std::vector<std::string> refused;
+  for (const Json& error : out["errors"]) {
+    refused.push_back(error.value("setting", ""));
+  }
+  EXPECT_EQ(refused, (std::vector<std::string>{"power", "length"}));
+  r = Ctl({"apply", profile.string()});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out,
+            "power: OFF -> ON refused (the printer holds OFF)\n"
+            "length: 0.0% -> +2.0% refused (the printer holds 0.0%)\n"
+            "full-cut: 0.0mm (unchanged)\n");
+
+  WriteState(Json::object());
+  r = Ctl({"apply", profile.string()});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  EXPECT_EQ(Stored("power"), 1);
+  EXPECT_EQ(Stored("length"), 4);
+}
+
 TEST_F(Lx4170ctl, ExitStatusesForAutomation) {
   const fs::path site = dir_ / "site.json";
   WriteFile(site, R"({"schema": 1, "power": "ON"})");
@@ -1254,9 +1368,7 @@ TEST_F(Lx4170ctl, ProfileThatIsNotOneIsRefusedAndNothingIsWritten) {
       {R"({"power": true})", "'true' is not a value of power; the values are: OFF, ON"},
       {R"({"power": null})", "'null' is not a value of power"},
       {R"(["power", "ON"])", "is not a JSON object such as get --json prints"},
-      {"{\n  \"power\": \"ON\",\n",
-       "is not valid JSON: line 3, column 1: syntax error while parsing object key - unexpected "
-       "end of input; expected string literal"},
+      {"{\n  \"power\": \"ON\",\n", "is not valid JSON at line 3, column 1"},
   };
   const fs::path profile = dir_ / "profile.json";
   for (const auto& [text, message] : cases) {
@@ -1297,7 +1409,7 @@ TEST_F(Lx4170ctl, HostileProfileIsRefusedAtOnceWithAShortMessage) {
        .make = file("{\"power\": " + deep + "}"),
        .in = "/dev/null",
        .key = "CliProfileMalformed",
-       .message = "is not valid JSON: line 1, column 74: nested deeper than 64 levels"},
+       .message = "is not valid JSON at line 1, column 74"},
       {.name = "2 MiB",
        .make = file("{\"power\": \"ON\"}" + std::string(2 * 1024 * 1024, ' ')),
        .in = "/dev/null",
@@ -1322,7 +1434,7 @@ TEST_F(Lx4170ctl, HostileProfileIsRefusedAtOnceWithAShortMessage) {
        .make = file(std::string("{\"power\": \"ON\"}\0{\"power\": \"OFF\"}", 32)),
        .in = "/dev/null",
        .key = "CliProfileMalformed",
-       .message = "line 1, column 16: a NUL byte"},
+       .message = "at line 1, column 16"},
       {.name = "a key twice, nested",
        .make = file(R"({"power": {"a": 1, "a": 2}})"),
        .in = "/dev/null",
@@ -1541,7 +1653,7 @@ TEST_F(Lx4170ctl, ShortValuesNameTheirEntry) {
       {{"test-print", "full-cut", "-1"}, "out 54 0D F2 F2 00"},
       {{"set", "full-cut", ".5"}, "out 55 0B 03 0E 07"},
       {{"set", "half-cut", "-.5"}, "out 55 0B 03 0F F9"},
-      {{"set", "command-mode", "escp"}, "out 1B 69 55 61 00 00"},
+      {{"set", "command-mode", "esc/p"}, "out 1B 69 55 61 00 00"},
       {{"set", "command-mode", "zim"}, "out 1B 69 55 61 00 03"},
       {{"set", "command-mode", "RAS"}, "out 1B 69 55 61 00 01"},
       // Names of settings, like values, in any letter case.

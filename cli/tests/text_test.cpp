@@ -12,21 +12,20 @@
 
 #include "cli/suggest.h"
 #include "cli/text_ports.h"
-#include "cli/values.h"
 #include "settings/command_set.h"
+#include "settings/values.h"
 
 namespace lx4170 {
 namespace {
 
 TEST(FindValue, ShortFormsNameExactlyOneEntry) {
   const std::map<SettingMode, std::vector<std::pair<std::string, std::string>>> cases = {
-      {ModeLength, {{"+1.0%", "+1.0%"}, {"1%", "+1.0%"},   {"+1", "+1.0%"},
-                    {"1.0%", "+1.0%"},  {"1.00", "+1.0%"}, {"-4", "-4.0%"},
-                    {"0", "0.0%"},      {"-0", "0.0%"},    {"0.0", "0.0%"},
-                    {".0", "0.0%"},     {"0.5", ""},       {"1mm", ""},
-                    {"5%", ""},         {"+", ""},         {"1.", ""},
-                    {".", ""},          {"-.", ""},        {".5", ""},
-                    {"1,0%", ""},       {"1.0001", ""},    {"", ""}}},
+      {ModeLength, {{"+1.0%", "+1.0%"}, {"1%", "+1.0%"}, {"+1", "+1.0%"},   {"1.0%", "+1.0%"},
+                    {"1.00", "+1.0%"},  {"-4", "-4.0%"}, {"0", "0.0%"},     {"-0", "0.0%"},
+                    {"0.0", "0.0%"},    {".0", "0.0%"},  {"0.5", ""},       {"1mm", ""},
+                    {"5%", ""},         {"+", ""},       {"1.", ""},        {".", ""},
+                    {"-.", ""},         {".5", ""},      {"1,0%", "+1.0%"}, {" -2,0 ", "-2.0%"},
+                    {"1.0001", ""},     {"1,", ""},      {"1 %", ""},       {"", ""}}},
       {ModeFullcut,
        {{"0.5mm", "+0.5mm"},
         {"+0.5", "+0.5mm"},
@@ -38,19 +37,31 @@ TEST(FindValue, ShortFormsNameExactlyOneEntry) {
         {"0", "0.0mm"},
         {"0.25", ""},
         {"1%", ""},
-        {"+1.", ""}}},
-      {ModePower, {{"on", "ON"}, {"Off", "OFF"}, {"of", "OFF"}, {"1", ""}, {"onn", ""}}},
+        {"+1.", ""},
+        {"-0,5mm", "-0.5mm"}}},
+      // Compared on what was typed: blanks around it go, any other byte must match.
+      {ModePower,
+       {{"on", "ON"},
+        {"Off", "OFF"},
+        {"of", "OFF"},
+        {" on\t", "ON"},
+        {"O\xffN", ""},
+        {"O\u200bN", ""},
+        {"\xc3\x96N", ""},
+        {"o n", ""},
+        {"1", ""},
+        {"onn", ""}}},
       {ModeCommand,
        {{"raster", "Raster"},
         {"RAS", "Raster"},
         {"r", "Raster"},
         {"zimbrel template", "Zimbrel Template"},
         {"zim", "Zimbrel Template"},
-        {"Zimbrel-Template", "Zimbrel Template"},
-        {"escp", "ESC/P"},
+        {"Zimbrel-Template", ""},
+        {"escp", ""},
         {"esc", "ESC/P"},
         {"esc/p", "ESC/P"},
-        {"ESC-P", "ESC/P"},
+        {"ESC-P", ""},
         {"/", ""},
         {"", ""},
         {"0", ""},

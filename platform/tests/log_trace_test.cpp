@@ -107,15 +107,24 @@ TEST(TraceWanted, OnWithTheFlagOrTheVariable) {
     const char* variable;  // null: not set
     bool verbose;
     bool wanted;
+    bool understood;
   };
   const Case cases[] = {
-      {.variable = nullptr, .verbose = false, .wanted = false},
-      {.variable = nullptr, .verbose = true, .wanted = true},
-      {.variable = "", .verbose = false, .wanted = false},
-      {.variable = "0", .verbose = false, .wanted = false},
-      {.variable = "0", .verbose = true, .wanted = true},
-      {.variable = "1", .verbose = false, .wanted = true},
-      {.variable = "yes", .verbose = false, .wanted = true},
+      {.variable = nullptr, .verbose = false, .wanted = false, .understood = true},
+      {.variable = nullptr, .verbose = true, .wanted = true, .understood = true},
+      {.variable = "", .verbose = false, .wanted = false, .understood = true},
+      {.variable = "0", .verbose = false, .wanted = false, .understood = true},
+      {.variable = "0", .verbose = true, .wanted = true, .understood = true},
+      {.variable = "no", .verbose = false, .wanted = false, .understood = true},
+      {.variable = "FALSE", .verbose = false, .wanted = false, .understood = true},
+      {.variable = "off", .verbose = false, .wanted = false, .understood = true},
+      {.variable = "1", .verbose = false, .wanted = true, .understood = true},
+      {.variable = "yes", .verbose = false, .wanted = true, .understood = true},
+      {.variable = "True", .verbose = false, .wanted = true, .understood = true},
+      {.variable = "on", .verbose = false, .wanted = true, .understood = true},
+      {.variable = "2", .verbose = false, .wanted = false, .understood = false},
+      {.variable = " yes", .verbose = false, .wanted = false, .understood = false},
+      {.variable = "nope", .verbose = true, .wanted = true, .understood = false},
   };
   const char* saved = std::getenv(kTraceVariable);
   const std::optional<std::string> before =
@@ -126,8 +135,11 @@ TEST(TraceWanted, OnWithTheFlagOrTheVariable) {
     } else {
       setenv(kTraceVariable, c.variable, 1);
     }
-    EXPECT_EQ(TraceWanted(c.verbose), c.wanted)
-        << (c.variable ? c.variable : "(unset)") << " verbose " << c.verbose;
+    const char* shown = c.variable ? c.variable : "(unset)";
+    EXPECT_EQ(TraceWanted(c.verbose), c.wanted) << shown << " verbose " << c.verbose;
+    EXPECT_EQ(TraceVariableNotUnderstood(),
+              c.understood ? std::nullopt : std::optional<std::string>(c.variable))
+        << shown;
   }
   if (before) {
     setenv(kTraceVariable, before->c_str(), 1);

@@ -140,7 +140,7 @@ std::string TsPath(const std::string& language) {
 // tables, in the sources of the layers that use the table (their tests excluded).
 std::set<std::string> CodeKeys() {
   static const std::regex call(
-      R"(\b(?:mRunAlertPanel|localizedString|localized|qtTrId|Tr|Msg)\(\s*"([^"]+)\")");
+      R"(\b(?:mRunAlertPanel|localizedString|localized|qtTrId|Tr|Msg|ProfileMsg)\(\s*"([^"]+)\")");
   static const std::regex constant(R"(\bk\w*Key\s*=\s*"([^"]+)\")");
   static const std::regex table(R"(\w+Keys\s*\{([^}]*)\})");
   static const std::regex literal(R"("([^"]+)\")");

@@ -350,7 +350,7 @@ Settings and their values:
 A value of length, full-cut or half-cut may be written without sign, leading zero,
 decimals or unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm,
 +0.5 and .5 name +0.5mm; 0 names the zero value. A value of power or command-mode may
-be shortened to its beginning when that names one value: esc, escp, zim, ras. Letter
+be shortened to its beginning when that names one value: esc, zim, ras. Letter
 case does not matter, in settings, values and reset groups. A value with a blank goes
 in quotes: set command-mode "Zimbrel Template".
 
@@ -389,7 +389,7 @@ Ein Wert von length, full-cut oder half-cut darf ohne Vorzeichen, führende Null
 Nachkommastellen oder Einheit geschrieben werden, wenn er genau einen Wert bezeichnet:
 1%, +1 und 1.0% stehen für +1.0%; 0.5mm, +0.5 und .5 für +0.5mm; 0 für den Nullwert.
 Ein Wert von power oder command-mode darf auf seinen Anfang gekürzt werden, wenn dieser
-genau einen Wert bezeichnet: esc, escp, zim, ras. Groß- und Kleinschreibung spielt keine
+genau einen Wert bezeichnet: esc, zim, ras. Groß- und Kleinschreibung spielt keine
 Rolle, bei Einstellungen, Werten und Rücksetzgruppen. Ein Wert mit Leerzeichen steht in
 Anführungszeichen: set command-mode "Zimbrel Template".
 
@@ -1028,10 +1028,6 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
         <source>Changed:</source>
         <translation>Geändert:</translation>
     </message>
-    <message id="ProfileChangedLine">
-        <source>%1: %2 → %3</source>
-        <translation>%1: %2 → %3</translation>
-    </message>
     <message id="ProfileUnchanged">
         <source>The printer already holds every setting of the profile.</source>
         <translation>Der Drucker hat schon alle Einstellungen des Profils.</translation>
@@ -1113,8 +1109,8 @@ LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI lx4170-settings "Varnesk LX-4170QDW"
         <translation>das Profil %1 enthält den Schlüssel "%2" mehrmals (erneut in Zeile %3); jeder Schlüssel darf in seinem Objekt nur einmal vorkommen</translation>
     </message>
     <message id="CliProfileMalformed">
-        <source>the profile %1 is not valid JSON: line %2, column %3: %4</source>
-        <translation>das Profil %1 ist kein gültiges JSON: Zeile %2, Spalte %3: %4</translation>
+        <source>the profile %1 is not valid JSON at line %2, column %3</source>
+        <translation>das Profil %1 ist kein gültiges JSON, in Zeile %2, Spalte %3</translation>
     </message>
     <message id="CliProfileFromFailedRead">
         <source>the profile %1 comes from a read that failed (its "errors" list is not empty); save a new one with lx4170ctl get --json</source>
@@ -1167,6 +1163,22 @@ LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI lx4170-settings "Varnesk LX-4170QDW"
     <message id="StatusTestPrinted">
         <source>%1: the test pattern for %2 was sent to the printer</source>
         <translation>%1: das Testmuster für %2 wurde an den Drucker gesendet</translation>
+    </message>
+    <message id="CliTraceVariableUnknown">
+        <source>LX4170_TRACE=%1 is not understood and leaves the trace off; 1, yes, true or on turn it on, 0, no, false or off leave it off</source>
+        <translation>LX4170_TRACE=%1 ist unbekannt, die Ablaufverfolgung bleibt aus; 1, yes, true oder on schalten sie ein, 0, no, false oder off lassen sie aus</translation>
+    </message>
+    <message id="CliApplyRefused">
+        <source>%1: %2 -&gt; %3 refused (the printer holds %4)</source>
+        <translation>%1: %2 -&gt; %3 abgelehnt (der Drucker hat %4)</translation>
+    </message>
+    <message id="CliApplyNotWritten">
+        <source>%1: %2 (not written: %3)</source>
+        <translation>%1: %2 (nicht geschrieben: %3)</translation>
+    </message>
+    <message id="CliFewerParallelRuns">
+        <source>only %1 printers could be reached at a time (a limit on processes or threads); all %2 were reached, the others in turn, and nothing was left out</source>
+        <translation>nur %1 Drucker konnten gleichzeitig erreicht werden (eine Grenze für Prozesse oder Threads); alle %2 wurden erreicht, die übrigen nacheinander, und nichts wurde ausgelassen</translation>
     </message>
 </context>
 </TS>

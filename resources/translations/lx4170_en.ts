@@ -350,7 +350,7 @@ Settings and their values:
 A value of length, full-cut or half-cut may be written without sign, leading zero,
 decimals or unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm,
 +0.5 and .5 name +0.5mm; 0 names the zero value. A value of power or command-mode may
-be shortened to its beginning when that names one value: esc, escp, zim, ras. Letter
+be shortened to its beginning when that names one value: esc, zim, ras. Letter
 case does not matter, in settings, values and reset groups. A value with a blank goes
 in quotes: set command-mode "Zimbrel Template".
 
@@ -388,7 +388,7 @@ Settings and their values:
 A value of length, full-cut or half-cut may be written without sign, leading zero,
 decimals or unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm,
 +0.5 and .5 name +0.5mm; 0 names the zero value. A value of power or command-mode may
-be shortened to its beginning when that names one value: esc, escp, zim, ras. Letter
+be shortened to its beginning when that names one value: esc, zim, ras. Letter
 case does not matter, in settings, values and reset groups. A value with a blank goes
 in quotes: set command-mode "Zimbrel Template".
 
@@ -1023,10 +1023,6 @@ printer's; with --check only show what would change</translation>
         <source>Changed:</source>
         <translation>Changed:</translation>
     </message>
-    <message id="ProfileChangedLine">
-        <source>%1: %2 → %3</source>
-        <translation>%1: %2 → %3</translation>
-    </message>
     <message id="ProfileUnchanged">
         <source>The printer already holds every setting of the profile.</source>
         <translation>The printer already holds every setting of the profile.</translation>
@@ -1108,8 +1104,8 @@ LX4170_VIRTUAL_PRINTER=STATEFILE lx4170-settings "Varnesk LX-4170QDW"
         <translation>the profile %1 holds the key "%2" more than once (again on line %3); each key may appear once in its object</translation>
     </message>
     <message id="CliProfileMalformed">
-        <source>the profile %1 is not valid JSON: line %2, column %3: %4</source>
-        <translation>the profile %1 is not valid JSON: line %2, column %3: %4</translation>
+        <source>the profile %1 is not valid JSON at line %2, column %3</source>
+        <translation>the profile %1 is not valid JSON at line %2, column %3</translation>
     </message>
     <message id="CliProfileFromFailedRead">
         <source>the profile %1 comes from a read that failed (its "errors" list is not empty); save a new one with lx4170ctl get --json</source>
@@ -1162,6 +1158,22 @@ LX4170_VIRTUAL_PRINTER=STATEFILE lx4170-settings "Varnesk LX-4170QDW"
     <message id="StatusTestPrinted">
         <source>%1: the test pattern for %2 was sent to the printer</source>
         <translation>%1: the test pattern for %2 was sent to the printer</translation>
+    </message>
+    <message id="CliTraceVariableUnknown">
+        <source>LX4170_TRACE=%1 is not understood and leaves the trace off; 1, yes, true or on turn it on, 0, no, false or off leave it off</source>
+        <translation>LX4170_TRACE=%1 is not understood and leaves the trace off; 1, yes, true or on turn it on, 0, no, false or off leave it off</translation>
+    </message>
+    <message id="CliApplyRefused">
+        <source>%1: %2 -&gt; %3 refused (the printer holds %4)</source>
+        <translation>%1: %2 -&gt; %3 refused (the printer holds %4)</translation>
+    </message>
+    <message id="CliApplyNotWritten">
+        <source>%1: %2 (not written: %3)</source>
+        <translation>%1: %2 (not written: %3)</translation>
+    </message>
+    <message id="CliFewerParallelRuns">
+        <source>only %1 printers could be reached at a time (a limit on processes or threads); all %2 were reached, the others in turn, and nothing was left out</source>
+        <translation>only %1 printers could be reached at a time (a limit on processes or threads); all %2 were reached, the others in turn, and nothing was left out</translation>
     </message>
 </context>
 </TS>

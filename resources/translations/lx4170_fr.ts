@@ -350,7 +350,7 @@ Settings and their values:
 A value of length, full-cut or half-cut may be written without sign, leading zero,
 decimals or unit when it names exactly one value: 1%, +1 and 1.0% name +1.0%; 0.5mm,
 +0.5 and .5 name +0.5mm; 0 names the zero value. A value of power or command-mode may
-be shortened to its beginning when that names one value: esc, escp, zim, ras. Letter
+be shortened to its beginning when that names one value: esc, zim, ras. Letter
 case does not matter, in settings, values and reset groups. A value with a blank goes
 in quotes: set command-mode "Zimbrel Template".
 
@@ -390,7 +390,7 @@ Une valeur de length, full-cut ou half-cut peut s'écrire sans signe, sans zéro
 initial, sans décimales ni unité quand elle désigne une seule valeur : 1%, +1 et
 1.0% désignent +1.0% ; 0.5mm, +0.5 et .5 désignent +0.5mm ; 0 désigne la valeur
 zéro. Une valeur de power ou command-mode peut être abrégée à son début quand
-celui-ci désigne une seule valeur : esc, escp, zim, ras. La casse ne compte pas,
+celui-ci désigne une seule valeur : esc, zim, ras. La casse ne compte pas,
 dans les réglages, les valeurs et les groupes de remise à zéro. Une valeur avec
 une espace se met entre guillemets : set command-mode "Zimbrel Template".
 
@@ -1033,10 +1033,6 @@ remédier</translation>
         <source>Changed:</source>
         <translation>Modifié :</translation>
     </message>
-    <message id="ProfileChangedLine">
-        <source>%1: %2 → %3</source>
-        <translation>%1 : %2 → %3</translation>
-    </message>
     <message id="ProfileUnchanged">
         <source>The printer already holds every setting of the profile.</source>
         <translation>L'imprimante contient déjà tous les réglages du profil.</translation>
@@ -1118,8 +1114,8 @@ LX4170_VIRTUAL_PRINTER=FICHIER_ETAT lx4170-settings "Varnesk LX-4170QDW"
         <translation>le profil %1 contient la clé "%2" plus d'une fois (de nouveau à la ligne %3) ; chaque clé ne peut apparaître qu'une fois dans son objet</translation>
     </message>
     <message id="CliProfileMalformed">
-        <source>the profile %1 is not valid JSON: line %2, column %3: %4</source>
-        <translation>le profil %1 n'est pas du JSON valide : ligne %2, colonne %3 : %4</translation>
+        <source>the profile %1 is not valid JSON at line %2, column %3</source>
+        <translation>le profil %1 n'est pas du JSON valide, à la ligne %2, colonne %3</translation>
     </message>
     <message id="CliProfileFromFailedRead">
         <source>the profile %1 comes from a read that failed (its "errors" list is not empty); save a new one with lx4170ctl get --json</source>
@@ -1172,6 +1168,22 @@ LX4170_VIRTUAL_PRINTER=FICHIER_ETAT lx4170-settings "Varnesk LX-4170QDW"
     <message id="StatusTestPrinted">
         <source>%1: the test pattern for %2 was sent to the printer</source>
         <translation>%1 : le motif de test pour %2 a été envoyé à l'imprimante</translation>
+    </message>
+    <message id="CliTraceVariableUnknown">
+        <source>LX4170_TRACE=%1 is not understood and leaves the trace off; 1, yes, true or on turn it on, 0, no, false or off leave it off</source>
+        <translation>LX4170_TRACE=%1 n'est pas compris et laisse la trace désactivée ; 1, yes, true ou on l'activent, 0, no, false ou off la laissent désactivée</translation>
+    </message>
+    <message id="CliApplyRefused">
+        <source>%1: %2 -&gt; %3 refused (the printer holds %4)</source>
+        <translation>%1 : %2 -&gt; %3 refusé (l'imprimante garde %4)</translation>
+    </message>
+    <message id="CliApplyNotWritten">
+        <source>%1: %2 (not written: %3)</source>
+        <translation>%1 : %2 (non écrit : %3)</translation>
+    </message>
+    <message id="CliFewerParallelRuns">
+        <source>only %1 printers could be reached at a time (a limit on processes or threads); all %2 were reached, the others in turn, and nothing was left out</source>
+        <translation>seules %1 imprimantes ont pu être jointes à la fois (une limite de processus ou de fils d'exécution) ; les %2 ont toutes été jointes, les autres à tour de rôle, et rien n'a été omis</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <clocale>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -11,6 +14,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/tests/files.h"
 
 namespace lx4170 {
 namespace {
@@ -435,6 +440,31 @@ std::optional<std::string> ExpectedText(SettingMode mode, int v) {
     default:
       return std::nullopt;
   }
+}
+
+// The window runs in the user's locale, whose numbers may have a decimal comma (de, tr):
+// the value shown must still be its list's title. The locale is made for the test with
+// glibc's localedef, since a system may have none generated.
+TEST(DecodeValue, TheDecimalPointInALocaleWithADecimalComma) {
+  const TempDir dir("lx4170-locale");
+  const std::string command =
+      "localedef -i de_DE -f UTF-8 " + (dir.path() / "de_DE.UTF-8").string() + " >/dev/null 2>&1";
+  const int made = std::system(command.c_str());
+  if (!WIFEXITED(made) || WEXITSTATUS(made) != 0) {
+    GTEST_SKIP() << "localedef cannot make de_DE.UTF-8 (Debian's package locales)";
+  }
+  setenv("LOCPATH", dir.path().c_str(), 1);
+  ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+  char probe[16];
+  std::snprintf(probe, sizeof probe, "%.1f", 2.0);
+  const std::string comma = probe;
+  const std::optional<std::string> length = DecodeValue(ModeLength, 4, kRaster);
+  const std::optional<std::string> cut = DecodeValue(ModeFullcut, -7, kRaster);
+  std::setlocale(LC_NUMERIC, "C");
+  unsetenv("LOCPATH");
+  ASSERT_EQ(comma, "2,0") << "the locale has a decimal comma";
+  EXPECT_EQ(length, "+2.0%");
+  EXPECT_EQ(cut, "-0.5mm");
 }
 
 TEST(DecodeValue, EveryByteOfEverySetting) {

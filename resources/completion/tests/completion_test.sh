@@ -33,6 +33,16 @@ printf '{"identity": {"serial": "%s"}}\n' '$(touch pwned)' >states/e1.json
 printf '{"identity": {"serial": "%s"}}\n' '`touch pwned2`' >states/e2.json
 printf '{"identity": {"serial": "%s"}}\n' 'line1\nline2$(touch pwned3)' >states/e3.json
 s=$dir/states
+# State files whose paths hold a blank, a quote's place and a colon: each is named on the
+# line quoted, escaped or as it is, and must reach lx4170ctl as the real file.
+o=$s/odd
+mkdir "$o"
+echo '{"identity": {"serial": "SER-SPACE"}}' >"$o/a b.json"
+echo '{"identity": {"serial": "SER-XY"}}' >"$o/x y.json"
+echo '{"identity": {"serial": "SER-COLON"}}' >"$o/a:b.json"
+printf '{"identity": {"serial": "%s"}}\n' '~root' >"$o/e4.json"
+printf '{"identity": {"serial": "%s"}}\n' 'tab\there' >"$o/e5.json"
+evil+=('~root' $'tab\there')
 
 # LINE|EXPECTED: the words offered for the last word of `lx4170ctl LINE` (blank: an
 # empty word), sorted and joined by "|"; paths are shown by their last part.
@@ -53,13 +63,22 @@ cases=(
   'status |'
   "--lang |$languages"
   '--all --all|'
-  "--virtual $s/|a.json|b.json|e1.json|e2.json|e3.json|sub"
-  "apply $s/|a.json|b.json|e1.json|e2.json|e3.json|sub"
+  "--virtual $s/|a.json|b.json|e1.json|e2.json|e3.json|odd|sub"
+  "apply $s/|a.json|b.json|e1.json|e2.json|e3.json|odd|sub"
   "--virtual $s/a.json --virtual $s/b.json --serial |SER-A|SER-B"
   "--virtual $s/a.json --virtual $s/b.json --serial ser-b|SER-B"
   "--virtual $s/a.json --virtual $s/b.json --port |a.json|b.json"
+  "--virtual=$s/a.json --serial |SER-A"
+  "--virtual '$o/a b.json' --serial |SER-SPACE"
+  "--virtual $o/a\\ b.json --serial |SER-SPACE"
+  "--virtual \"$o/x y.json\" --serial |SER-XY"
+  "--virtual $o/a:b.json --serial |SER-COLON"
+  "--virtual $o/a:b.json --port |a:b.json"
+  "--virtual $o/typo.json --serial |"
+  "--virtual $o/typo.json --virtual $s/a.json --serial |SER-A"
 )
-serial_line="--virtual $s/e1.json --virtual $s/e2.json --virtual $s/e3.json --serial "
+serial_line="--virtual $s/e1.json --virtual $s/e2.json --virtual $s/e3.json"
+serial_line+=" --virtual $o/e4.json --virtual $o/e5.json --serial "
 
 # offered LINE: what the shell offers, one word per NUL-ended record.
 case $shell in
@@ -161,8 +180,16 @@ done
 # The serial numbers that hold shell syntax: each offered as one literal word (fish
 # cannot offer one holding a line break), and nothing run.
 mapfile -d '' -t got < <(offered "$serial_line")
+# fish takes a candidate per line and a TAB as the start of its description, and inserts
+# a leading ~ unescaped: such serial numbers are left out there, never offered as others.
 want=("${evil[0]}" "${evil[1]}")
-[[ $shell != fish ]] && want+=("${evil[2]}")
+[[ $shell != fish ]] && want+=("${evil[2]}" "${evil[3]}" "${evil[4]}")
+if [[ $shell == fish ]]; then
+  for g in "${got[@]}"; do
+    [[ $g == '~'* || $g == *$'\t'* || $g == *$'\n'* ]] &&
+      echo "FAIL: fish offers $(printf '%q' "$g"), which it cannot insert as it is" && faults=1
+  done
+fi
 for w in "${want[@]}"; do
   found=no
   for g in "${got[@]}"; do
@@ -180,5 +207,11 @@ for f in pwned pwned2 pwned3; do
     faults=1
   fi
 done
+# Completing creates no state file: not a mistyped one, nor one named with its quotes.
+created=$(find "$dir" -name 'typo.json*' -o -name "*'*" -o -name '*"*' -o -name '*\\*')
+if [[ -n $created ]]; then
+  echo "FAIL: completing created files: $created"
+  faults=1
+fi
 ((faults == 0)) || exit 1
 echo "passed"

@@ -1,19 +1,26 @@
 // SPDX-License-Identifier: MIT
 
-#include "cli/values.h"
+#include "settings/values.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 
 namespace lx4170 {
 namespace {
 
+// ASCII letters in lower case, every other byte as it is: no locale changes the match.
 std::string Fold(std::string_view text) {
   std::string folded(text);
-  std::transform(folded.begin(), folded.end(), folded.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (char& c : folded) {
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+  }
   return folded;
+}
+
+bool Digits(std::string_view part) {
+  return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 std::string_view UnitOf(SettingMode mode) {
@@ -28,8 +35,9 @@ std::string_view UnitOf(SettingMode mode) {
   }
 }
 
-// A number such as "+1.0%", "-0.5", ".5", "1mm" or "0" in thousandths, when `unit` (or no
-// unit) follows it; none for anything else, and for more decimals than thousandths hold.
+// A number such as "+1.0%", "-0.5", ".5", "1mm", "0,5" or "0" in thousandths, when `unit`
+// (or no unit) follows it; none for anything else, and for more decimals than thousandths
+// hold. A decimal comma counts as the point.
 std::optional<long> Thousandths(std::string_view text, std::string_view unit) {
   if (!unit.empty() && text.size() >= unit.size() &&
       Fold(text.substr(text.size() - unit.size())) == unit) {
@@ -40,16 +48,12 @@ std::optional<long> Thousandths(std::string_view text, std::string_view unit) {
     negative = text[0] == '-';
     text.remove_prefix(1);
   }
-  const std::size_t point = text.find('.');
+  const std::size_t point = text.find_first_of(".,");
   const std::string_view whole = text.substr(0, point);
   const std::string_view decimals =
       point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  const auto digits = [](std::string_view part) {
-    return std::all_of(part.begin(), part.end(),
-                       [](unsigned char c) { return std::isdigit(c) != 0; });
-  };
-  if ((whole.empty() && decimals.empty()) || whole.size() > 6 || !digits(whole) ||
-      !digits(decimals) || (point != std::string_view::npos && decimals.empty())) {
+  if ((whole.empty() && decimals.empty()) || whole.size() > 6 || !Digits(whole) ||
+      !Digits(decimals) || (point != std::string_view::npos && decimals.empty())) {
     return std::nullopt;
   }
   long value = whole.empty() ? 0 : std::stol(std::string(whole)) * 1000;
@@ -68,21 +72,20 @@ std::optional<long> Thousandths(std::string_view text, std::string_view unit) {
   return negative ? -value : value;
 }
 
-// The letters and digits of `text`, in lower case: "ESC/P" is "escp".
-std::string Key(std::string_view text) {
-  std::string key;
-  for (const unsigned char c : text) {
-    if (std::isalnum(c) != 0) {
-      key += static_cast<char>(std::tolower(c));
-    }
+// `text` without the blanks (spaces and tabs) around it.
+std::string_view Trimmed(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string_view::npos) {
+    return {};
   }
-  return key;
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
 }  // namespace
 
 ValueLookup FindValue(SettingMode mode, const std::vector<std::string>& titles,
-                      std::string_view value) {
+                      std::string_view typed) {
+  const std::string_view value = Trimmed(typed);
   const auto exact = std::find(titles.begin(), titles.end(), value);
   if (exact != titles.end()) {
     return {static_cast<int>(exact - titles.begin()), {}};
@@ -113,16 +116,11 @@ ValueLookup FindValue(SettingMode mode, const std::vector<std::string>& titles,
     return {one(matching([&](const std::string& t) { return Thousandths(t, unit) == number; })),
             {}};
   }
-  const std::string key = Key(value);
-  if (key.empty()) {
+  if (folded.empty()) {
     return {};
   }
-  if (const int found = one(matching([&key](const std::string& t) { return Key(t) == key; }));
-      found >= 0) {
-    return {found, {}};
-  }
   const std::vector<int> begun =
-      matching([&key](const std::string& t) { return Key(t).starts_with(key); });
+      matching([&folded](const std::string& t) { return Fold(t).starts_with(folded); });
   ValueLookup lookup{one(begun), {}};
   if (begun.size() > 1) {
     for (const int i : begun) {
@@ -130,6 +128,10 @@ ValueLookup FindValue(SettingMode mode, const std::vector<std::string>& titles,
     }
   }
   return lookup;
+}
+
+bool SameWord(std::string_view value, std::string_view title) {
+  return Fold(Trimmed(value)) == Fold(title);
 }
 
 }  // namespace lx4170

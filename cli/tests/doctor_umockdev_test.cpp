@@ -207,6 +207,9 @@ TEST_F(DoctorOnTheEmulatedBus, CommandLineSaysInWordsWhyAnExchangeWasRefused) {
     SCOPED_TRACE(c.name);
     Bus().Reset();
     Bus().SetBusy(kPrinter, !c.denied);
+    if (c.denied) {
+      Bus().Unbind(kPrinter);  // usblp's node, still open to this user, would be the way in
+    }
     Output r;
     {
       std::optional<emulated::ScopedNoAccess> noAccess;

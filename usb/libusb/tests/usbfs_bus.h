@@ -13,6 +13,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "usb/descriptors.h"
@@ -65,6 +66,13 @@ struct DeviceRecord {
   bool jobCut = false;
   std::vector<std::string> wire;  // the printer's wire log
 };
+
+// The bytes of the wire log's lines of one direction ("out" or "in") as one stream:
+// usblp's node is a stream, so only the bytes and their order are the same on both paths.
+std::vector<std::uint8_t> WireStream(const std::vector<std::string>& wire,
+                                     std::string_view direction);
+// How often `bytes` occur in `stream`.
+long Occurrences(std::span<const std::uint8_t> stream, std::span<const std::uint8_t> bytes);
 
 // The bus: a umockdev test bed, made before anything uses libusb, and the devices added
 // to it, each known by the number Add gives (0, 1, ... in the order added).

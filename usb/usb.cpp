@@ -81,7 +81,8 @@ void ChooseAlternateSetting(UsbInterface& intf, std::uint8_t protocol) {
 }
 
 // True for an interface of the printer class and subclass, whose alternate setting is
-// then chosen. For a printer interface `openStatus` takes the final protocol query's.
+// then chosen, unless that setting is IPP over USB. For a printer interface `openStatus` takes the
+// final protocol query's.
 bool IsPrinterInterface(UsbInterface& intf, HostStatus& openStatus) {
   std::uint8_t interfaceClass = 0;
   std::uint8_t subClass = 0;
@@ -105,7 +106,9 @@ bool IsPrinterInterface(UsbInterface& intf, HostStatus& openStatus) {
   openStatus = intf.GetInterfaceProtocol(protocol);
   Tracef("GetInterfaceProtocol = 0x%X = %d\n", Hex(openStatus), openStatus);
   Tracef("\tprotocol %d\n", protocol);
-  return true;
+  // IPP over USB belongs to an IPP-over-USB daemon and driverless printing: a printer
+  // with it has its command set on another interface.
+  return protocol != usb_descriptor::kProtocolIppOverUsb;
 }
 
 // Whether the candidate is the device at the context's location, when one is set.

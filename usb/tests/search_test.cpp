@@ -287,6 +287,23 @@ TEST(Search, APrinterInterfaceOfAnotherSubClassIsRejectedUnread) {
   EXPECT_EQ(Held(host), "");
 }
 
+// A printer whose interface 0 is IPP over USB (7/1/4) and interface 1 the printer: the
+// IPP interface is passed over without a request, the printer interface is opened.
+TEST(Search, AnIppOverUsbInterfaceIsNeverThePrinter) {
+  ScriptedHost host;
+  ScriptedDevice& ipp = host.Add(Printer());
+  ipp.settings = {AltSetting{.protocol = 4, .pipes = {BulkOut(1), BulkIn(2)}}};
+  ScriptedDevice& printer = host.Add(Printer());
+  printer.interfaceNumber = 1;
+  const Opened opened = Open(host);
+  ASSERT_EQ(opened.result, kUsbSuccess);
+  EXPECT_TRUE(host.devices[0].requests.empty());
+  EXPECT_EQ(host.Count(0, "Accept"), 0);
+  EXPECT_EQ(host.Count(0, "WritePipe"), 0);
+  EXPECT_EQ(host.Count(1, "Accept"), 1);
+  EXPECT_TRUE(host.devices[1].open);
+}
+
 TEST(Search, TheFailedOpenClosesTheInterfaceItHadOpened) {
   for (const char* call : {"GetNumEndpoints", "GetPipeProperties"}) {
     SCOPED_TRACE(call);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "cli/doctor_probes.h"
 #include "platform/format.h"
 #include "usb/model.h"
 
@@ -67,7 +68,9 @@ std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatu
         printer.access = "no permission";
       } else if (device->openStatus != 0) {
         printer.access = "cannot open";
-      } else if (access && DeviceHeld(*device)) {
+      } else if (access && DeviceHeld(*device, [](const std::vector<std::filesystem::path>& nodes) {
+                   return !ProcessesHolding(nodes).empty();
+                 })) {
         printer.access = "busy";
       }
     }

@@ -642,12 +642,12 @@ zu tun: 0, mit einer Zeile auf der Standardfehlerausgabe. Jedes --json-Objekt tr
         <translation>die udev-Regel %1 ist nicht installiert, daher darf nur root den Drucker öffnen: installieren Sie das Paket lx4170-settings, dann führen Sie als root aus: %2</translation>
     </message>
     <message id="DoctorDriverBound">
-        <source>the kernel driver %1 is bound to its printer interface: that is fine, it is detached while a command talks to the printer</source>
-        <translation>der Kernel-Treiber %1 ist an seine Druckerschnittstelle gebunden: das ist in Ordnung, er wird gelöst, solange ein Befehl mit dem Drucker spricht</translation>
+        <source>the kernel driver %1 is bound to its printer interface: that is fine: the commands share the printer with it</source>
+        <translation>der Kernel-Treiber %1 ist an seine Druckerschnittstelle gebunden: das ist in Ordnung: die Befehle teilen sich den Drucker mit ihm</translation>
     </message>
     <message id="DoctorDriverBoundUnnamed">
-        <source>a kernel driver is bound to its printer interface: that is fine, it is detached while a command talks to the printer</source>
-        <translation>ein Kernel-Treiber ist an seine Druckerschnittstelle gebunden: das ist in Ordnung, er wird gelöst, solange ein Befehl mit dem Drucker spricht</translation>
+        <source>a kernel driver is bound to its printer interface: that is fine: the commands share the printer with it</source>
+        <translation>ein Kernel-Treiber ist an seine Druckerschnittstelle gebunden: das ist in Ordnung: die Befehle teilen sich den Drucker mit ihm</translation>
     </message>
     <message id="DoctorNoDriver">
         <source>no kernel driver is bound to its printer interface</source>

@@ -638,12 +638,12 @@ error. Every --json object carries "schema": 1, the version of its shape.</trans
         <translation>the udev rule %1 is not installed, so only root may open the printer: install the lx4170-settings package, then run as root: %2</translation>
     </message>
     <message id="DoctorDriverBound">
-        <source>the kernel driver %1 is bound to its printer interface: that is fine, it is detached while a command talks to the printer</source>
-        <translation>the kernel driver %1 is bound to its printer interface: that is fine, it is detached while a command talks to the printer</translation>
+        <source>the kernel driver %1 is bound to its printer interface: that is fine: the commands share the printer with it</source>
+        <translation>the kernel driver %1 is bound to its printer interface: that is fine: the commands share the printer with it</translation>
     </message>
     <message id="DoctorDriverBoundUnnamed">
-        <source>a kernel driver is bound to its printer interface: that is fine, it is detached while a command talks to the printer</source>
-        <translation>a kernel driver is bound to its printer interface: that is fine, it is detached while a command talks to the printer</translation>
+        <source>a kernel driver is bound to its printer interface: that is fine: the commands share the printer with it</source>
+        <translation>a kernel driver is bound to its printer interface: that is fine: the commands share the printer with it</translation>
     </message>
     <message id="DoctorNoDriver">
         <source>no kernel driver is bound to its printer interface</source>

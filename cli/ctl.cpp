@@ -120,10 +120,17 @@ int RunCommand(Context& context, const Command& command, const Request& request)
   }
 
   HostStatus status = 0;
-  std::vector<Listed> printers = ModelPrinters(context, false, status);
+  std::vector<std::string> unidentified;
+  std::vector<Listed> printers = ModelPrinters(context, false, status, &unidentified);
   if (printers.empty() && status == 0) {
     if (args.all) {
       return NoPrinterForAll(context);
+    }
+    // A printer that did not say who it is is no proof that none is connected.
+    if (!unidentified.empty()) {
+      const std::string port = EscapeControls(unidentified.front());
+      return FailEarly(context, empty, "CliPrinterUnidentified",
+                       texts.Tr("CliPrinterUnidentified", {port}), kExitFailed);
     }
     if (!UnidentifiedPrinterDevice(context)) {
       return FailEarly(context, empty, "CliNoPrinter",

@@ -28,11 +28,15 @@ std::vector<unsigned long> PortNumbers(std::string_view port) {
 
 }  // namespace
 
-std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatus& status) {
+std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatus& status,
+                                  std::vector<std::string>* unidentified) {
   const std::unique_ptr<UsbHost> host = MakeHost(context.host);
   CUsb usb(*host);
   PrinterSearch search = usb.FindPrinters(model::kManufacturer, model::kProduct, std::nullopt);
   status = search.status;
+  if (unidentified != nullptr) {
+    *unidentified = search.unidentified;
+  }
   std::vector<Listed> printers;
   const UsbDeviceListing listing = PrinterDevices(context.host);
   // A virtual printer's location is its resolved state file.

@@ -1090,6 +1090,10 @@ LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI arbeitet mit einem virtuellen Drucker statt
         <source>no %1 is connected by USB; lx4170ctl list shows what is connected, lx4170ctl doctor says why, and lx4170ctl --virtual FILE get tries the tool without a printer</source>
         <translation>kein %1 ist über USB angeschlossen; lx4170ctl list zeigt, was angeschlossen ist, lx4170ctl doctor sagt, warum, und lx4170ctl --virtual DATEI get probiert das Programm ohne Drucker aus</translation>
     </message>
+    <message id="CliPrinterUnidentified">
+        <source>a printer-class USB device at port %1 did not say who it is (its identity request failed twice): it may be busy; try again in a moment, and if it goes on, unplug it and plug it in again</source>
+        <translation>ein USB-Gerät der Druckerklasse an Port %1 hat nicht gesagt, wer es ist (seine Kennungsanfrage ist zweimal gescheitert): es ist vielleicht beschäftigt; versuchen Sie es gleich noch einmal, und wenn es so bleibt, ziehen Sie es ab und stecken Sie es wieder ein</translation>
+    </message>
     <message id="CliVirtualsInUse">
         <source>using the virtual printers kept in %1 (LX4170_VIRTUAL_PRINTER)</source>
         <translation>die virtuellen Drucker aus %1 werden verwendet (LX4170_VIRTUAL_PRINTER)</translation>

@@ -1085,6 +1085,10 @@ LX4170_VIRTUAL_PRINTER=STATEFILE works with a virtual printer instead of one on 
         <source>no %1 is connected by USB; lx4170ctl list shows what is connected, lx4170ctl doctor says why, and lx4170ctl --virtual FILE get tries the tool without a printer</source>
         <translation>no %1 is connected by USB; lx4170ctl list shows what is connected, lx4170ctl doctor says why, and lx4170ctl --virtual FILE get tries the tool without a printer</translation>
     </message>
+    <message id="CliPrinterUnidentified">
+        <source>a printer-class USB device at port %1 did not say who it is (its identity request failed twice): it may be busy; try again in a moment, and if it goes on, unplug it and plug it in again</source>
+        <translation>a printer-class USB device at port %1 did not say who it is (its identity request failed twice): it may be busy; try again in a moment, and if it goes on, unplug it and plug it in again</translation>
+    </message>
     <message id="CliVirtualsInUse">
         <source>using the virtual printers kept in %1 (LX4170_VIRTUAL_PRINTER)</source>
         <translation>using the virtual printers kept in %1 (LX4170_VIRTUAL_PRINTER)</translation>

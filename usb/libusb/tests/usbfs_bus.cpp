@@ -277,25 +277,29 @@ bool UsbfsBus::Impl::Plug(DeviceState& device, bool announce) {
     problem = "cannot make the device node " + node;
     return false;
   }
-  if (spec.driver == "usblp" && !device.ptyMaster.valid()) {
-    device.ptyMaster = Fd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    const char* slave = device.ptyMaster.valid() && ::grantpt(device.ptyMaster.get()) == 0 &&
-                                ::unlockpt(device.ptyMaster.get()) == 0
-                            ? ::ptsname(device.ptyMaster.get())
-                            : nullptr;
-    if (slave == nullptr) {
-      problem = "cannot make a pseudo-terminal for usblp's node";
-      return false;
-    }
-    device.ptySlave = slave;
-    // Bytes pass unchanged, as through usblp.
-    termios raw{};
-    if (::tcgetattr(device.ptyMaster.get(), &raw) == 0) {
-      ::cfmakeraw(&raw);
-      ::tcsetattr(device.ptyMaster.get(), TCSANOW, &raw);
-    }
-    if (!lpServer.joinable()) {
-      lpServer = std::thread([this] { ServeLpNodes(); });
+  {
+    // The node server reads the pseudo-terminal's master under the lock.
+    const std::lock_guard lock(mutex);
+    if (spec.driver == "usblp" && !device.ptyMaster.valid()) {
+      device.ptyMaster = Fd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+      const char* slave = device.ptyMaster.valid() && ::grantpt(device.ptyMaster.get()) == 0 &&
+                                  ::unlockpt(device.ptyMaster.get()) == 0
+                              ? ::ptsname(device.ptyMaster.get())
+                              : nullptr;
+      if (slave == nullptr) {
+        problem = "cannot make a pseudo-terminal for usblp's node";
+        return false;
+      }
+      device.ptySlave = slave;
+      // Bytes pass unchanged, as through usblp.
+      termios raw{};
+      if (::tcgetattr(device.ptyMaster.get(), &raw) == 0) {
+        ::cfmakeraw(&raw);
+        ::tcsetattr(device.ptyMaster.get(), TCSANOW, &raw);
+      }
+      if (!lpServer.joinable()) {
+        lpServer = std::thread([this] { ServeLpNodes(); });
+      }
     }
   }
   device.plugged = true;
@@ -379,9 +383,10 @@ void UsbfsBus::Impl::ServeLpNodes() {
         }
       }
       if (device.printer) {
+        // A reply the terminal does not take is lost, as the test's read then shows.
         const std::vector<std::uint8_t> reply = device.printer->Read(buffer.size());
-        if (!reply.empty() && ::write(fds[i].fd, reply.data(), reply.size()) < 0) {
-          problem = "cannot answer on usblp's node " + device.ptySlave;
+        if (!reply.empty()) {
+          (void)!::write(fds[i].fd, reply.data(), reply.size());
         }
       }
     }
@@ -860,6 +865,7 @@ std::size_t UsbfsBus::Add(DeviceSpec spec) {
   device->lpName = Format("lp%zu", impl_->devices.size());
   device->settings = Settings(spec.descriptors);
   device->spec = std::move(spec);
+  const std::lock_guard lock(impl_->mutex);  // the node server walks the list
   impl_->devices.push_back(std::move(device));
   return impl_->devices.size() - 1;
 }

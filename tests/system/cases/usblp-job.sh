@@ -10,18 +10,18 @@ printer_state '{"settings": {"power": 1}, "faults": {"reply": "late", "late_ms":
 printer_up high usblp
 events=$(usblp_events)
 
-exchange_holds_node() {
-  local pid
-  for pid in $(pidof lx4170ctl); do
-    ls -l "/proc/$pid/fd" 2>/dev/null | grep -q /dev/usb/lp0 && return 0
-  done
-  return 1
+# The exchange is waiting for its reply once the printer has its command.
+exchange_waiting() {
+  case " $(wire_out) " in
+    *" 1B 69 55 70 01 "*) return 0 ;;
+    *) return 1 ;;
+  esac
 }
 
 wire_mark
 ctl_background get get power --json
-wait_until 10 "the exchange opens /dev/usb/lp0" exchange_holds_node ||
-  abort "the exchange did not open /dev/usb/lp0"
+wait_until 10 "the printer receives the get command" exchange_waiting ||
+  abort "the exchange did not send its command"
 lx4170-lp-job /dev/usb/lp0 20 JOBDATA42 >/tmp/job.out 2>&1
 job_status=$?
 ctl_wait

@@ -53,7 +53,7 @@ HostStatus NodeStatus(int error) {
 }
 
 HostStatus LpNode::Open(const std::filesystem::path& node, int& error) {
-  Fd fd(::open(node.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  Fd fd(::open(node.c_str(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   error = fd.valid() ? 0 : errno;
   if (!fd.valid()) {
     return NodeStatus(error);

@@ -25,7 +25,7 @@ class LpNode {
   LpNode() = default;
 
   // Opens the node read-write and non-blocking (each wait is a poll with its own
-  // time-out). `error` gets errno of a failed open.
+  // time-out), never as a controlling terminal. `error` gets errno of a failed open.
   HostStatus Open(const std::filesystem::path& node, int& error);
   bool IsOpen() const { return fd_.valid(); }
   void Close() { fd_ = Fd(-1); }

@@ -7,7 +7,11 @@
 // would (claims, kernel drivers, alternate settings, URBs), with the bulk pipes of a
 // printer served by a VirtualPrinter. The devices are given as data. The program must
 // run under umockdev-wrapper. umockdev cannot fail the open of a node, so usblp's node
-// is a real one with the same one-opener rule: a pseudo-terminal in exclusive mode.
+// is a real one with the same one-opener rule: a pseudo-terminal in exclusive mode. It is
+// served as usblp serves its node: what a program writes reaches the printer's bulk OUT
+// pipe and the printer's replies come back, while the program has it open. It is a
+// stream without transfer boundaries and without usblp's ioctls (GET_DEVICE_ID and
+// SOFT_RESET through the node fail there), so those are proven in the system tier.
 
 #include <cstdint>
 #include <memory>

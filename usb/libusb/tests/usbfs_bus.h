@@ -11,7 +11,8 @@
 // served as usblp serves its node: what a program writes reaches the printer's bulk OUT
 // pipe and the printer's replies come back, while the program has it open. It is a
 // stream without transfer boundaries and without usblp's ioctls (GET_DEVICE_ID and
-// SOFT_RESET through the node fail there), so those are proven in the system tier.
+// SOFT_RESET through the node fail there): the system tier's never-sent case proves
+// SOFT_RESET through usblp's node.
 
 #include <cstdint>
 #include <memory>

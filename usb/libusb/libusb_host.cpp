@@ -497,6 +497,9 @@ class LibusbInterface : public UsbInterface {
   // the libusb path: no usblp bound (or it let go meanwhile), or it is at another
   // setting, which only a claim can change.
   std::optional<HostStatus> OpenDriverNode() {
+    if (node_.IsOpen()) {
+      return 0;  // usblp lets one program open it once
+    }
     const std::string name = InterfaceSysfsName();
     if (name.empty()) {
       return std::nullopt;

@@ -139,13 +139,20 @@ int RunCommand(Context& context, const Command& command, const Request& request)
   }
 
   HostStatus status = 0;
+  std::vector<std::string> unidentified;
   std::vector<Listed> printers;
   if (!context.host.isVirtual() || !context.host.stateFiles.empty()) {
-    printers = ModelPrinters(context, false, status);
+    printers = ModelPrinters(context, false, status, &unidentified);
   }
   if (printers.empty() && status == 0 && unusable.empty()) {
     if (args.all) {
       return NoPrinterForAll(context);
+    }
+    // A printer that did not say who it is is no proof that none is connected.
+    if (!unidentified.empty()) {
+      const std::string port = EscapeControls(unidentified.front());
+      return FailEarly(context, empty, "CliPrinterUnidentified",
+                       texts.Tr("CliPrinterUnidentified", {port}), kExitFailed);
     }
     if (context.host.isVirtual()) {
       // The virtual printers are in use already: the hint is what to look at in them.

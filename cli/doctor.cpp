@@ -241,9 +241,9 @@ class Doctor {
     return openStatus == 0;
   }
 
-  // A kernel driver bound to the interface is fine: the exchanges detach it and give
-  // the interface back. What stands in the way is a program that holds the interface,
-  // through usbfs or through the kernel driver's own node.
+  // A kernel driver bound to the interface is fine: the exchanges go through usblp's
+  // node. What stands in the way is a program that holds the interface, through usbfs
+  // or through the kernel driver's own node.
   void CheckInterfaces(const DeviceProbe& probe, const std::string& node) {
     for (const InterfaceProbe& interface : probe.interfaces) {
       const bool heldThroughUsbfs = interface.driverName == "usbfs";

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "cli/doctor_probes.h"
 #include "platform/format.h"
 #include "usb/model.h"
 
@@ -27,11 +28,15 @@ std::vector<unsigned long> PortNumbers(std::string_view port) {
 
 }  // namespace
 
-std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatus& status) {
+std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatus& status,
+                                  std::vector<std::string>* unidentified) {
   const std::unique_ptr<UsbHost> host = MakeHost(context.host);
   CUsb usb(*host);
   PrinterSearch search = usb.FindPrinters(model::kManufacturer, model::kProduct, std::nullopt);
   status = search.status;
+  if (unidentified != nullptr) {
+    *unidentified = search.unidentified;
+  }
   std::vector<Listed> printers;
   const UsbDeviceListing listing = PrinterDevices(context.host);
   // A virtual printer's location is its resolved state file.
@@ -67,7 +72,9 @@ std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatu
         printer.access = "no permission";
       } else if (device->openStatus != 0) {
         printer.access = "cannot open";
-      } else if (access && DeviceHeld(*device)) {
+      } else if (access && DeviceHeld(*device, [](const std::vector<std::filesystem::path>& nodes) {
+                   return !ProcessesHolding(nodes).empty();
+                 })) {
         printer.access = "busy";
       }
     }

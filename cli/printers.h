@@ -46,7 +46,10 @@ struct Listed {
 // are connected (bus 0, numbered from 1 in the order of their files), or the printers on
 // USB in the order of their ports. `access` probes each USB printer's interfaces (a
 // claim for a moment), as list shows it.
-std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatus& status);
+// `unidentified`, when given, gets the ports of printer interfaces that did not say who
+// they are.
+std::vector<Listed> ModelPrinters(const Context& context, bool access, HostStatus& status,
+                                  std::vector<std::string>* unidentified = nullptr);
 
 // A printer's location as the user names it: a virtual printer by its state file as
 // given; PortText is that for messages.

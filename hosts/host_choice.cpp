@@ -120,12 +120,15 @@ UsbDeviceListing PrinterDevices(const HostChoice& choice) {
   return choice.isVirtual() ? UsbDeviceListing{} : ListPrinterDevices();
 }
 
-bool DeviceHeld(const UsbDeviceInfo& device) {
+bool DeviceHeld(const UsbDeviceInfo& device,
+                const std::function<bool(const std::vector<std::filesystem::path>&)>& nodesHeld) {
   const DeviceProbe probe = ProbePrinterDevice(device, kSysUsbDevicesDir);
-  return std::any_of(
-      probe.interfaces.begin(), probe.interfaces.end(), [](const InterfaceProbe& interface) {
-        return interface.driverName == "usbfs" || interface.claimStatus == host_error::kBusy;
-      });
+  return std::any_of(probe.interfaces.begin(), probe.interfaces.end(),
+                     [&nodesHeld](const InterfaceProbe& interface) {
+                       return interface.driverName == "usbfs" ||
+                              interface.claimStatus == host_error::kBusy ||
+                              nodesHeld(interface.lpNodes);
+                     });
 }
 
 std::string HostStoreError(const UsbHost& host) {

@@ -6,6 +6,7 @@
 // on its command line or in the environment, or the printers on USB (libusb).
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -73,9 +74,11 @@ std::optional<std::string> StateFilesProblem(const HostChoice& choice);
 // The printer-class devices on USB (ListPrinterDevices); none for virtual printers.
 UsbDeviceListing PrinterDevices(const HostChoice& choice);
 
-// Whether another program holds one of the device's printer interfaces, probed with a
-// claim for a moment.
-bool DeviceHeld(const UsbDeviceInfo& device);
+// Whether another program holds one of the device's printer interfaces: through usbfs,
+// probed with a claim for a moment where no kernel driver is bound, or through the kernel
+// driver's nodes (/dev/usb/lpN), which `nodesHeld` tells.
+bool DeviceHeld(const UsbDeviceInfo& device,
+                const std::function<bool(const std::vector<std::filesystem::path>&)>& nodesHeld);
 
 // Why the last change a virtual printer took could not be stored, and why its wire log
 // was not written; empty when they were (and for printers on USB).

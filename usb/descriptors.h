@@ -50,6 +50,9 @@ inline constexpr std::uint8_t kPrinterClass = 7;
 inline constexpr std::uint8_t kPrinterSubClass = 1;
 inline constexpr std::uint8_t kProtocolUnidirectional = 1;
 inline constexpr std::uint8_t kProtocolBidirectional = 2;
+// IPP over USB: the interface belongs to an IPP-over-USB daemon, never to the printer's
+// own command set.
+inline constexpr std::uint8_t kProtocolIppOverUsb = 4;
 
 // The string indices the devices give their identity, and string descriptor 0, which
 // names the one language they have (US English).

@@ -85,7 +85,9 @@ class UsbInterface {
   // and USBInterfaceClose serve the walk over the alternate settings only, and a backend
   // may keep that walk on the descriptors: the libusb backend claims, detaches and
   // selects nothing on an interface that was not accepted, so that no other printer is
-  // disturbed. After it, USBInterfaceOpen claims the interface at the setting chosen.
+  // disturbed. After it, USBInterfaceOpen takes the interface for the transfers at the
+  // setting chosen: the libusb backend through usblp's node where usblp is bound at that
+  // setting, otherwise by claiming it.
   virtual void Accept() = 0;
 
   virtual HostStatus USBInterfaceOpen() = 0;

@@ -68,9 +68,16 @@ void dump(const char* label, std::span<const std::uint8_t> bytes) {
   }
 }
 
+// Keeps the first failed request's status.
+void NoteFailure(FoundIdentity& found, HostStatus status) {
+  if (status != kHostSuccess && !found.failed) {
+    found.failed = status;
+  }
+}
+
 // A string descriptor's value; index 0 means the device has no such string. A
 // descriptor received whose code units are not valid UTF-16 is a value all the same.
-FoundValue usb_create_string(UsbInterface& intf, std::uint8_t index) {
+FoundValue usb_create_string(UsbInterface& intf, std::uint8_t index, FoundIdentity& found) {
   if (index == 0) {
     return {};
   }
@@ -83,6 +90,7 @@ FoundValue usb_create_string(UsbInterface& intf, std::uint8_t index) {
                         .data = buffer};
   const HostStatus status = intf.ControlRequest(0, request);
   Trace("usb_create_string GetDescriptor1\n");
+  NoteFailure(found, status);
   if (status != kHostSuccess || request.wLenDone == 0) {
     return {};
   }
@@ -178,9 +186,9 @@ HostStatus FillIdentity(UsbInterface& intf, FoundIdentity& found) {
     found.release =
         static_cast<std::uint16_t>(received[kReleaseIndex + 1] << 8 | received[kReleaseIndex]);
   }
-  found.product = usb_create_string(intf, index(kProductIndex));
-  found.manufacturer = usb_create_string(intf, index(kManufacturerIndex));
-  found.serial = usb_create_string(intf, index(kSerialIndex));
+  found.product = usb_create_string(intf, index(kProductIndex), found);
+  found.manufacturer = usb_create_string(intf, index(kManufacturerIndex), found);
+  found.serial = usb_create_string(intf, index(kSerialIndex), found);
 
   std::uint8_t configuration = 1;
   std::uint8_t number = 0;
@@ -293,7 +301,21 @@ FoundIdentity ReadIdentity(UsbInterface& intf) {
   FoundIdentity found;
   const HostStatus status = FillIdentity(intf, found);
   Tracef("usb_create_persistent_printer_address = 0X%X = %d\n", Hex(status), status);
+  NoteFailure(found, status);
   return found;
+}
+
+bool IdentityIncomplete(const USBIOContext& context, const FoundIdentity& found) {
+  if (!found.failed) {
+    return false;
+  }
+  const std::pair<std::optional<std::string_view>, const FoundValue*> fields[] = {
+      {context.manufacturer, &found.manufacturer},
+      {context.product, &found.product},
+      {context.serial, &found.serial}};
+  return std::any_of(std::begin(fields), std::end(fields), [](const auto& field) {
+    return field.first && !field.first->empty() && !field.second->present;
+  });
 }
 
 bool RuledOutByKernelStrings(const USBIOContext& context, const KernelStrings& strings) {

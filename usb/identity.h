@@ -61,6 +61,9 @@ struct FoundIdentity {
   // of its device descriptor) and its device ID text, when they were read.
   std::optional<std::uint16_t> release;
   std::optional<std::string> deviceId;
+  // The status of the first identity request that failed (a stall, a time-out), if one
+  // did: a busy printer may refuse one for a moment.
+  std::optional<HostStatus> failed;
 };
 
 // Reads the identity of a printer-class candidate from its string descriptors and, for
@@ -72,6 +75,10 @@ FoundIdentity ReadIdentity(UsbInterface& intf);
 // identity the candidate's own requests give would fail the same way, since the kernel
 // read the same string descriptors. A string absent decides nothing. Writes no trace.
 bool RuledOutByKernelStrings(const USBIOContext& context, const KernelStrings& strings);
+
+// Whether a failed identity request may have kept the candidate from matching: a
+// request failed and a non-empty target has no value to compare with. Writes no trace.
+bool IdentityIncomplete(const USBIOContext& context, const FoundIdentity& found);
 
 // Compares a found identity with the context's targets; a target that is absent or empty
 // matches anything. Stops at the first mismatch.

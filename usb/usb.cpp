@@ -81,7 +81,8 @@ void ChooseAlternateSetting(UsbInterface& intf, std::uint8_t protocol) {
 }
 
 // True for an interface of the printer class and subclass, whose alternate setting is
-// then chosen. For a printer interface `openStatus` takes the final protocol query's.
+// then chosen, unless that setting is IPP over USB. For a printer interface `openStatus` takes the
+// final protocol query's.
 bool IsPrinterInterface(UsbInterface& intf, HostStatus& openStatus) {
   std::uint8_t interfaceClass = 0;
   std::uint8_t subClass = 0;
@@ -105,7 +106,9 @@ bool IsPrinterInterface(UsbInterface& intf, HostStatus& openStatus) {
   openStatus = intf.GetInterfaceProtocol(protocol);
   Tracef("GetInterfaceProtocol = 0x%X = %d\n", Hex(openStatus), openStatus);
   Tracef("\tprotocol %d\n", protocol);
-  return true;
+  // IPP over USB belongs to an IPP-over-USB daemon and driverless printing: a printer
+  // with it has its command set on another interface.
+  return protocol != usb_descriptor::kProtocolIppOverUsb;
 }
 
 // Whether the candidate is the device at the context's location, when one is set.
@@ -138,7 +141,7 @@ bool RuledOutByKernel(UsbInterface& candidate, const USBIOContext& context) {
 // the context (ending the search) or lets it go. Returns the open status.
 template <typename Take>
 HostStatus Search(UsbInterfaceIterator& iterator, USBIOContext& context, HostStatus openStatus,
-                  Take take) {
+                  Take take, std::vector<std::string>& unidentified) {
   while (iterator.Next()) {
     std::unique_ptr<UsbInterface> candidate;
     openStatus = iterator.CreateInterface(candidate);
@@ -149,7 +152,19 @@ HostStatus Search(UsbInterfaceIterator& iterator, USBIOContext& context, HostSta
     Trace("open QueryInterface");
     if (candidate && AtLocation(*candidate, context) &&
         IsPrinterInterface(*candidate, openStatus) && !RuledOutByKernel(*candidate, context)) {
-      const FoundIdentity found = ReadIdentity(*candidate);
+      FoundIdentity found = ReadIdentity(*candidate);
+      // A busy printer may stall a request or let it time out once: it is asked again
+      // before it is passed over for want of a value.
+      if (IdentityIncomplete(context, found)) {
+        Tracef("open identity request failed = 0x%X = %d, asked again\n", Hex(*found.failed),
+               *found.failed);
+        found = ReadIdentity(*candidate);
+        if (IdentityIncomplete(context, found)) {
+          std::string location;
+          candidate->GetLocation(location);
+          unidentified.push_back(std::move(location));
+        }
+      }
       if (MatchesTargets(context, found) && take(candidate, found, openStatus)) {
         return openStatus;
       }
@@ -162,8 +177,11 @@ HostStatus Search(UsbInterfaceIterator& iterator, USBIOContext& context, HostSta
 // The search through the host; returns the open status of the last call that sets it.
 // `hostStatus` gets the status of the master port or the iterator, which the candidates
 // do not change.
+// `unidentified` gets the location of each printer interface whose identity could not be
+// read, twice.
 template <typename Take>
-HostStatus SearchHost(UsbHost& host, USBIOContext& context, Take take, HostStatus& hostStatus) {
+HostStatus SearchHost(UsbHost& host, USBIOContext& context, Take take, HostStatus& hostStatus,
+                      std::vector<std::string>& unidentified) {
   HostStatus openStatus = host.MasterPort();
   Tracef("open IOMasterPort = 0x%X = %d\n", Hex(openStatus), openStatus);
   if (openStatus == kHostSuccess) {
@@ -175,7 +193,7 @@ HostStatus SearchHost(UsbHost& host, USBIOContext& context, Take take, HostStatu
       Tracef("open  IOServiceGetMatchingServices = 0x%X = %d\n", Hex(openStatus), openStatus);
       if (openStatus == kHostSuccess && iterator) {
         hostStatus = kHostSuccess;
-        return Search(*iterator, context, openStatus, take);
+        return Search(*iterator, context, openStatus, take, unidentified);
       }
     }
   }
@@ -320,6 +338,7 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
 
   context.location = View(location_);
   HostStatus hostStatus = kHostSuccess;
+  std::vector<std::string> unidentified;
   const HostStatus openStatus = SearchHost(
       host_, context,
       [&context](std::unique_ptr<UsbInterface>& candidate, const FoundIdentity&,
@@ -331,7 +350,7 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
         Trace("open USBInterfaceOpen\n");
         return true;
       },
-      hostStatus);
+      hostStatus, unidentified);
   Tracef("open_pipes open = 0x%X = %d\n", Hex(openStatus), openStatus);
 
   if (openStatus != kHostSuccess) {
@@ -495,7 +514,7 @@ PrinterSearch CUsb::FindPrinters(std::optional<std::string_view> manufacturer,
         }
         return false;
       },
-      search.status);
+      search.status, search.unidentified);
   return search;
 }
 

@@ -67,6 +67,9 @@ struct FoundPrinter {
 struct PrinterSearch {
   HostStatus status = kHostSuccess;  // of the host's master port or iterator
   std::vector<FoundPrinter> printers;
+  // Where a printer interface did not say who it is: its identity requests failed twice
+  // (GetLocation's text; empty when the backend cannot tell).
+  std::vector<std::string> unidentified;
 };
 
 // The transport object: search and open, transfers, and complete transactions with

@@ -27,4 +27,12 @@ struct UsbId {
 int BareLibusbRead(libusb_context* context, UsbId id, std::span<const std::uint8_t> command,
                    std::array<std::uint8_t, 32>& reply);
 
+// The same read through usblp's node of interface 0, as the service makes it where usblp
+// is bound: the device and its identity as above (strings and device ID through usbfs,
+// nothing claimed), then the node /dev/usb/lpN opened, what is queued read away, the two
+// opening commands and `command` written (each waited for), the reply read with poll and
+// read, the node closed. 0 when the whole reply arrived, else a libusb error.
+int BareNodeRead(libusb_context* context, UsbId id, std::span<const std::uint8_t> command,
+                 std::array<std::uint8_t, 32>& reply);
+
 }  // namespace lx4170::bench

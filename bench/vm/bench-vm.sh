@@ -2,9 +2,9 @@
 
 # The benchmark in the VM (a case of the system tier's harness, added to its image by
 # bench/vm/run): one setting read through the service against the same transfers with
-# libusb alone, first with no host driver on the printer interface, then with usblp
-# bound (each release lets usblp bind again, as on a desk). A third run without the
-# service's log lines shows what syslog costs in the VM.
+# libusb alone with no host driver on the printer interface, then with usblp bound
+# against the same read through usblp's node alone (the service talks through the node
+# there). A run without the service's log lines shows what syslog costs in the VM.
 rounds=${LX4170_BENCH_ROUNDS:-40}
 printer_state '{}'
 printer_up high
@@ -23,4 +23,5 @@ bench no_driver
 bench no_driver_no_log --no-log
 load_module usblp
 wait_until 10 "usblp binds the printer interface" usblp_bound
-bench usblp
+bench usblp --node
+bench usblp_no_log --node --no-log

@@ -4,13 +4,14 @@
 // one setting read through the whole settings service (CUsbCom::GetSetting at
 // start-up, over LibusbHost, with the transport's real pause) against the same USB
 // transfers made with libusb alone, in turns. The service's pauses are timed as they
-// happen, so that the goal "at most 1.1 times the bare program plus the pauses" can
+// happen, so that the goal "at most 1.05 times the bare program plus the pauses" can
 // be checked: (service - pauses) / bare.
 //
-//   lx4170-bench-vm VENDOR:PRODUCT ROUNDS LABEL [--no-log]
+//   lx4170-bench-vm VENDOR:PRODUCT ROUNDS LABEL [--no-log] [--node]
 //
 // --no-log drops the service's log lines instead of sending them to syslog, to show
-// what they cost.
+// what they cost. --node makes the bare program read through usblp's node, as the
+// service does where usblp is bound.
 
 #include <libusb.h>
 
@@ -59,7 +60,8 @@ class NoLog final : public LogSink {
   void Write(std::string_view) override {}
 };
 
-int Run(UsbId id, int rounds, const std::string& label, bool log) {
+int Run(UsbId id, int rounds, const std::string& label, bool log, bool node) {
+  const auto bareOnce = node ? BareNodeRead : BareLibusbRead;
   libusb_context* context = nullptr;
   if (const int status = libusb_init(&context); status != 0) {
     std::printf("RESULT vm_read_%s - - not-measured  libusb_init: %s\n", label.c_str(),
@@ -98,7 +100,7 @@ int Run(UsbId id, int rounds, const std::string& label, bool log) {
   const auto bareRead = [&] {
     std::array<std::uint8_t, 32> reply{};
     const Clock::time_point start = Clock::now();
-    const int status = BareLibusbRead(context, id, command, reply);
+    const int status = bareOnce(context, id, command, reply);
     const Clock::duration took = Clock::now() - start;
     if (status != 0) {
       std::printf("bare read: %s\n", libusb_error_name(status));
@@ -110,7 +112,7 @@ int Run(UsbId id, int rounds, const std::string& label, bool log) {
   // A first read of each, untimed: the device list and the caches are warm afterwards.
   rig.service().GetSetting(1, ModePower);
   std::array<std::uint8_t, 32> warm{};
-  BareLibusbRead(context, id, command, warm);
+  bareOnce(context, id, command, warm);
   // In turns, each first every other round.
   for (int round = 0; round < rounds; ++round) {
     if (round % 2 == 0) {
@@ -131,20 +133,20 @@ int Run(UsbId id, int rounds, const std::string& label, bool log) {
   }
   const double ratio = Median(work) / Median(bare);
   // Without the log lines the figure only explains the real one: no goal for it.
-  const std::string verdict = !log           ? "info"
-                              : ratio <= 1.1 ? "goal <= 1.100 met"
-                                             : "goal <= 1.100 missed";
+  const std::string verdict = !log            ? "info"
+                              : ratio <= 1.05 ? "goal <= 1.050 met"
+                                              : "goal <= 1.050 missed";
   std::printf(
-      "RESULT vm_read_%s %.3f x %s  (service - pauses) / bare libusb, one setting read in the "
+      "RESULT vm_read_%s %.3f x %s  (service - pauses) / bare %s, one setting read in the "
       "VM (%s%s): service %.2f ms with %.2f ms of pauses, bare %.2f ms (medians of %d)\n",
-      label.c_str(), ratio, verdict.c_str(), label.c_str(), log ? "" : ", log lines dropped",
-      Median(service), Median(pauses), Median(bare), rounds);
+      label.c_str(), ratio, verdict.c_str(), node ? "node program" : "libusb", label.c_str(),
+      log ? "" : ", log lines dropped", Median(service), Median(pauses), Median(bare), rounds);
   std::printf(
       "RESULT vm_read_%s_service %.2f ms info  one read through the service, pauses "
       "included\n",
       label.c_str(), Median(service));
-  std::printf("RESULT vm_read_%s_bare %.2f ms info  the same transfers with libusb alone\n",
-              label.c_str(), Median(bare));
+  std::printf("RESULT vm_read_%s_bare %.2f ms info  the same transfers %s\n", label.c_str(),
+              Median(bare), node ? "through usblp's node alone" : "with libusb alone");
   std::fflush(stdout);
   return 0;
 }
@@ -155,13 +157,22 @@ int Run(UsbId id, int rounds, const std::string& label, bool log) {
 int main(int argc, char** argv) {
   unsigned vendor = 0;
   unsigned product = 0;
-  const bool noLog = argc == 5 && std::string_view(argv[4]) == "--no-log";
-  if ((argc != 4 && !noLog) || std::sscanf(argv[1], "%x:%x", &vendor, &product) != 2) {
-    std::fprintf(stderr, "usage: lx4170-bench-vm VENDOR:PRODUCT ROUNDS LABEL [--no-log]\n");
+  bool noLog = false;
+  bool node = false;
+  bool usage = argc < 4 || std::sscanf(argv[1], "%x:%x", &vendor, &product) != 2;
+  for (int i = 4; !usage && i < argc; ++i) {
+    const std::string_view option = argv[i];
+    noLog = noLog || option == "--no-log";
+    node = node || option == "--node";
+    usage = option != "--no-log" && option != "--node";
+  }
+  if (usage) {
+    std::fprintf(stderr,
+                 "usage: lx4170-bench-vm VENDOR:PRODUCT ROUNDS LABEL [--no-log] [--node]\n");
     return 2;
   }
   const int rounds = std::max(1, std::atoi(argv[2]));
   return lx4170::bench::Run(
       {static_cast<std::uint16_t>(vendor), static_cast<std::uint16_t>(product)}, rounds, argv[3],
-      !noLog);
+      !noLog, node);
 }

@@ -33,7 +33,7 @@ using emulated::kDeskTwin;
 using Json = nlohmann::json;
 
 constexpr std::array<Device, 4> kDesk{kDeskFirst, kDeskTwin, kDeskIdOnly, kDeskOtherMaker};
-constexpr const char* kSetPowerOn = "out 1B 69 55 70 00 01";
+constexpr std::array<std::uint8_t, 6> kSetPowerOn{0x1B, 0x69, 0x55, 0x70, 0x00, 0x01};
 
 EmulatedBus& Bus() {
   return EmulatedBus::Get(BusKind::kDesk);
@@ -49,8 +49,8 @@ class DeskOnTheEmulatedBus : public testing::Test {
 
   Output Ctl(std::vector<std::string> args) { return RunInProcess(std::move(args), dir_); }
   static long Sets(Device device) {
-    const std::vector<std::string> wire = Bus().Record(device).wire;
-    return std::count(wire.begin(), wire.end(), kSetPowerOn);
+    return emulated::Occurrences(emulated::WireStream(Bus().Record(device).wire, "out"),
+                                 kSetPowerOn);
   }
   static bool Reached(Device device) { return !Bus().Record(device).wire.empty(); }
 

@@ -93,8 +93,8 @@ TEST_F(DoctorOnTheEmulatedBus, PrinterThatMayBeOpenedHasNothingInTheWay) {
                 "000000000001",
                 "ok: you may open its USB device " + kNode,
                 // The emulated sysfs has no interface folders: the driver has no name.
-                "ok: a kernel driver is bound to its printer interface: that is fine, it is "
-                "detached while a command talks to the printer",
+                "ok: a kernel driver is bound to its printer interface: that is fine: the "
+                "commands share the printer with it",
                 "ok: no other program holds its printer interface",
                 "ok: the udev rule is installed: " + (dir_ / "rules" / kUdevRuleName).string(),
                 "ok: print queue of the model installed: LX-4170QDW (the window offers it)"}));
@@ -207,6 +207,9 @@ TEST_F(DoctorOnTheEmulatedBus, CommandLineSaysInWordsWhyAnExchangeWasRefused) {
     SCOPED_TRACE(c.name);
     Bus().Reset();
     Bus().SetBusy(kPrinter, !c.denied);
+    if (c.denied) {
+      Bus().Unbind(kPrinter);  // usblp's node, still open to this user, would be the way in
+    }
     Output r;
     {
       std::optional<emulated::ScopedNoAccess> noAccess;

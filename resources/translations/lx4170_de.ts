@@ -642,12 +642,12 @@ zu tun: 0, mit einer Zeile auf der Standardfehlerausgabe. Jedes --json-Objekt tr
         <translation>die udev-Regel %1 ist nicht installiert, daher darf nur root den Drucker öffnen: installieren Sie das Paket lx4170-settings, dann führen Sie als root aus: %2</translation>
     </message>
     <message id="DoctorDriverBound">
-        <source>the kernel driver %1 is bound to its printer interface: that is fine, it is detached while a command talks to the printer</source>
-        <translation>der Kernel-Treiber %1 ist an seine Druckerschnittstelle gebunden: das ist in Ordnung, er wird gelöst, solange ein Befehl mit dem Drucker spricht</translation>
+        <source>the kernel driver %1 is bound to its printer interface: that is fine: the commands share the printer with it</source>
+        <translation>der Kernel-Treiber %1 ist an seine Druckerschnittstelle gebunden: das ist in Ordnung: die Befehle teilen sich den Drucker mit ihm</translation>
     </message>
     <message id="DoctorDriverBoundUnnamed">
-        <source>a kernel driver is bound to its printer interface: that is fine, it is detached while a command talks to the printer</source>
-        <translation>ein Kernel-Treiber ist an seine Druckerschnittstelle gebunden: das ist in Ordnung, er wird gelöst, solange ein Befehl mit dem Drucker spricht</translation>
+        <source>a kernel driver is bound to its printer interface: that is fine: the commands share the printer with it</source>
+        <translation>ein Kernel-Treiber ist an seine Druckerschnittstelle gebunden: das ist in Ordnung: die Befehle teilen sich den Drucker mit ihm</translation>
     </message>
     <message id="DoctorNoDriver">
         <source>no kernel driver is bound to its printer interface</source>
@@ -1087,6 +1087,10 @@ LX4170_VIRTUAL_PRINTER=ZUSTANDSDATEI lx4170-settings "Varnesk LX-4170QDW"
     <message id="CliNoPrinter">
         <source>no %1 is connected by USB; lx4170ctl list shows what is connected, lx4170ctl doctor says why, and lx4170ctl --virtual FILE get tries the tool without a printer</source>
         <translation>kein %1 ist über USB angeschlossen; lx4170ctl list zeigt, was angeschlossen ist, lx4170ctl doctor sagt, warum, und lx4170ctl --virtual DATEI get probiert das Programm ohne Drucker aus</translation>
+    </message>
+    <message id="CliPrinterUnidentified">
+        <source>a printer-class USB device at port %1 did not say who it is (its identity request failed twice): it may be busy; try again in a moment, and if it goes on, unplug it and plug it in again</source>
+        <translation>ein USB-Gerät der Druckerklasse an Port %1 hat nicht gesagt, wer es ist (seine Kennungsanfrage ist zweimal gescheitert): es ist vielleicht beschäftigt; versuchen Sie es gleich noch einmal, und wenn es so bleibt, ziehen Sie es ab und stecken Sie es wieder ein</translation>
     </message>
     <message id="CliVirtualsInUse">
         <source>using the virtual printers kept in %1 (LX4170_VIRTUAL_PRINTER)</source>

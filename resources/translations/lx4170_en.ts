@@ -638,12 +638,12 @@ error. Every --json object carries "schema": 1, the version of its shape.</trans
         <translation>the udev rule %1 is not installed, so only root may open the printer: install the lx4170-settings package, then run as root: %2</translation>
     </message>
     <message id="DoctorDriverBound">
-        <source>the kernel driver %1 is bound to its printer interface: that is fine, it is detached while a command talks to the printer</source>
-        <translation>the kernel driver %1 is bound to its printer interface: that is fine, it is detached while a command talks to the printer</translation>
+        <source>the kernel driver %1 is bound to its printer interface: that is fine: the commands share the printer with it</source>
+        <translation>the kernel driver %1 is bound to its printer interface: that is fine: the commands share the printer with it</translation>
     </message>
     <message id="DoctorDriverBoundUnnamed">
-        <source>a kernel driver is bound to its printer interface: that is fine, it is detached while a command talks to the printer</source>
-        <translation>a kernel driver is bound to its printer interface: that is fine, it is detached while a command talks to the printer</translation>
+        <source>a kernel driver is bound to its printer interface: that is fine: the commands share the printer with it</source>
+        <translation>a kernel driver is bound to its printer interface: that is fine: the commands share the printer with it</translation>
     </message>
     <message id="DoctorNoDriver">
         <source>no kernel driver is bound to its printer interface</source>
@@ -1082,6 +1082,10 @@ LX4170_VIRTUAL_PRINTER=STATEFILE lx4170-settings "Varnesk LX-4170QDW"
     <message id="CliNoPrinter">
         <source>no %1 is connected by USB; lx4170ctl list shows what is connected, lx4170ctl doctor says why, and lx4170ctl --virtual FILE get tries the tool without a printer</source>
         <translation>no %1 is connected by USB; lx4170ctl list shows what is connected, lx4170ctl doctor says why, and lx4170ctl --virtual FILE get tries the tool without a printer</translation>
+    </message>
+    <message id="CliPrinterUnidentified">
+        <source>a printer-class USB device at port %1 did not say who it is (its identity request failed twice): it may be busy; try again in a moment, and if it goes on, unplug it and plug it in again</source>
+        <translation>a printer-class USB device at port %1 did not say who it is (its identity request failed twice): it may be busy; try again in a moment, and if it goes on, unplug it and plug it in again</translation>
     </message>
     <message id="CliVirtualsInUse">
         <source>using the virtual printers kept in %1 (LX4170_VIRTUAL_PRINTER)</source>

@@ -1185,5 +1185,9 @@ LX4170_VIRTUAL_PRINTER=FICHIER_ETAT lx4170-settings "Varnesk LX-4170QDW"
         <source>only %1 printers could be reached at a time (a limit on processes or threads); all %2 were reached, the others in turn, and nothing was left out</source>
         <translation>seules %1 imprimantes ont pu être jointes à la fois (une limite de processus ou de fils d'exécution) ; les %2 ont toutes été jointes, les autres à tour de rôle, et rien n'a été omis</translation>
     </message>
+    <message id="CliPrinterUnidentified">
+        <source>a printer-class USB device at port %1 did not say who it is (its identity request failed twice): it may be busy; try again in a moment, and if it goes on, unplug it and plug it in again</source>
+        <translation>un périphérique USB de classe imprimante au port %1 n'a pas dit qui il est (sa demande d'identité a échoué deux fois) : il est peut-être occupé ; réessayez dans un instant, et si cela continue, débranchez-le et rebranchez-le</translation>
+    </message>
 </context>
 </TS>

@@ -3,7 +3,13 @@
 // A printer with the layout of a real one, on the kernel's gadgetfs, served by our
 // virtual printer. Runs inside the test VM.
 //
-//   lx4170-gadgetfs-printer serve STATEFILE GADGETFS   e.g. GADGETFS = /dev/gadget
+//   lx4170-gadgetfs-printer serve STATEFILE GADGETFS [OPTION...]   e.g. GADGETFS = /dev/gadget
+//
+// Options: --ipp-first puts an IPP-over-USB interface (class 7/1/4, bulk OUT and IN, never
+// served) at interface 0 and the printer at interface 1, as printers with driverless
+// printing have it; --id-only gives no string descriptors but names maker and model in
+// the device ID; --stall-device-id N stalls the first N GET_DEVICE_ID requests, as a busy
+// printer may ("device id stalled" on standard output).
 //
 // Unlike the kernel's printer gadget, user space here writes the descriptors and answers
 // every control request that gadgetfs passes on: string descriptors for any language
@@ -61,6 +67,9 @@ constexpr const char* kOutEndpointFile = "ep2out-bulk";
 constexpr const char* kInEndpointFile = "ep1in-bulk";
 constexpr std::uint8_t kOutAddress = 0x02;
 constexpr std::uint8_t kInAddress = 0x81;
+// The IPP-over-USB interface's, with --ipp-first.
+constexpr std::uint8_t kIppOutAddress = 0x07;
+constexpr std::uint8_t kIppInAddress = 0x86;
 constexpr std::uint16_t kVendor = 0x1209;  // the test pair the cases look for
 constexpr std::uint16_t kProduct = 0x0001;
 
@@ -77,20 +86,37 @@ Bytes Endpoint(std::uint8_t address, std::uint16_t maxPacket) {
 
 // The configuration: interface 0 with setting 0 (protocol 1, bulk OUT) and setting 1
 // (protocol 2, bulk OUT and IN); self-powered, 2 mA from the bus.
-Bytes Configuration(std::uint16_t maxPacket) {
+// With --ipp-first the printer interface is interface 1, after the IPP-over-USB one.
+Bytes Configuration(std::uint16_t maxPacket, bool ippFirst) {
   const desc::Endpoint out{kOutAddress, kTransferBulk, maxPacket, 0};
   const desc::Endpoint in{kInAddress, kTransferBulk, maxPacket, 0};
+  const desc::Endpoint ippOut{kIppOutAddress, kTransferBulk, maxPacket, 0};
+  const desc::Endpoint ippIn{kIppInAddress, kTransferBulk, maxPacket, 0};
+  if (ippFirst) {
+    const desc::Setting settings[] = {{0, 0, 7, 1, desc::kProtocolIppOverUsb, {ippOut, ippIn}},
+                                      {1, 0, 7, 1, 1, {out}},
+                                      {1, 1, 7, 1, 2, {out, in}}};
+    return desc::Configuration({1, 0xC0, 1}, settings);
+  }
   const desc::Setting settings[] = {{0, 0, 7, 1, 1, {out}}, {0, 1, 7, 1, 2, {out, in}}};
   return desc::Configuration({1, 0xC0, 1}, settings);
 }
 
-Bytes DeviceDescriptor() {
+struct Options {
+  bool ippFirst = false;
+  bool idOnly = false;
+  int stallDeviceId = 0;
+};
+
+Bytes DeviceDescriptor(const Options& options) {
   desc::DeviceFields fields;
   fields.vendor = kVendor;
   fields.product = kProduct;
-  fields.manufacturer = desc::kManufacturerIndex;
-  fields.productName = desc::kProductIndex;
-  fields.serial = desc::kSerialIndex;
+  if (!options.idOnly) {
+    fields.manufacturer = desc::kManufacturerIndex;
+    fields.productName = desc::kProductIndex;
+    fields.serial = desc::kSerialIndex;
+  }
   const auto bytes = desc::Device(fields);
   return Bytes(bytes.begin(), bytes.end());
 }
@@ -116,8 +142,12 @@ void Record(const std::string& line) {
 
 class Server {
  public:
-  Server(const std::filesystem::path& state_file, const PrinterState& state)
-      : state_file_(state_file), wire_log_(WireLogPath(state_file)), printer_(state, &wire_log_) {
+  Server(const std::filesystem::path& state_file, const PrinterState& state, Options options)
+      : state_file_(state_file),
+        wire_log_(WireLogPath(state_file)),
+        printer_(state, &wire_log_),
+        options_(options),
+        interface_(options.ippFirst ? 1 : 0) {
     printer_.OnSettingsChanged([this](const PrinterState& changed) {
       const std::string error = SaveStateFile(state_file_, changed);
       if (!error.empty()) {
@@ -142,9 +172,9 @@ class Server {
       return 1;
     }
     Bytes setup{0, 0, 0, 0};  // tag 0: full-speed configuration, high-speed, device
-    const Bytes full = Configuration(64);
-    const Bytes high = Configuration(512);
-    const Bytes device = DeviceDescriptor();
+    const Bytes full = Configuration(64, options_.ippFirst);
+    const Bytes high = Configuration(512, options_.ippFirst);
+    const Bytes device = DeviceDescriptor(options_);
     setup.insert(setup.end(), full.begin(), full.end());
     setup.insert(setup.end(), high.begin(), high.end());
     setup.insert(setup.end(), device.begin(), device.end());
@@ -216,24 +246,40 @@ class Server {
       }
       Ack();
     } else if (type == (USB_DIR_OUT | USB_TYPE_STANDARD | USB_RECIP_INTERFACE) &&
-               request == USB_REQ_SET_INTERFACE && setup.wIndex == 0 && setup.wValue <= 1) {
+               request == USB_REQ_SET_INTERFACE && setup.wIndex == interface_ &&
+               setup.wValue <= 1) {
       alternate_ = static_cast<int>(setup.wValue);
       Record(Format("setting %d", alternate_.load()));
       Ack();
     } else if (type == (USB_DIR_IN | USB_TYPE_STANDARD | USB_RECIP_INTERFACE) &&
-               request == USB_REQ_GET_INTERFACE && setup.wIndex == 0) {
+               request == USB_REQ_GET_INTERFACE && setup.wIndex == interface_) {
       Answer(setup, Bytes{static_cast<std::uint8_t>(alternate_.load())});
+    } else if (type == (USB_DIR_OUT | USB_TYPE_STANDARD | USB_RECIP_INTERFACE) &&
+               request == USB_REQ_SET_INTERFACE && options_.ippFirst && setup.wIndex == 0 &&
+               setup.wValue == 0) {
+      Ack();
     } else if (type == (USB_DIR_IN | USB_TYPE_CLASS | USB_RECIP_INTERFACE) && request == 0 &&
-               setup.wIndex >> 8 == 0) {
-      // GET_DEVICE_ID: no maker or model in it.
-      const std::string text = "CMD:ESC/P;CLS:PRINTER;";
+               setup.wIndex >> 8 == interface_ && stalled_device_ids_ < options_.stallDeviceId) {
+      ++stalled_device_ids_;
+      Record("device id stalled");
+      Stall(setup);
+    } else if (type == (USB_DIR_IN | USB_TYPE_CLASS | USB_RECIP_INTERFACE) && request == 0 &&
+               setup.wIndex >> 8 == interface_) {
+      // GET_DEVICE_ID: no maker or model in it, unless the strings have none.
+      std::string text = "CMD:ESC/P;CLS:PRINTER;";
+      if (options_.idOnly) {
+        const std::lock_guard lock(mutex_);
+        const VirtualIdentity& identity = printer_.state().identity;
+        text = "MFG:" + identity.manufacturer + ";CMD:ESC/P;MDL:" + identity.product +
+               ";CLS:PRINTER;SERN:" + identity.serial + ";";
+      }
       Bytes id{0, static_cast<std::uint8_t>(text.size() + 2)};
       id.insert(id.end(), text.begin(), text.end());
       Answer(setup, id);
     } else if (type == (USB_DIR_IN | USB_TYPE_CLASS | USB_RECIP_INTERFACE) && request == 1) {
       Answer(setup, Bytes{0x18});  // GET_PORT_STATUS: selected, no error
     } else if (type == desc::kClassHostToInterface && request == desc::kSoftReset &&
-               setup.wIndex == 0) {
+               setup.wIndex == interface_) {
       bool taken = false;
       {
         const std::lock_guard lock(mutex_);
@@ -329,11 +375,31 @@ class Server {
   std::deque<Fd> endpoints_;
   std::atomic<int> alternate_{0};
   bool started_ = false;
+  Options options_;
+  int interface_;  // the printer interface's number
+  int stalled_device_ids_ = 0;
 };
 
 int Main(int argc, char** argv) {
-  if (argc != 4 || std::string_view(argv[1]) != "serve") {
-    std::fputs("usage: lx4170-gadgetfs-printer serve STATEFILE GADGETFS\n", stderr);
+  Options options;
+  bool usage = argc < 4 || std::string_view(argv[1]) != "serve";
+  for (int i = 4; !usage && i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (option == "--ipp-first") {
+      options.ippFirst = true;
+    } else if (option == "--id-only") {
+      options.idOnly = true;
+    } else if (option == "--stall-device-id" && i + 1 < argc) {
+      options.stallDeviceId = std::atoi(argv[++i]);
+    } else {
+      usage = true;
+    }
+  }
+  if (usage) {
+    std::fputs(
+        "usage: lx4170-gadgetfs-printer serve STATEFILE GADGETFS [--ipp-first] [--id-only] "
+        "[--stall-device-id N]\n",
+        stderr);
     return 2;
   }
   struct sigaction action {};
@@ -346,7 +412,7 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "gadgetfs-printer: %s\n", loaded.error.c_str());
     return 1;
   }
-  Server server(argv[2], *loaded.state);
+  Server server(argv[2], *loaded.state, options);
   const int status = server.Serve(argv[3]);
   // The endpoint threads may be blocked in the kernel: end without waiting for them.
   std::fflush(nullptr);

@@ -1,54 +1,28 @@
 // SPDX-License-Identifier: MIT
 
-// Holds a USB interface the way another program would (a print job, a second
-// settings tool), for the system test's busy case. Runs inside the test VM.
+// Holds a USB interface the way another libusb program would (a second settings tool,
+// a scanner's driver), for the system test's busy case. Runs inside the test VM.
 //
 //   lx4170-usb-hold VID:PID [INTERFACE]
 //
-// Opens the interface (0 by default) of the first printer-class device with that vendor
-// and product number through the libusb backend, which detaches its kernel driver and
-// claims it, prints "held" and waits for SIGTERM or SIGINT; then it closes the
-// interface, which releases it and gives it back to the kernel driver. Exit 1 with a
-// message when the device or interface cannot be found, opened or claimed.
+// Opens the first device with that vendor and product number through libusb, detaches
+// the interface's kernel driver (0 by default) and claims it, prints "held" and waits
+// for SIGTERM or SIGINT; then it releases the interface, which gives it back to the
+// kernel driver. Exit 1 with a message when the device cannot be found, opened or
+// claimed.
 
+#include <libusb.h>
 #include <signal.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-
-#include "usb/host.h"
-#include "usb/libusb/libusb_host.h"
 
 namespace {
 
-using lx4170::HostStatus;
-
-int Fail(const char* what, HostStatus status) {
-  std::fprintf(stderr, "lx4170-usb-hold: %s: status %d\n", what, static_cast<int>(status));
+int Fail(const char* what, int status) {
+  std::fprintf(stderr, "lx4170-usb-hold: %s: %s\n", what, libusb_error_name(status));
   return 1;
-}
-
-// The interface `number` of the device with that handle, or null.
-std::unique_ptr<lx4170::UsbInterface> FindInterface(lx4170::UsbHost& host, std::uint32_t device,
-                                                    unsigned number, HostStatus& status) {
-  std::unique_ptr<lx4170::UsbInterfaceIterator> iterator;
-  if (status = host.GetMatchingServices(iterator); status != 0) {
-    return nullptr;
-  }
-  while (iterator->Next()) {
-    std::unique_ptr<lx4170::UsbInterface> candidate;
-    std::uint32_t handle = 0;
-    std::uint8_t candidate_number = 0;
-    if (iterator->CreateInterface(candidate) == 0 && candidate->GetDevice(handle) == 0 &&
-        handle == device && candidate->GetInterfaceNumber(candidate_number) == 0 &&
-        candidate_number == number) {
-      return candidate;
-    }
-  }
-  status = lx4170::host_error::kNotFound;
-  return nullptr;
 }
 
 }  // namespace
@@ -60,7 +34,7 @@ int main(int argc, char** argv) {
     std::fputs("usage: lx4170-usb-hold VID:PID [INTERFACE]\n", stderr);
     return 2;
   }
-  const unsigned interface_number = argc == 3 ? static_cast<unsigned>(std::atoi(argv[2])) : 0;
+  const int interface_number = argc == 3 ? std::atoi(argv[2]) : 0;
 
   // Block the stop signals before any thread exists, so that sigwait receives them.
   sigset_t stop_signals;
@@ -69,32 +43,18 @@ int main(int argc, char** argv) {
   sigaddset(&stop_signals, SIGINT);
   pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-  const lx4170::UsbDeviceListing listing = lx4170::ListPrinterDevices();
-  if (listing.status != 0) {
-    return Fail("USB devices", listing.status);
+  libusb_context* context = nullptr;
+  if (const int status = libusb_init(&context); status != 0) {
+    return Fail("libusb", status);
   }
-  const lx4170::UsbDeviceInfo* found = nullptr;
-  for (const lx4170::UsbDeviceInfo& info : listing.devices) {
-    if (found == nullptr && info.vendorId == vendor && info.productId == product) {
-      found = &info;
-    }
-  }
-  if (found == nullptr || !found->canOpen()) {
+  libusb_device_handle* handle = libusb_open_device_with_vid_pid(
+      context, static_cast<std::uint16_t>(vendor), static_cast<std::uint16_t>(product));
+  if (handle == nullptr) {
     std::fprintf(stderr, "lx4170-usb-hold: no device %04x:%04x can be opened\n", vendor, product);
     return 1;
   }
-  lx4170::LibusbHost host;
-  HostStatus status = host.MasterPort();
-  if (status != 0) {
-    return Fail("libusb", status);
-  }
-  const std::unique_ptr<lx4170::UsbInterface> interface = FindInterface(
-      host, lx4170::DeviceHandle(found->bus, found->address), interface_number, status);
-  if (!interface) {
-    return Fail("interface", status);
-  }
-  interface->Accept();
-  if (status = interface->USBInterfaceOpen(); status != 0) {
+  libusb_set_auto_detach_kernel_driver(handle, 1);
+  if (const int status = libusb_claim_interface(handle, interface_number); status != 0) {
     return Fail("claim", status);
   }
   std::printf("held\n");
@@ -102,9 +62,11 @@ int main(int argc, char** argv) {
 
   int signal_number = 0;
   sigwait(&stop_signals, &signal_number);
-  if (status = interface->USBInterfaceClose(); status != 0) {
+  if (const int status = libusb_release_interface(handle, interface_number); status != 0) {
     return Fail("release", status);
   }
+  libusb_close(handle);
+  libusb_exit(context);
   std::printf("released\n");
   return 0;
 }

@@ -51,7 +51,10 @@ std::string DeviceSysfsName(libusb_device* device) {
 
 const libusb_interface_descriptor* PrinterSetting(const libusb_interface& interface) {
   for (int a = 0; a < interface.num_altsetting; ++a) {
-    if (interface.altsetting[a].bInterfaceClass == usb_descriptor::kPrinterClass) {
+    const libusb_interface_descriptor& setting = interface.altsetting[a];
+    if (setting.bInterfaceClass == usb_descriptor::kPrinterClass &&
+        !(setting.bInterfaceSubClass == usb_descriptor::kPrinterSubClass &&
+          setting.bInterfaceProtocol == usb_descriptor::kProtocolIppOverUsb)) {
       return &interface.altsetting[a];
     }
   }

@@ -27,7 +27,8 @@ ConfigPtr ActiveConfig(libusb_device* device, HostStatus& status);
 // tell its ports.
 std::string DeviceSysfsName(libusb_device* device);
 
-// The first alternate setting of the printer class in the interface, or null.
+// The first alternate setting of the printer class in the interface that is not IPP over
+// USB (whose interface an IPP-over-USB daemon holds), or null.
 const libusb_interface_descriptor* PrinterSetting(const libusb_interface& interface);
 
 // Whether the device's active configuration has a printer-class interface.

@@ -21,6 +21,7 @@
 #include "usb/libusb/device_probe.h"
 #include "usb/libusb/devices.h"
 #include "usb/libusb/libusb_handles.h"
+#include "usb/libusb/lp_node.h"
 
 namespace lx4170 {
 namespace {
@@ -48,6 +49,7 @@ using libusb_backend::DeviceDescriptorBytes;
 using libusb_backend::DeviceSysfsName;
 using libusb_backend::GetDevices;
 using libusb_backend::HasPrinterInterface;
+using libusb_backend::LpNode;
 using libusb_backend::LpNodes;
 using libusb_backend::ReadSysfsAttribute;
 
@@ -123,7 +125,8 @@ class LibusbInterface : public UsbInterface {
   void Accept() override { accepted_ = true; }
 
   // Until the search accepts the interface, the open serves the walk over its alternate
-  // settings only and claims nothing. The open of the accepted interface claims it.
+  // settings only and claims nothing. The open of the accepted interface takes usblp's
+  // node where usblp is bound at the setting chosen, and otherwise claims the interface.
   // Linux selects alternate setting 0 whenever an interface is released or its driver
   // unbound, so the claim selects again the setting this object works on (the one the
   // walk selected or the one first seen): the transfers run where the search looked.
@@ -131,6 +134,9 @@ class LibusbInterface : public UsbInterface {
     if (!accepted_) {
       walking_ = true;
       return 0;
+    }
+    if (const std::optional<HostStatus> status = OpenDriverNode()) {
+      return *status;
     }
     if (const HostStatus status = Open(); status != 0) {
       return status;
@@ -162,6 +168,7 @@ class LibusbInterface : public UsbInterface {
   // The setting this object works on stays for its next claim.
   HostStatus USBInterfaceClose() override {
     walking_ = false;
+    node_.Close();
     if (!claimed_) {
       return 0;
     }
@@ -273,7 +280,7 @@ class LibusbInterface : public UsbInterface {
     if (const HostStatus status = Endpoint(pipe, endpoint); status != 0) {
       return status;
     }
-    return claimed_ ? 0 : LIBUSB_ERROR_NOT_FOUND;
+    return claimed_ || node_.IsOpen() ? 0 : LIBUSB_ERROR_NOT_FOUND;
   }
 
   HostStatus WritePipe(std::uint8_t pipe, std::span<const std::uint8_t> bytes) override {
@@ -281,6 +288,9 @@ class LibusbInterface : public UsbInterface {
     if (const HostStatus status = TransferEndpoint(pipe, LIBUSB_ENDPOINT_OUT, endpoint);
         status != 0) {
       return status;
+    }
+    if (node_.IsOpen()) {
+      return node_.Write(bytes, kWriteTimeoutMs);
     }
     if (bytes.size() > INT_MAX) {
       return LIBUSB_ERROR_INVALID_PARAM;
@@ -301,6 +311,9 @@ class LibusbInterface : public UsbInterface {
     }
     if (buffer.empty()) {
       return 0;
+    }
+    if (node_.IsOpen()) {
+      return node_.Read(buffer, kReadTimeoutMs, received);
     }
     const std::size_t length = BounceLength(buffer.size(), endpoint->wMaxPacketSize);
     if (length > INT_MAX) {
@@ -328,6 +341,9 @@ class LibusbInterface : public UsbInterface {
         status != 0) {
       return status;
     }
+    if (node_.IsOpen()) {
+      return node_.Drain(kDrainTimeoutMs, kDrainReadsMax, discarded);
+    }
     std::vector<unsigned char> bounce(BounceLength(1, endpoint->wMaxPacketSize));
     for (int read = 0; read < kDrainReadsMax; ++read) {
       int transferred = 0;
@@ -348,6 +364,11 @@ class LibusbInterface : public UsbInterface {
     request.wLenDone = 0;
     if (pipe != 0 || request.data.size() < request.wLength) {
       return LIBUSB_ERROR_INVALID_PARAM;
+    }
+    if (node_.IsOpen()) {
+      if (const std::optional<HostStatus> status = NodeRequest(request)) {
+        return *status;
+      }
     }
     if (NeedsClaim(request) && !claimed_) {
       return LIBUSB_ERROR_NOT_FOUND;  // as libusb answers for an interface not claimed
@@ -469,6 +490,65 @@ class LibusbInterface : public UsbInterface {
            std::to_string(number_);
   }
 
+  // Where usblp is bound to the interface at the bidirectional setting this object works
+  // on, the exchange goes through its node: nothing is detached or claimed, so the driver
+  // stays bound and its node stays as it is (each new node is root-only until udev has
+  // set its group, and lp0 and lp1 may swap printers when two bind again). None means
+  // the libusb path: no usblp bound (or it let go meanwhile), or it is at another
+  // setting, which only a claim can change.
+  std::optional<HostStatus> OpenDriverNode() {
+    if (node_.IsOpen()) {
+      return 0;  // usblp lets one program open it once
+    }
+    const std::string name = InterfaceSysfsName();
+    if (name.empty()) {
+      return std::nullopt;
+    }
+    const std::vector<std::filesystem::path> nodes =
+        LpNodes(std::filesystem::path(kSysUsbDevicesDir) / name);
+    if (nodes.empty() || !DriverAtBidirectionalSetting()) {
+      return std::nullopt;
+    }
+    int error = 0;
+    const HostStatus status = node_.Open(nodes.front(), error);
+    if (status == 0) {
+      return 0;
+    }
+    if (error == ENOENT || error == ENODEV || error == ENXIO) {
+      return std::nullopt;  // usblp let the interface go meanwhile
+    }
+    Tracef("open_pipes usblp node %s: %s\n", nodes.front().c_str(), std::strerror(error));
+    return error == EBUSY || error == EACCES || error == EPERM ? status : LIBUSB_ERROR_IO;
+  }
+
+  // Whether the interface's current setting, as sysfs shows it, is the one this object
+  // works on and is bidirectional: usblp selects that setting itself when there is one.
+  bool DriverAtBidirectionalSetting() {
+    const std::optional<std::uint8_t> current = SysfsAlternate();
+    std::uint8_t chosen = 0;
+    if (!current || CurrentAlternate(chosen) != 0 || chosen != *current) {
+      return false;
+    }
+    const auto* end = interface_.altsetting + interface_.num_altsetting;
+    return std::any_of(interface_.altsetting, end, [&](const libusb_interface_descriptor& d) {
+      return d.bAlternateSetting == chosen && d.bInterfaceProtocol == desc::kProtocolBidirectional;
+    });
+  }
+
+  // The printer class's requests to this interface go through usblp's ioctls while the
+  // node is open; none for a request that goes to the device as usual.
+  std::optional<HostStatus> NodeRequest(DeviceRequest& request) {
+    if (request.bmRequestType == desc::kClassInterfaceToHost &&
+        request.bRequest == desc::kGetDeviceId && request.wIndex >> 8 == number_) {
+      return node_.GetDeviceId(request.data.first(request.wLength), request.wLenDone);
+    }
+    if (request.bmRequestType == desc::kClassHostToInterface &&
+        request.bRequest == desc::kSoftReset && (request.wIndex & 0xFF) == number_) {
+      return node_.SoftReset();
+    }
+    return std::nullopt;
+  }
+
   // Opens usblp's nodes of the interface, while it is bound. usblp allows one opener at a
   // time, so a program printing through a node makes this fail busy, before its job could
   // be cut by the driver's detach. A node that cannot be opened for another reason fails
@@ -582,7 +662,7 @@ class LibusbInterface : public UsbInterface {
     if (type != LIBUSB_TRANSFER_TYPE_BULK && type != LIBUSB_TRANSFER_TYPE_INTERRUPT) {
       return LIBUSB_ERROR_NOT_SUPPORTED;
     }
-    return claimed_ ? 0 : LIBUSB_ERROR_NOT_FOUND;
+    return claimed_ || node_.IsOpen() ? 0 : LIBUSB_ERROR_NOT_FOUND;
   }
 
   int Transfer(const libusb_endpoint_descriptor& endpoint, unsigned char* data, int length,
@@ -635,6 +715,7 @@ class LibusbInterface : public UsbInterface {
   bool accepted_ = false;  // by the search: its identity matched
   bool walking_ = false;   // opened for the walk over alternate settings, not claimed
   bool claimed_ = false;
+  LpNode node_;                           // usblp's node, open while the exchange goes through it
   std::optional<std::uint8_t> selected_;  // the setting this object works on, once known
 };
 

@@ -21,11 +21,16 @@ namespace lx4170 {
 // the current one, which sysfs shows (bAlternateSetting) without a request to the
 // device. Only an interface the search accepted (UsbInterface::Accept) is ever
 // claimed: before that, the walk over alternate settings selects in the object alone,
-// so another printer sees no claim, no driver detach and no SET_INTERFACE. The claim
-// first opens usblp's node of the interface, if usblp is bound, and holds it until the
-// claim is done: a program printing through the node makes the open fail busy instead
-// of losing its job. Linux selects setting 0 whenever an interface is released or its
-// driver unbound, so each claim selects the object's setting again. No request that
+// so another printer sees no claim, no driver detach and no SET_INTERFACE. Where usblp
+// is bound to the accepted interface at the bidirectional setting the object works on,
+// the open claims nothing: the exchange goes through usblp's node (/dev/usb/lpN: write,
+// poll and read, GET_DEVICE_ID and SOFT_RESET through its ioctls), which usblp lets one
+// program open at a time, so a print job's open meanwhile fails busy and none is cut.
+// Otherwise the open claims the interface through usbfs, detaching a driver bound at
+// another setting; it first opens usblp's node, if there is one, and holds it until the
+// claim is done, so a program printing through the node makes the open fail busy
+// instead of losing its job. Linux selects setting 0 whenever an interface is released
+// or its driver unbound, so each claim selects the object's setting again. No request that
 // usbfs would take as a claim reaches an interface this process has not claimed (only
 // GET_DEVICE_ID goes unclaimed, as usbfs allows). A device handle is opened only by the
 // calls that need one and kept until the interface object is destroyed. A failed

@@ -287,6 +287,60 @@ TEST(Search, APrinterInterfaceOfAnotherSubClassIsRejectedUnread) {
   EXPECT_EQ(Held(host), "");
 }
 
+// A printer whose interface 0 is IPP over USB (7/1/4) and interface 1 the printer: the
+// IPP interface is passed over without a request, the printer interface is opened.
+TEST(Search, AnIppOverUsbInterfaceIsNeverThePrinter) {
+  ScriptedHost host;
+  ScriptedDevice& ipp = host.Add(Printer());
+  ipp.settings = {AltSetting{.protocol = 4, .pipes = {BulkOut(1), BulkIn(2)}}};
+  ScriptedDevice& printer = host.Add(Printer());
+  printer.interfaceNumber = 1;
+  const Opened opened = Open(host);
+  ASSERT_EQ(opened.result, kUsbSuccess);
+  EXPECT_TRUE(host.devices[0].requests.empty());
+  EXPECT_EQ(host.Count(0, "Accept"), 0);
+  EXPECT_EQ(host.Count(0, "WritePipe"), 0);
+  EXPECT_EQ(host.Count(1, "Accept"), 1);
+  EXPECT_TRUE(host.devices[1].open);
+}
+
+// A printer whose identity is only in its device ID: one failed GET_DEVICE_ID (a busy
+// printer may stall it) is asked again and the printer found; failing twice, it is
+// reported as a printer that did not say who it is, not passed over in silence.
+TEST(Search, AFailedIdentityRequestIsAskedAgainOnce) {
+  struct Case {
+    const char* name;
+    int failures;
+    UsbResult result;
+    std::size_t found;
+    std::size_t unidentified;
+  };
+  for (const Case& c :
+       {Case{.name = "once", .failures = 1, .result = kUsbSuccess, .found = 1, .unidentified = 0},
+        Case{.name = "twice",
+        .failures = 2,
+        .result = kUsbNoPrinter,
+        .found = 0,
+        .unidentified = 1}}) {
+    SCOPED_TRACE(c.name);
+    const auto makeHost = [&c](ScriptedHost& host) {
+      ScriptedDevice& device = host.Add(Printer(std::nullopt, std::nullopt, std::nullopt));
+      for (int i = 1; i <= c.failures; ++i) {
+        device.faults.push_back({.call = "GetDeviceId", .occurrence = i, .status = kStatusError});
+      }
+    };
+    ScriptedHost opened;
+    makeHost(opened);
+    EXPECT_EQ(Open(opened).result, c.result);
+    ScriptedHost listed;
+    makeHost(listed);
+    CUsb usb(listed);
+    const PrinterSearch search = usb.FindPrinters("Varnesk", "LX-4170QDW", std::nullopt);
+    EXPECT_EQ(search.printers.size(), c.found);
+    EXPECT_EQ(search.unidentified.size(), c.unidentified);
+  }
+}
+
 TEST(Search, TheFailedOpenClosesTheInterfaceItHadOpened) {
   for (const char* call : {"GetNumEndpoints", "GetPipeProperties"}) {
     SCOPED_TRACE(call);

@@ -50,7 +50,8 @@ expect_busy_line() {
   fi
 }
 
-# Held idle: the window's first read and lx4170ctl get fail as busy; the next write works.
+# Held idle: the window's first read and lx4170ctl get fail as busy, list says so; the
+# next write works.
 holder 0
 wire_mark
 ctl get get power --json
@@ -64,8 +65,10 @@ if grep -q "$holder_pid" /tmp/doctor.out; then
 else
   fail "doctor does not name the program holding /dev/usb/lp0 (pid $holder_pid)"
 fi
+ctl list --json list
+expect_json list /printers/0/access busy
 holder_end
-expect_usblp_kept "$events" "get and doctor"
+expect_usblp_kept "$events" "get, doctor and list"
 
 # Writing while a set runs.
 holder 30

@@ -236,7 +236,8 @@ host_gone() {
 }
 
 # gadgetfs_printer_up SPEED: dummy_hcd and gadgetfs with lx4170-gadgetfs-printer, the
-# printer with a real printer's layout, enumerated on the host side (no host driver).
+# printer with a real printer's layout, enumerated on the host side (no host driver
+# unless usblp is loaded); GADGETFS_OPTIONS are the printer's options.
 gadgetfs_printer_up() {
   case "$1" in
     full) load_module dummy_hcd is_high_speed=0 ;;
@@ -248,7 +249,8 @@ gadgetfs_printer_up() {
   mkdir -p /dev/gadget
   mount -t gadgetfs gadgetfs /dev/gadget || abort "cannot mount gadgetfs"
   : >>/tmp/gadget.out
-  lx4170-gadgetfs-printer serve "$STATE" /dev/gadget >>/tmp/gadget.out 2>>/tmp/gadget.err &
+  # shellcheck disable=SC2086  # GADGETFS_OPTIONS: words
+  lx4170-gadgetfs-printer serve "$STATE" /dev/gadget ${GADGETFS_OPTIONS:-} >>/tmp/gadget.out 2>>/tmp/gadget.err &
   server_pid=$!
   wait_until 10 "the gadgetfs printer writes its descriptors" grep -q '^serving' /tmp/gadget.out ||
     abort "the gadgetfs printer does not serve: $(cat /tmp/gadget.err)"

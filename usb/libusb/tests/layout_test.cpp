@@ -81,12 +81,19 @@ TEST_P(Layouts, TransfersRunOnTheChosenSettingAndNothingReachesAnUnclaimedInterf
   }
 
   const emulated::DeviceRecord record = Bus().Record(c.device);
-  const Bytes expected(record.transferSettings.size(), c.transferred);
-  EXPECT_FALSE(record.transferSettings.empty());
-  EXPECT_EQ(Bytes(record.transferSettings.begin(), record.transferSettings.end()), expected);
+  // usblp bound at a bidirectional setting: its node carries the exchange, which is no
+  // bulk transfer of this process.
+  if (c.driver && c.bidirectional) {
+    EXPECT_TRUE(record.transferSettings.empty());
+    EXPECT_EQ(record.alternate, c.transferred);
+  } else {
+    const Bytes expected(record.transferSettings.size(), c.transferred);
+    EXPECT_FALSE(record.transferSettings.empty());
+    EXPECT_EQ(Bytes(record.transferSettings.begin(), record.transferSettings.end()), expected);
+  }
   EXPECT_EQ(record.unclaimedUse, 0);
-  const std::string last = c.bidirectional ? "out 55 0B 04 0E" : "out 54 0D 0E 0E 00";
-  EXPECT_NE(std::find(record.wire.begin(), record.wire.end(), last), record.wire.end());
+  const Bytes& last = c.bidirectional ? kGetFullCut : kTestPrint;
+  EXPECT_EQ(emulated::Occurrences(emulated::WireStream(record.wire, "out"), last), 1);
   // The interface is back with its driver, or free.
   EXPECT_FALSE(record.claimed);
   EXPECT_EQ(record.driver, c.driver ? "usblp" : "");

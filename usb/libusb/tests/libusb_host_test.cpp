@@ -80,8 +80,10 @@ class LibusbHostTest : public ::testing::Test {
     return intf;
   }
 
-  // The printer's interface, claimed, at its bidirectional setting.
+  // The printer's interface, claimed through usbfs (no kernel driver bound, so the open
+  // does not take usblp's node), at its bidirectional setting.
   std::unique_ptr<UsbInterface> OpenPrinter() {
+    Bus().Unbind(kPrinter);
     auto intf = Accepted(kPrinter);
     if (intf) {
       EXPECT_EQ(intf->USBInterfaceOpen(), 0);
@@ -319,7 +321,8 @@ TEST_F(LibusbHostTest, ARequestThatWouldClaimTheInterfaceIsNotSentUnclaimed) {
   }
   EXPECT_EQ(Bus().Record(kPrinter).unclaimedUse, 0);
   EXPECT_EQ(Bus().Record(kPrinter).driver, "usblp");
-  // Claimed, it may be asked; detaching usblp put it at setting 0.
+  // Claimed, it may be asked; unbinding usblp put it at setting 0.
+  Bus().Unbind(kPrinter);
   ASSERT_EQ(intf->USBInterfaceOpen(), 0);
   EXPECT_EQ(Control(*intf, 0x81, 10, 0, 0, 1).bytes, Bytes{0});
   EXPECT_EQ(intf->USBInterfaceClose(), 0);
@@ -353,7 +356,41 @@ TEST_F(LibusbHostTest, PipesAreTheEndpointsOfTheCurrentSetting) {
   EXPECT_EQ(value, 0);
 }
 
-TEST_F(LibusbHostTest, OpeningDetachesTheKernelDriverAndClosingGivesItBack) {
+// With usblp bound at the bidirectional setting, the open takes its node: the command
+// and the reply go through it, and nothing is detached, claimed or selected.
+TEST_F(LibusbHostTest, WithUsblpBoundTheExchangeGoesThroughItsNode) {
+  PrinterState state;
+  state.settings.full_cut = 7;
+  Bus().Reset(state);
+  auto intf = Accepted(kPrinter);
+  ASSERT_TRUE(intf);
+  ASSERT_EQ(intf->USBInterfaceOpen(), 0);
+  EXPECT_EQ(intf->GetPipeStatus(kOutPipe), 0);
+  ASSERT_EQ(intf->WritePipe(kOutPipe, kGetFullCut), 0);
+  std::array<std::uint8_t, 32> reply{};
+  std::uint32_t received = 0;
+  for (int cycle = 0; cycle < 20 && received == 0; ++cycle) {
+    ASSERT_EQ(intf->ReadPipe(kInPipe, reply, received), 0);
+  }
+  EXPECT_EQ(received, 32u);
+  EXPECT_EQ(reply[30], 7);
+  ASSERT_EQ(intf->USBInterfaceClose(), 0);
+
+  const emulated::DeviceRecord record = Bus().Record(kPrinter);
+  EXPECT_EQ(record.wire.at(0), "out 55 0B 04 0E");
+  EXPECT_EQ(record.ioctls, std::vector<std::string>{}) << "usbfs was not used";
+  EXPECT_EQ(record.driver, "usblp");
+  EXPECT_EQ(record.alternate, 1);
+  EXPECT_FALSE(record.claimed);
+  // Closed, the pipes are no longer there.
+  EXPECT_EQ(intf->WritePipe(kOutPipe, kGetFullCut), LIBUSB_ERROR_NOT_FOUND);
+}
+
+// usblp at a setting without a way back (which it selects only where the interface has
+// no bidirectional one): the open detaches it and claims the interface at the setting
+// chosen, and the close gives it back.
+TEST_F(LibusbHostTest, WithUsblpAtAOneWaySettingOpeningDetachesItAndClosingGivesItBack) {
+  Bus().SetAlternate(kPrinter, 0);
   auto intf = Accepted(kPrinter);
   ASSERT_TRUE(intf);
   EXPECT_EQ(Bus().Record(kPrinter).driver, "usblp");
@@ -471,6 +508,7 @@ TEST_F(LibusbHostTest, AReadThatGetsNoAnswerEndsAfterItsTimeOutWithNothing) {
 }
 
 TEST_F(LibusbHostTest, PipesThatDoNotFitTheTransferAreRefusedWithoutTouchingAnEndpoint) {
+  Bus().Unbind(kPrinter);
   auto intf = Accepted(kPrinter);
   ASSERT_TRUE(intf);
   std::array<std::uint8_t, 32> buffer{};
@@ -532,6 +570,7 @@ TEST_P(BlockedPrinterTest, IsStillIdentifiedAndItsOpenSaysWhy) {
 
   EXPECT_EQ(intf->USBInterfaceOpen(), c.open);
   EXPECT_FALSE(Bus().Record(kPrinter).claimed);
+  intf->USBInterfaceClose();
 
   if (c.denied) {
     EXPECT_EQ(Bus().Record(kPrinter).ioctls, std::vector<std::string>{})
@@ -553,16 +592,15 @@ TEST_P(BlockedPrinterTest, IsStillIdentifiedAndItsOpenSaysWhy) {
   EXPECT_TRUE(listed);
 }
 
-INSTANTIATE_TEST_SUITE_P(, BlockedPrinterTest,
-                         ::testing::Values(BlockedCase{.name = "AccessDenied",
-                                                       .denied = true,
-                                                       .busy = false,
-                                                       .open = LIBUSB_ERROR_ACCESS},
-                                           BlockedCase{.name = "HeldByAnotherProgram",
-                                                       .denied = false,
-                                                       .busy = true,
-                                                       .open = LIBUSB_ERROR_BUSY}),
-                         [](const auto& test) { return std::string(test.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    , BlockedPrinterTest,
+    // usblp's node is still open to this user: the way in.
+    ::testing::Values(BlockedCase{.name = "AccessDenied", .denied = true, .busy = false, .open = 0},
+                      BlockedCase{.name = "HeldByAnotherProgram",
+                                  .denied = false,
+                                  .busy = true,
+                                  .open = LIBUSB_ERROR_BUSY}),
+    [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
 }  // namespace lx4170

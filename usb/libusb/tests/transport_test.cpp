@@ -2,7 +2,8 @@
 
 // The transport over the libusb backend, end to end against the emulated bus: the
 // search past a keypad and a printer of another make, the alternate-setting walk,
-// usblp detached and given back, the opening commands, the command and its reply.
+// usblp's node where usblp is bound and usbfs where not, the opening commands, the
+// command and its reply.
 
 #include <libusb.h>
 
@@ -35,15 +36,6 @@ EmulatedBus& Bus() {
   return EmulatedBus::Get();
 }
 
-std::string WireLine(std::string_view direction, std::span<const std::uint8_t> bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string line(direction);
-  for (const std::uint8_t b : bytes) {
-    line += {' ', kHex[b >> 4], kHex[b & 0xF]};
-  }
-  return line;
-}
-
 class TransportOverLibusb : public ::testing::Test, protected LibusbTransport {
  protected:
   void SetUp() override { ASSERT_EQ(Bus().Problem(), ""); }
@@ -54,10 +46,24 @@ class TransportOverLibusb : public ::testing::Test, protected LibusbTransport {
   }
 };
 
-TEST_F(TransportOverLibusb, ReadsAllFiveSettings) {
+struct PathCase {
+  const char* name;
+  bool usblp;  // bound: the exchanges go through its node; otherwise through usbfs
+};
+
+class TransportPaths : public TransportOverLibusb,
+                       public ::testing::WithParamInterface<PathCase> {};
+
+// Both paths put the same bytes on the wire and read the same values; usblp bound stays
+// bound with its node, and without it each exchange claims and releases the interface
+// at the bidirectional setting.
+TEST_P(TransportPaths, ReadAllFiveSettingsWithTheSameBytes) {
   PrinterState state;
   state.settings = {.power = 1, .command_mode = 3, .length = -2, .full_cut = 7, .half_cut = -14};
   Connect(state);
+  if (!GetParam().usblp) {
+    Bus().Unbind(kPrinter);
+  }
 
   struct Case {
     Bytes command;
@@ -68,36 +74,51 @@ TEST_F(TransportOverLibusb, ReadsAllFiveSettings) {
       {{0x55, 0x0B, 0x04, 0x0D}, 0xFE},       {{0x55, 0x0B, 0x04, 0x0E}, 0x07},
       {{0x55, 0x0B, 0x04, 0x0F}, 0xF2},
   };
-  std::vector<std::string> wire;
+  Bytes out;
+  Bytes in;
   for (const Case& c : cases) {
     std::array<std::uint8_t, 32> reply{};
     ASSERT_EQ(cusb_.GetSettings(c.command, reply), kUsbSuccess) << cusb_.GetLastOSError();
     EXPECT_EQ(reply[30], c.value);
-    wire.push_back("out 1B 40");
-    wire.push_back("out 1B 69 61 01");
-    wire.push_back(WireLine("out", c.command));
-    wire.push_back(WireLine("in", reply));
+    out.insert(out.end(), {0x1B, 0x40, 0x1B, 0x69, 0x61, 0x01});
+    out.insert(out.end(), c.command.begin(), c.command.end());
+    in.insert(in.end(), reply.begin(), reply.end());
   }
   const emulated::DeviceRecord record = Bus().Record(kPrinter);
-  EXPECT_EQ(record.wire, wire);
-  // Every transfer ran on the bidirectional setting; each exchange gave the interface
-  // back to usblp, which selects that setting again.
-  EXPECT_EQ(record.transferSettings,
-            std::vector<std::uint8_t>(record.transferSettings.size(), std::uint8_t{1}));
+  EXPECT_EQ(emulated::WireStream(record.wire, "out"), out);
+  EXPECT_EQ(emulated::WireStream(record.wire, "in"), in);
   EXPECT_EQ(record.unclaimedUse, 0);
-  EXPECT_EQ(record.alternate, 1);
   EXPECT_FALSE(record.claimed);
-  EXPECT_EQ(record.driver, "usblp");
+  EXPECT_EQ(record.alternate, GetParam().usblp ? 1 : 0);
+  if (GetParam().usblp) {
+    // usbfs served the identity's control requests only: no claim, no bulk transfer.
+    for (const char* name : {"DISCONNECT_CLAIM", "CLAIMINTERFACE", "SETINTERFACE"}) {
+      EXPECT_EQ(std::count(record.ioctls.begin(), record.ioctls.end(), name), 0) << name;
+    }
+    EXPECT_TRUE(record.transferSettings.empty());
+    EXPECT_EQ(record.driver, "usblp");
+  } else {
+    EXPECT_EQ(record.transferSettings,
+              std::vector<std::uint8_t>(record.transferSettings.size(), std::uint8_t{1}));
+    EXPECT_EQ(std::count(record.ioctls.begin(), record.ioctls.end(), "CLAIMINTERFACE") +
+                  std::count(record.ioctls.begin(), record.ioctls.end(), "DISCONNECT_CLAIM"),
+              5);
+    EXPECT_EQ(std::count(record.ioctls.begin(), record.ioctls.end(), "RELEASEINTERFACE"), 5);
+  }
   EXPECT_TRUE(Bus().Record(kOtherMaker).wire.empty());
-  EXPECT_EQ(std::count(record.ioctls.begin(), record.ioctls.end(), "DISCONNECT_CLAIM"),
-            std::count(record.ioctls.begin(), record.ioctls.end(), "RELEASEINTERFACE"));
   EXPECT_TRUE(Bus().Record(kKeypad).ioctls.empty()) << "a keypad is never opened";
 }
+
+INSTANTIATE_TEST_SUITE_P(, TransportPaths,
+                         ::testing::Values(PathCase{.name = "ThroughUsblpsNode", .usblp = true},
+                                           PathCase{.name = "ThroughUsbfs", .usblp = false}),
+                         [](const auto& test) { return std::string(test.param.name); });
 
 TEST_F(TransportOverLibusb, PrinterThatNeverAnswersFailsWithCode3AfterItsBudget) {
   PrinterState state;
   state.faults.reply = ReplyFault::kNone;
   Connect(state);
+  Bus().Unbind(kPrinter);  // each read cycle is a bulk transfer that libusb times out
 
   std::array<std::uint8_t, 32> reply{};
   const auto start = std::chrono::steady_clock::now();
@@ -124,6 +145,7 @@ TEST_F(TransportOverLibusb, APrinterThatKeepsALateReplyHasItDroppedByTheNextRead
   state.faults.late_ms = 41 * kReadTimeoutMs + 3000;  // pauses cost nothing here
   state.faults.soft_reset = SoftResetFault::kRefuse;
   Connect(state);
+  Bus().Unbind(kPrinter);  // SOFT_RESET as a control request the emulation sees
 
   std::array<std::uint8_t, 32> reply{};
   ASSERT_EQ(cusb_.GetSettings(Bytes{0x1B, 0x69, 0x55, 0x70, 0x01}, reply), kUsbReadFailed);
@@ -163,6 +185,8 @@ TEST_P(BlockedPrinterTransport, OpenFailsWithCode2AndTheReason) {
   std::optional<emulated::ScopedNoAccess> noAccess;
   std::optional<emulated::ScopedLpHolder> printing;
   if (c.blocker == Blocker::kNoAccess) {
+    // With usblp bound its node, still open to this user, would be the way in.
+    Bus().Unbind(kPrinter);
     noAccess.emplace(kPrinter);
   } else if (c.blocker == Blocker::kNoAccessToLpNode) {
     noAccess.emplace(kPrinter, emulated::Node::kLp);
@@ -180,7 +204,7 @@ TEST_P(BlockedPrinterTransport, OpenFailsWithCode2AndTheReason) {
   EXPECT_TRUE(record.wire.empty());
   EXPECT_TRUE(Bus().Record(kOtherMaker).wire.empty());
   EXPECT_FALSE(record.jobCut);
-  if (c.blocker != Blocker::kClaimed) {
+  if (c.blocker == Blocker::kNoAccessToLpNode || c.blocker == Blocker::kPrinting) {
     EXPECT_EQ(std::count(record.ioctls.begin(), record.ioctls.end(), "DISCONNECT_CLAIM"), 0);
     EXPECT_EQ(record.driver, "usblp");
   }

@@ -3,9 +3,11 @@
 #include "usb/libusb/tests/usbfs_bus.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
 #include <sys/syscall.h>
+#include <termios.h>
 #include <unistd.h>
 // After sys/ioctl.h, which defines the request macros it uses.
 #include <linux/usbdevice_fs.h>
@@ -14,7 +16,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -22,6 +26,7 @@
 #include <optional>
 #include <set>
 #include <span>
+#include <thread>
 
 #include "platform/fd.h"
 #include "platform/format.h"
@@ -162,6 +167,12 @@ struct UsbfsBus::Impl {
   std::string root;
   mutable std::mutex mutex;
   std::vector<std::unique_ptr<DeviceState>> devices;
+  // usblp's side of the nodes: moves what a program writes to a node to the printer's
+  // bulk OUT pipe and the printer's replies to the node, while a program has it open.
+  std::thread lpServer;
+  std::atomic<bool> stopping{false};
+
+  void ServeLpNodes();
 
   bool Plug(DeviceState& device, bool announce);
   void Unplug(DeviceState& device);
@@ -266,17 +277,30 @@ bool UsbfsBus::Impl::Plug(DeviceState& device, bool announce) {
     problem = "cannot make the device node " + node;
     return false;
   }
-  if (spec.driver == "usblp" && !device.ptyMaster.valid()) {
-    device.ptyMaster = Fd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    const char* slave = device.ptyMaster.valid() && ::grantpt(device.ptyMaster.get()) == 0 &&
-                                ::unlockpt(device.ptyMaster.get()) == 0
-                            ? ::ptsname(device.ptyMaster.get())
-                            : nullptr;
-    if (slave == nullptr) {
-      problem = "cannot make a pseudo-terminal for usblp's node";
-      return false;
+  {
+    // The node server reads the pseudo-terminal's master under the lock.
+    const std::lock_guard lock(mutex);
+    if (spec.driver == "usblp" && !device.ptyMaster.valid()) {
+      device.ptyMaster = Fd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+      const char* slave = device.ptyMaster.valid() && ::grantpt(device.ptyMaster.get()) == 0 &&
+                                  ::unlockpt(device.ptyMaster.get()) == 0
+                              ? ::ptsname(device.ptyMaster.get())
+                              : nullptr;
+      if (slave == nullptr) {
+        problem = "cannot make a pseudo-terminal for usblp's node";
+        return false;
+      }
+      device.ptySlave = slave;
+      // Bytes pass unchanged, as through usblp.
+      termios raw{};
+      if (::tcgetattr(device.ptyMaster.get(), &raw) == 0) {
+        ::cfmakeraw(&raw);
+        ::tcsetattr(device.ptyMaster.get(), TCSANOW, &raw);
+      }
+      if (!lpServer.joinable()) {
+        lpServer = std::thread([this] { ServeLpNodes(); });
+      }
     }
-    device.ptySlave = slave;
   }
   device.plugged = true;
   {
@@ -321,6 +345,52 @@ void UsbfsBus::Impl::UnbindDriver(DeviceState& device) {
   }
   device.driver.clear();
   SetAlternate(device, 0);
+}
+
+// The printer's replies reach the node only while a program has it open (a pseudo-
+// terminal's master sees a hang-up while no one has its slave open), as usblp reads the IN
+// pipe only then. Polls every few milliseconds, for replies that come late.
+void UsbfsBus::Impl::ServeLpNodes() {
+  constexpr int kPollMs = 2;
+  std::array<std::uint8_t, 4096> buffer{};
+  while (!stopping) {
+    std::vector<pollfd> fds;
+    std::vector<DeviceState*> served;
+    {
+      const std::lock_guard lock(mutex);
+      for (const auto& device : devices) {
+        if (device->ptyMaster.valid() && device->lpPresent) {
+          fds.push_back({.fd = device->ptyMaster.get(), .events = POLLIN, .revents = 0});
+          served.push_back(device.get());
+        }
+      }
+    }
+    if (fds.empty()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+      continue;
+    }
+    ::poll(fds.data(), fds.size(), kPollMs);
+    const std::lock_guard lock(mutex);
+    for (std::size_t i = 0; i < fds.size(); ++i) {
+      DeviceState& device = *served[i];
+      if (!device.lpPresent || (fds[i].revents & POLLHUP) != 0) {
+        continue;
+      }
+      if ((fds[i].revents & POLLIN) != 0) {
+        const ssize_t n = ::read(fds[i].fd, buffer.data(), buffer.size());
+        if (n > 0 && device.printer) {
+          device.printer->Write(std::span(buffer.data(), static_cast<std::size_t>(n)));
+        }
+      }
+      if (device.printer) {
+        // A reply the terminal does not take is lost, as the test's read then shows.
+        const std::vector<std::uint8_t> reply = device.printer->Read(buffer.size());
+        if (!reply.empty()) {
+          (void)!::write(fds[i].fd, reply.data(), reply.size());
+        }
+      }
+    }
+  }
 }
 
 void UsbfsBus::Impl::BindDriver(DeviceState& device) {
@@ -727,6 +797,34 @@ std::vector<std::uint8_t> Descriptors(const desc::DeviceFields& device,
   return all;
 }
 
+std::vector<std::uint8_t> WireStream(const std::vector<std::string>& wire,
+                                     std::string_view direction) {
+  std::vector<std::uint8_t> bytes;
+  for (const std::string& line : wire) {
+    if (!line.starts_with(direction) || line.size() == direction.size() ||
+        line[direction.size()] != ' ') {
+      continue;
+    }
+    for (std::size_t at = direction.size() + 1; at + 2 <= line.size(); at += 3) {
+      bytes.push_back(static_cast<std::uint8_t>(std::stoul(line.substr(at, 2), nullptr, 16)));
+    }
+  }
+  return bytes;
+}
+
+long Occurrences(std::span<const std::uint8_t> stream, std::span<const std::uint8_t> bytes) {
+  long count = 0;
+  for (auto at = stream.begin(); !bytes.empty();) {
+    at = std::search(at, stream.end(), bytes.begin(), bytes.end());
+    if (at == stream.end()) {
+      break;
+    }
+    ++count;
+    at += static_cast<std::ptrdiff_t>(bytes.size());
+  }
+  return count;
+}
+
 UsbfsBus::UsbfsBus() : impl_(std::make_unique<Impl>()) {
   impl_->testbed.reset(umockdev_testbed_new());
   // Only meaningful once a test bed exists.
@@ -741,6 +839,10 @@ UsbfsBus::UsbfsBus() : impl_(std::make_unique<Impl>()) {
 }
 
 UsbfsBus::~UsbfsBus() {
+  impl_->stopping = true;
+  if (impl_->lpServer.joinable()) {
+    impl_->lpServer.join();
+  }
   if (!impl_->testbed) {
     return;
   }
@@ -763,6 +865,7 @@ std::size_t UsbfsBus::Add(DeviceSpec spec) {
   device->lpName = Format("lp%zu", impl_->devices.size());
   device->settings = Settings(spec.descriptors);
   device->spec = std::move(spec);
+  const std::lock_guard lock(impl_->mutex);  // the node server walks the list
   impl_->devices.push_back(std::move(device));
   return impl_->devices.size() - 1;
 }
@@ -835,8 +938,13 @@ void UsbfsBus::Unbind(std::size_t device) {
 void UsbfsBus::SetBusy(std::size_t device, bool busy) {
   const std::lock_guard lock(impl_->mutex);
   Impl::DeviceState& state = *impl_->devices[device];
-  // Another program's claim through usbfs.
-  state.driver = busy ? "usbfs" : state.spec.driver;
+  // Another program's claim through usbfs, which detached usblp: its node is gone.
+  if (busy) {
+    impl_->RemoveLpNode(state);
+    state.driver = "usbfs";
+  } else {
+    impl_->BindDriver(state);
+  }
 }
 
 std::string UsbfsBus::NodePath(std::size_t device) const {

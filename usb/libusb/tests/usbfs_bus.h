@@ -7,12 +7,18 @@
 // would (claims, kernel drivers, alternate settings, URBs), with the bulk pipes of a
 // printer served by a VirtualPrinter. The devices are given as data. The program must
 // run under umockdev-wrapper. umockdev cannot fail the open of a node, so usblp's node
-// is a real one with the same one-opener rule: a pseudo-terminal in exclusive mode.
+// is a real one with the same one-opener rule: a pseudo-terminal in exclusive mode. It is
+// served as usblp serves its node: what a program writes reaches the printer's bulk OUT
+// pipe and the printer's replies come back, while the program has it open. It is a
+// stream without transfer boundaries and without usblp's ioctls (GET_DEVICE_ID and
+// SOFT_RESET through the node fail there): the system tier's never-sent case proves
+// SOFT_RESET through usblp's node.
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "usb/descriptors.h"
@@ -65,6 +71,13 @@ struct DeviceRecord {
   bool jobCut = false;
   std::vector<std::string> wire;  // the printer's wire log
 };
+
+// The bytes of the wire log's lines of one direction ("out" or "in") as one stream:
+// usblp's node is a stream, so only the bytes and their order are the same on both paths.
+std::vector<std::uint8_t> WireStream(const std::vector<std::string>& wire,
+                                     std::string_view direction);
+// How often `bytes` occur in `stream`.
+long Occurrences(std::span<const std::uint8_t> stream, std::span<const std::uint8_t> bytes);
 
 // The bus: a umockdev test bed, made before anything uses libusb, and the devices added
 // to it, each known by the number Add gives (0, 1, ... in the order added).

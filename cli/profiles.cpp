@@ -14,7 +14,7 @@ ProfileLists ProgramLists(const Texts& texts) {
 Checked CheckProfile(const std::string& file, const Texts& texts, Request request) {
   CheckedProfile profile = LoadProfile(file, false, ProgramLists(texts));
   if (profile.problem) {
-    return Fail(Message{profile.problem->key, std::move(profile.problem->args)},
+    return Fail(Msg(profile.problem->key, std::move(profile.problem->args)),
                 profile.problem->setting
                     ? std::optional<std::string>(NameOf(*profile.problem->setting))
                     : std::nullopt);

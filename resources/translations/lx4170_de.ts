@@ -421,6 +421,10 @@ ergibt weiterhin 1). Mit --all und keinem angeschlossenen Drucker des Modells is
 zu tun: 0, mit einer Zeile auf der Standardfehlerausgabe. Jedes --json-Objekt trägt
 "schema": 1, die Version seiner Form.</translation>
     </message>
+    <message id="CliNoAnswer">
+        <source>The printer did not answer in %1 s. Check that it is switched on and connected by USB, then try again.</source>
+        <translation>Der Drucker hat in %1 s nicht geantwortet. Prüfen Sie, ob er eingeschaltet und per USB angeschlossen ist, und versuchen Sie es noch einmal.</translation>
+    </message>
     <message id="CliTryHelp">
         <source>Try 'lx4170ctl --help' for more information.</source>
         <translation>Mehr dazu mit 'lx4170ctl --help'.</translation>

@@ -417,6 +417,10 @@ setting that would change (a failure on any printer still gives 1). With --all a
 printer of the model connected there is nothing to do: 0, with a line on standard
 error. Every --json object carries "schema": 1, the version of its shape.</translation>
     </message>
+    <message id="CliNoAnswer">
+        <source>The printer did not answer in %1 s. Check that it is switched on and connected by USB, then try again.</source>
+        <translation>The printer did not answer in %1 s. Check that it is switched on and connected by USB, then try again.</translation>
+    </message>
     <message id="CliTryHelp">
         <source>Try 'lx4170ctl --help' for more information.</source>
         <translation>Try 'lx4170ctl --help' for more information.</translation>

@@ -256,7 +256,7 @@ class Doctor {
       return Msg("DoctorFixReload", {kUdevReloadCommand});
     }
     const std::string group = owner.group == "?" ? "lp" : owner.group;
-    const std::string me = UserName(geteuid());
+    const std::string me = EscapeControls(UserName(geteuid()));
     if (std::find(access.users.begin(), access.users.end(), geteuid()) != access.users.end()) {
       return Msg("DoctorFixReload", {kUdevReloadCommand});  // given, yet refused: apply it again
     }

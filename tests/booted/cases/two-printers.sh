@@ -1,6 +1,6 @@
 # SPDX-License-Identifier: MIT
-# Two printers plugged in at once, on two buses: each gets its own unit run, and each
-# setting is written once to each.
+# Two printers plugged in at once, on two buses, usblp loading as Debian loads it:
+# each gets its own unit run, and each setting is written once to each.
 
 mkdir -p /etc/lx4170-settings
 echo '{"power": "ON"}' >"$PROFILE"

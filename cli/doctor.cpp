@@ -6,6 +6,9 @@
 #include <charconv>
 #include <system_error>
 
+#include <unistd.h>
+
+#include "platform/accounts.h"
 #include "platform/format.h"
 #include "usb/model.h"
 
@@ -229,8 +232,7 @@ class Doctor {
       Add(kCheckAccess, Verdict::kOk, Msg("DoctorCanOpen", {node}));
     } else if (openStatus == host_error::kAccess) {
       const NodeOwner owner = probes_.Node(node).value_or(NodeOwner{"?", "?", "?"});
-      const Message fix = rule ? Msg("DoctorFixReload", {kUdevReloadCommand})
-                               : Msg("DoctorFixInstallRule", {kUdevReloadCommand});
+      const Message fix = AccessFix(node, owner, rule);
       Add(kCheckAccess, Verdict::kProblem,
           Msg("DoctorNoAccess", {node, owner.owner, owner.group, owner.mode, texts_.Tr(fix)}), fix);
     } else {
@@ -239,6 +241,33 @@ class Doctor {
     }
     CheckInterfaces(probe, node);
     return openStatus == 0;
+  }
+
+  // Why this user may not open a node, and the fix that works: without the rule, install
+  // it; with the rule not applied to the node, apply it; with the rule applied, the node
+  // is the seat user's, and this user is not that user: the group, the seat, or root.
+  Message AccessFix(const std::string& node, const NodeOwner& owner,
+                    const std::optional<fs::path>& rule) const {
+    if (!rule) {
+      return Msg("DoctorFixInstallRule", {kUdevReloadCommand});
+    }
+    const NodeAccess access = probes_.Access(node);
+    if (!access.tagsKnown || !access.uaccess) {
+      return Msg("DoctorFixReload", {kUdevReloadCommand});
+    }
+    const std::string group = owner.group == "?" ? "lp" : owner.group;
+    const std::string me = EscapeControls(UserName(geteuid()));
+    if (std::find(access.users.begin(), access.users.end(), geteuid()) != access.users.end()) {
+      return Msg("DoctorFixReload", {kUdevReloadCommand});  // given, yet refused: apply it again
+    }
+    if (access.users.empty()) {
+      return Msg("DoctorFixNoSeatUser", {group, me});
+    }
+    std::string users;
+    for (const uid_t uid : access.users) {
+      users += (users.empty() ? "" : ", ") + EscapeControls(UserName(uid));
+    }
+    return Msg("DoctorFixNotSeatUser", {users, group, me});
   }
 
   // A kernel driver bound to the interface is fine: the exchanges go through usblp's

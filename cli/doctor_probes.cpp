@@ -4,10 +4,16 @@
 
 #include <cups/cups.h>
 #include <dlfcn.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -145,6 +151,52 @@ std::optional<NodeOwner> SystemProbes::Node(const fs::path& node) const {
   }
   return NodeOwner{UserName(info.st_uid), GroupName(info.st_gid),
                    Format("%04o", static_cast<unsigned>(info.st_mode & 07777))};
+}
+
+NodeAccess SystemProbes::Access(const fs::path& node) const {
+  return ReadNodeAccess(node, system_.udevDataDir);
+}
+
+NodeAccess ReadNodeAccess(const fs::path& node, const fs::path& udevDataDir) {
+  NodeAccess access;
+  struct stat info {};
+  if (::stat(node.c_str(), &info) != 0) {
+    return access;
+  }
+  // udev's record: one "G:TAG" line for each tag the rules gave the device.
+  const fs::path record = udevDataDir / Format("c%u:%u", major(info.st_rdev), minor(info.st_rdev));
+  std::ifstream in(record);
+  if (in) {
+    access.tagsKnown = true;
+    for (std::string line; std::getline(in, line);) {
+      access.uaccess |= line == "G:uaccess";
+    }
+  }
+  // The access list as the kernel stores it: a header, then entries of tag, permissions
+  // and id, little-endian.
+  std::array<unsigned char, 1024> acl{};
+  const ssize_t size = ::getxattr(node.c_str(), "system.posix_acl_access", acl.data(), acl.size());
+  constexpr std::size_t kHeader = sizeof(posix_acl_xattr_header);
+  constexpr std::size_t kEntry = sizeof(posix_acl_xattr_entry);
+  if (size < static_cast<ssize_t>(kHeader)) {
+    return access;
+  }
+  const auto le = [&acl](std::size_t at, std::size_t bytes) {
+    std::uint32_t value = 0;
+    for (std::size_t i = bytes; i-- > 0;) {
+      value = value << 8 | acl[at + i];
+    }
+    return value;
+  };
+  if (le(0, 4) != POSIX_ACL_XATTR_VERSION) {
+    return access;
+  }
+  for (std::size_t at = kHeader; at + kEntry <= static_cast<std::size_t>(size); at += kEntry) {
+    if (le(at, 2) == ACL_USER) {
+      access.users.push_back(static_cast<uid_t>(le(at + 4, 4)));
+    }
+  }
+  return access;
 }
 
 std::optional<fs::path> SystemProbes::InstalledRule() const {

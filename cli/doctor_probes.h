@@ -43,6 +43,15 @@ struct NodeOwner {
   std::string mode;
 };
 
+// What udev and logind did to a device node: whether udev tagged it "uaccess" (a rule
+// asked for the seat's user to have it) and which users its access list names (logind
+// puts the active seat's user there).
+struct NodeAccess {
+  bool tagsKnown = false;  // udev's record of the node could be read
+  bool uaccess = false;
+  std::vector<uid_t> users;  // the named users of its access list
+};
+
 // The name of the udev rule file the package installs.
 inline constexpr const char* kUdevRuleName = "70-lx4170-settings.rules";
 
@@ -54,6 +63,8 @@ struct DoctorSystem {
   std::vector<std::filesystem::path> ruleDirs;
   std::filesystem::path procDir = "/proc";
   std::filesystem::path sysUsbDevicesDir = kSysUsbDevicesDir;
+  // udev's record of each device node, by "c<major>:<minor>".
+  std::filesystem::path udevDataDir = "/run/udev/data";
   // The print system's queues, of every model.
   std::function<std::vector<PrintQueue>()> printQueues;
   // Why the print queues cannot be listed (the print system's library cannot be
@@ -74,6 +85,8 @@ class DoctorProbes {
   virtual DeviceProbe Device(const UsbDeviceInfo& device) const = 0;
   // Owner, group and mode of a node; none when it cannot be read.
   virtual std::optional<NodeOwner> Node(const std::filesystem::path& node) const = 0;
+  // What udev and logind did to a node.
+  virtual NodeAccess Access(const std::filesystem::path& node) const = 0;
   // The installed udev rule of the package, found in the rule directories.
   virtual std::optional<std::filesystem::path> InstalledRule() const = 0;
   // The processes other than this one that hold one of `paths` open.
@@ -95,6 +108,7 @@ class SystemProbes final : public DoctorProbes {
   PrinterSearch ModelPrinters() const override;
   DeviceProbe Device(const UsbDeviceInfo& device) const override;
   std::optional<NodeOwner> Node(const std::filesystem::path& node) const override;
+  NodeAccess Access(const std::filesystem::path& node) const override;
   std::optional<std::filesystem::path> InstalledRule() const override;
   std::vector<Holder> Holding(const std::vector<std::filesystem::path>& paths) const override;
   std::vector<PrintQueue> PrintQueues() const override;
@@ -104,6 +118,11 @@ class SystemProbes final : public DoctorProbes {
  private:
   const DoctorSystem& system_;
 };
+
+// The access of `node` as udev's record in `udevDataDir` and the node's access list
+// tell.
+NodeAccess ReadNodeAccess(const std::filesystem::path& node,
+                          const std::filesystem::path& udevDataDir);
 
 // The processes other than this one that hold one of `paths` open, found through the
 // fd links under `procDir`. Only processes whose links this user may read are seen.

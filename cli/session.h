@@ -43,6 +43,7 @@ class Session {
         alerts_(progress_),
         com_(host, lists_[0], lists_[1], lists_[2], lists_[3], lists_[4], fields_[0], fields_[1],
              fields_[2], fields_[3], fields_[4], progress_, strings, alerts_) {
+    alerts_.Watch(com_.transport());
     com_.SetDeviceInf(model::kManufacturer, model::kProduct, serial.value_or(""));
     com_.SetLocation(location);
   }

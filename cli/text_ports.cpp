@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "cli/texts.h"
 #include "settings/alert_help.h"
 
 namespace lx4170 {
@@ -60,7 +61,10 @@ void RecordingAlertPresenter::runAlert(std::string_view key, std::int32_t code,
   if (!setting) {
     setting = setting_;
   }
-  alerts_.push_back({std::string(key), code, std::string(title), std::move(setting)});
+  const bool noAnswer = transport_ != nullptr && code == 0 &&
+                        transport_->GetLastError() == kUsbReadFailed &&
+                        transport_->GetLastOSError() == 0;
+  alerts_.push_back({std::string(key), code, std::string(title), std::move(setting), noAnswer});
 }
 
 std::vector<std::string> AlertLines(const std::vector<RaisedAlert>& alerts,
@@ -73,7 +77,7 @@ std::vector<std::string> AlertLines(const std::vector<RaisedAlert>& alerts,
   for (const RaisedAlert& alert : alerts) {
     const auto same = std::find_if(groups.begin(), groups.end(), [&alert](const Group& group) {
       return group.first->key == alert.key && group.first->code == alert.code &&
-             group.first->title == alert.title;
+             group.first->title == alert.title && group.first->noAnswer == alert.noAnswer;
     });
     Group& group = same != groups.end() ? *same : groups.emplace_back(Group{&alert, {}});
     if (alert.setting && std::find(group.settings.begin(), group.settings.end(), *alert.setting) ==
@@ -84,6 +88,17 @@ std::vector<std::string> AlertLines(const std::vector<RaisedAlert>& alerts,
   std::vector<std::string> lines;
   for (const Group& group : groups) {
     std::string names;
+    if (group.first->noAnswer && strings != nullptr) {
+      for (const std::string& setting : group.settings) {
+        names += (names.empty() ? "" : ", ") + setting;
+      }
+      // Each read cycle counts 100 against the budget and lasts at least the 100 ms
+      // bulk time-out.
+      const std::string text =
+          Texts(*strings).Tr("CliNoAnswer", {std::to_string(kReadBudget / 1000)});
+      lines.push_back(names.empty() ? text : names + ": " + text);
+      continue;
+    }
     if (!SettingOfAlertKey(group.first->key)) {
       for (const std::string& setting : group.settings) {
         names += (names.empty() ? "" : ", ") + setting;

@@ -14,6 +14,7 @@
 
 #include "settings/memory_ports.h"
 #include "settings/ports.h"
+#include "usb/usb.h"
 
 namespace lx4170 {
 
@@ -44,6 +45,9 @@ struct RaisedAlert {
   std::int32_t code = 0;
   std::string title;
   std::optional<std::string> setting;
+  // The exchange's read ran out of its budget with no operating-system error: the
+  // printer did not answer in time (the code shown is then 0).
+  bool noAnswer = false;
 };
 
 // Keeps every alert, in order. The setting of an alert is the one its key names
@@ -54,6 +58,9 @@ class RecordingAlertPresenter final : public AlertPresenter {
  public:
   explicit RecordingAlertPresenter(TerminalProgress& progress) : progress_(progress) {}
 
+  // The transport whose last failure each alert records (noAnswer).
+  void Watch(const CUsb& transport) { transport_ = &transport; }
+
   void runAlert(std::string_view key, std::int32_t code, std::string_view title,
                 std::string_view button) override;
 
@@ -63,6 +70,7 @@ class RecordingAlertPresenter final : public AlertPresenter {
 
  private:
   TerminalProgress& progress_;
+  const CUsb* transport_ = nullptr;
   std::optional<std::string> setting_;
   std::vector<RaisedAlert> alerts_;
 };
@@ -75,7 +83,8 @@ std::optional<std::string> SettingOfAlertKey(std::string_view key);
 // several settings is one line that names them, "power, length: TEXT (code -4)"; an alert
 // whose key names its setting already shows the text alone. With `strings`, an alert of
 // an exchange refused for want of permission or because another program holds the
-// printer is followed by a line that says so.
+// printer is followed by a line that says so, and one whose printer did not answer in
+// time says that instead of its text and code 0.
 std::vector<std::string> AlertLines(const std::vector<RaisedAlert>& alerts,
                                     const StringsTable* strings);
 

@@ -7,13 +7,20 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/posix_acl.h>
+#include <linux/posix_acl_xattr.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -23,6 +30,7 @@
 #include <vector>
 
 #include "cli/tests/child_process.h"
+#include "platform/accounts.h"
 #include "platform/tests/files.h"
 #include "resources/strings.h"
 
@@ -103,6 +111,47 @@ TEST_F(DoctorTest, ProcessesHoldingANodeAreNamedAndAPrintBackendIsKnown) {
   EXPECT_TRUE(ProcessesHolding({node}, dir_ / "no-proc").empty());
 }
 
+// udev's tags from its record of the node's major and minor numbers, and the named
+// users from the access list as the kernel keeps it (set here as setfacl would).
+TEST_F(DoctorTest, NodeAccessReadsUdevsTagsAndTheAccessListsUsers) {
+  const fs::path node = dir_ / "node";
+  WriteFile(node, "");
+  const fs::path data = dir_ / "udev-data";
+  fs::create_directories(data);
+  EXPECT_FALSE(ReadNodeAccess(node, data).tagsKnown);  // no record: udev never saw it
+  struct stat info {};
+  ASSERT_EQ(::stat(node.c_str(), &info), 0);
+  const fs::path record = data / ("c" + std::to_string(major(info.st_rdev)) + ":" +
+                                  std::to_string(minor(info.st_rdev)));
+  WriteFile(record, "I:1\nG:seat\nQ:seat\n");
+  NodeAccess access = ReadNodeAccess(node, data);
+  EXPECT_TRUE(access.tagsKnown);
+  EXPECT_FALSE(access.uaccess);
+  EXPECT_TRUE(access.users.empty());
+
+  WriteFile(record, "I:1\nG:seat\nG:uaccess\nQ:uaccess\n");
+  struct Entry {
+    std::uint16_t tag, perm;
+    std::uint32_t id;
+  };
+  constexpr auto kNoId = static_cast<std::uint32_t>(ACL_UNDEFINED_ID);
+  struct {
+    std::uint32_t version = POSIX_ACL_XATTR_VERSION;
+    Entry entries[5] = {{ACL_USER_OBJ, 6, kNoId},
+                        {ACL_USER, 6, 64999},
+                        {ACL_GROUP_OBJ, 6, kNoId},
+                        {ACL_MASK, 6, kNoId},
+                        {ACL_OTHER, 4, kNoId}};
+  } acl;
+  if (::setxattr(node.c_str(), "system.posix_acl_access", &acl, sizeof acl, 0) != 0) {
+    GTEST_SKIP() << "the file system under " << dir_
+                 << " keeps no access lists: " << std::strerror(errno);
+  }
+  access = ReadNodeAccess(node, data);
+  EXPECT_TRUE(access.uaccess);
+  EXPECT_EQ(access.users, std::vector<uid_t>{64999});
+}
+
 TEST_F(DoctorTest, LinesShowEachVerdictAndEndWithTheSummary) {
   for (const auto& [language, ok, note, problem, clear, count] :
        std::vector<std::tuple<std::string, std::string, std::string, std::string, std::string,
@@ -135,6 +184,7 @@ class FakeProbes final : public DoctorProbes {
   DeviceProbe device;
   std::map<std::string, std::vector<Holder>> holders;  // by node
   std::optional<fs::path> rule = fs::path("/lib/udev/rules.d/70-lx4170-settings.rules");
+  NodeAccess access;
   std::string printSystemProblem;
 
   UsbDeviceListing UsbPrinters() const override { return listing; }
@@ -155,6 +205,7 @@ class FakeProbes final : public DoctorProbes {
   std::optional<NodeOwner> Node(const fs::path& /*node*/) const override {
     return NodeOwner{"root", "lp", "0664"};
   }
+  NodeAccess Access(const fs::path& /*node*/) const override { return access; }
   std::optional<fs::path> InstalledRule() const override { return rule; }
   std::vector<Holder> Holding(const std::vector<fs::path>& paths) const override {
     std::vector<Holder> found;
@@ -202,7 +253,33 @@ TEST_F(DoctorTest, EachCheckJudgesWhatItsProbeFindsAndNamesItsFix) {
     Verdict verdict;
     std::string text;
     std::string fix;
+    NodeAccess access = {};
+    bool rule = true;
   };
+  const std::string denied =
+      "you may not open its USB device /dev/bus/usb/001/004 (owner root, group lp, mode 0664): ";
+  const std::string reload =
+      "the udev rule is installed but has not reached the device; run as root: " +
+      std::string(kUdevReloadCommand) +
+      ", or plug the printer in again; the rule gives access to the user at the computer's own "
+      "screen and keyboard only";
+  const std::string me = UserName(geteuid());
+  // A uid that no user database here knows: its number stands for its name.
+  const uid_t seatUser = 64999;
+  const std::string notSeat =
+      "the udev rule has given the device to the user at the computer's own screen and keyboard "
+      "(64999), and that is not you; log in there, or have root add you to the group lp (as "
+      "root: usermod -aG lp " +
+      me + ", then log in again), or run as root";
+  const std::string noSeat =
+      "the udev rule has given the device to the user at the computer's own screen and keyboard, "
+      "and no one is logged in there; log in there, or have root add you to the group lp (as "
+      "root: usermod -aG lp " +
+      me + ", then log in again), or run as root";
+  const std::string install =
+      "install the udev rule (the lx4170-settings package does), then "
+      "run as root: " +
+      std::string(kUdevReloadCommand);
   const std::vector<Case> cases = {
       {.name = "printing through the kernel driver",
        .openStatus = 0,
@@ -243,6 +320,42 @@ TEST_F(DoctorTest, EachCheckJudgesWhatItsProbeFindsAndNamesItsFix) {
            "its USB device /dev/bus/usb/001/004 cannot be opened (code -4): unplug the printer and "
            "plug it in again",
        .fix = "unplug the printer and plug it in again"},
+      {.name = "denied, no rule",
+       .openStatus = host_error::kAccess,
+       .interface = bound,
+       .holders = {},
+       .check = "device-access",
+       .verdict = Verdict::kProblem,
+       .text = denied + install,
+       .fix = install,
+       .rule = false},
+      {.name = "denied, the rule not applied to the node",
+       .openStatus = host_error::kAccess,
+       .interface = bound,
+       .holders = {},
+       .check = "device-access",
+       .verdict = Verdict::kProblem,
+       .text = denied + reload,
+       .fix = reload,
+       .access = {.tagsKnown = true, .uaccess = false, .users = {}}},
+      {.name = "denied, the node is the seat user's",
+       .openStatus = host_error::kAccess,
+       .interface = bound,
+       .holders = {},
+       .check = "device-access",
+       .verdict = Verdict::kProblem,
+       .text = denied + notSeat,
+       .fix = notSeat,
+       .access = {.tagsKnown = true, .uaccess = true, .users = {seatUser}}},
+      {.name = "denied, applied, no one at the seat",
+       .openStatus = host_error::kAccess,
+       .interface = bound,
+       .holders = {},
+       .check = "device-access",
+       .verdict = Verdict::kProblem,
+       .text = denied + noSeat,
+       .fix = noSeat,
+       .access = {.tagsKnown = true, .uaccess = true, .users = {}}},
       {.name = "nothing in the way",
        .openStatus = 0,
        .interface = bound,
@@ -259,6 +372,10 @@ TEST_F(DoctorTest, EachCheckJudgesWhatItsProbeFindsAndNamesItsFix) {
     probes.device.openStatus = c.openStatus;
     probes.device.interfaces = {c.interface};
     probes.holders = c.holders;
+    probes.access = c.access;
+    if (!c.rule) {
+      probes.rule.reset();
+    }
     const std::vector<Finding> findings = RunDoctor(DoctorSystem{}, probes, texts);
     ASSERT_GE(findings.size(), 2u);
     EXPECT_EQ(findings[1].text,

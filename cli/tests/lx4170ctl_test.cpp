@@ -741,10 +741,8 @@ TEST_F(Lx4170ctl, GermanMessagesWithLangOptionOrEnvironment) {
   EXPECT_TRUE(Contains(r.err, "der virtuelle Drucker aus " + state_.string() +
                                   " wird verwendet (LX4170_VIRTUAL_PRINTER)"))
       << r.err;
-  EXPECT_TRUE(
-      Contains(r.err, "lx4170ctl: power: Die Einstellung konnte nicht vom Drucker gelesen werden."))
+  EXPECT_TRUE(Contains(r.err, "lx4170ctl: power: Der Drucker hat in 4 s nicht geantwortet."))
       << r.err;
-  EXPECT_TRUE(Contains(r.err, "(Code ")) << r.err;
 
   WriteState({{"faults", {{"connected", false}}}});
   r = Ctl({"--lang", "de", "get", "power"});
@@ -1043,12 +1041,16 @@ TEST_F(Lx4170ctl, AllRunsOnEveryConnectedPrinterAndGoesOnPastOneThatFails) {
   r = CtlOn({b, a}, {"--all", "get", "power"});
   EXPECT_EQ(r.exit, 1);
   EXPECT_EQ(r.out, "B0002: power: Unknown\nA0001: power: ON\n");
+  // A printer that never answers is said to be silent, not denied and not "code 0".
   std::size_t reported = 0;
-  for (std::size_t at = r.err.find("could not be read"); at != std::string::npos;
-       at = r.err.find("could not be read", at + 1)) {
+  for (std::size_t at = r.err.find("did not answer"); at != std::string::npos;
+       at = r.err.find("did not answer", at + 1)) {
     ++reported;
   }
   EXPECT_EQ(reported, 1u) << r.err;
+  EXPECT_TRUE(Contains(r.err, "B0002: power: The printer did not answer in 4 s.")) << r.err;
+  EXPECT_FALSE(Contains(r.err, "allowed")) << r.err;
+  EXPECT_FALSE(Contains(r.err, "code 0")) << r.err;
 }
 
 // A state file that cannot be used is its printer's failure under --all: the others are
@@ -1378,6 +1380,8 @@ TEST_F(Lx4170ctl, ProfileThatIsNotOneIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(r.exit, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(Contains(r.err, message)) << r.err;
+    // The fault is in the file, not on the command line (a unit's journal shows this).
+    EXPECT_FALSE(Contains(r.err, "--help")) << r.err;
     EXPECT_FALSE(fs::exists(WirePath()));
   }
   const Result r = Ctl({"apply", (dir_ / "missing.json").string()});

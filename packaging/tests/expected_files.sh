@@ -73,9 +73,11 @@ check_installed_files() {  # ROOT UDEV_RULES_DIR WINDOW LINTIAN_OVERRIDES UNIT_D
     echo "FAIL: the scalable icon is not an SVG"
     faults=1
   fi
-  # The rule as udev reads it: uaccess, no mode or group.
+  # The rule as udev reads it: the model's device goes to the line that tags it uaccess;
+  # no mode or group.
   file=$root/${2#/}/70-lx4170-settings.rules
-  if [[ -f $file ]] && ! grep -q '^ATTR{manufacturer}=="Varnesk", ATTR{product}=="LX-4170QDW", TAG+="uaccess"$' "$file"; then
+  if [[ -f $file ]] && ! { grep -q '^ATTR{manufacturer}=="Varnesk", ATTR{product}=="LX-4170QDW", GOTO="lx4170_settings_model"$' "$file" &&
+    grep -A1 -x 'LABEL="lx4170_settings_model"' "$file" | grep -q '^TAG+="uaccess"'; }; then
     echo "FAIL: the installed udev rule does not tag the model's device with uaccess"
     faults=1
   fi

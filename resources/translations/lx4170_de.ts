@@ -421,6 +421,10 @@ ergibt weiterhin 1). Mit --all und keinem angeschlossenen Drucker des Modells is
 zu tun: 0, mit einer Zeile auf der Standardfehlerausgabe. Jedes --json-Objekt trägt
 "schema": 1, die Version seiner Form.</translation>
     </message>
+    <message id="CliNoAnswer">
+        <source>The printer did not answer in %1 s. Check that it is switched on and connected by USB, then try again.</source>
+        <translation>Der Drucker hat in %1 s nicht geantwortet. Prüfen Sie, ob er eingeschaltet und per USB angeschlossen ist, und versuchen Sie es noch einmal.</translation>
+    </message>
     <message id="CliTryHelp">
         <source>Try 'lx4170ctl --help' for more information.</source>
         <translation>Mehr dazu mit 'lx4170ctl --help'.</translation>
@@ -624,6 +628,14 @@ zu tun: 0, mit einer Zeile auf der Standardfehlerausgabe. Jedes --json-Objekt tr
     <message id="DoctorFixInstallRule">
         <source>install the udev rule (the lx4170-settings package does), then run as root: %1</source>
         <translation>installieren Sie die udev-Regel (das Paket lx4170-settings tut es), dann führen Sie als root aus: %1</translation>
+    </message>
+    <message id="DoctorFixNoSeatUser">
+        <source>the udev rule has given the device to the user at the computer's own screen and keyboard, and no one is logged in there; log in there, or have root add you to the group %1 (as root: usermod -aG %1 %2, then log in again), or run as root</source>
+        <translation>die udev-Regel hat das Gerät dem Benutzer an Bildschirm und Tastatur des Rechners gegeben, und dort ist niemand angemeldet; melden Sie sich dort an, lassen Sie sich von root in die Gruppe %1 aufnehmen (als root: usermod -aG %1 %2, dann neu anmelden) oder arbeiten Sie als root</translation>
+    </message>
+    <message id="DoctorFixNotSeatUser">
+        <source>the udev rule has given the device to the user at the computer's own screen and keyboard (%1), and that is not you; log in there, or have root add you to the group %2 (as root: usermod -aG %2 %3, then log in again), or run as root</source>
+        <translation>die udev-Regel hat das Gerät dem Benutzer an Bildschirm und Tastatur des Rechners gegeben (%1), und das sind nicht Sie; melden Sie sich dort an, lassen Sie sich von root in die Gruppe %2 aufnehmen (als root: usermod -aG %2 %3, dann neu anmelden) oder arbeiten Sie als root</translation>
     </message>
     <message id="DoctorFixReload">
         <source>the udev rule is installed but has not reached the device; run as root: %1, or plug the printer in again; the rule gives access to the user at the computer's own screen and keyboard only</source>

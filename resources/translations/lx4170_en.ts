@@ -417,6 +417,10 @@ setting that would change (a failure on any printer still gives 1). With --all a
 printer of the model connected there is nothing to do: 0, with a line on standard
 error. Every --json object carries "schema": 1, the version of its shape.</translation>
     </message>
+    <message id="CliNoAnswer">
+        <source>The printer did not answer in %1 s. Check that it is switched on and connected by USB, then try again.</source>
+        <translation>The printer did not answer in %1 s. Check that it is switched on and connected by USB, then try again.</translation>
+    </message>
     <message id="CliTryHelp">
         <source>Try 'lx4170ctl --help' for more information.</source>
         <translation>Try 'lx4170ctl --help' for more information.</translation>
@@ -620,6 +624,14 @@ error. Every --json object carries "schema": 1, the version of its shape.</trans
     <message id="DoctorFixInstallRule">
         <source>install the udev rule (the lx4170-settings package does), then run as root: %1</source>
         <translation>install the udev rule (the lx4170-settings package does), then run as root: %1</translation>
+    </message>
+    <message id="DoctorFixNoSeatUser">
+        <source>the udev rule has given the device to the user at the computer's own screen and keyboard, and no one is logged in there; log in there, or have root add you to the group %1 (as root: usermod -aG %1 %2, then log in again), or run as root</source>
+        <translation>the udev rule has given the device to the user at the computer's own screen and keyboard, and no one is logged in there; log in there, or have root add you to the group %1 (as root: usermod -aG %1 %2, then log in again), or run as root</translation>
+    </message>
+    <message id="DoctorFixNotSeatUser">
+        <source>the udev rule has given the device to the user at the computer's own screen and keyboard (%1), and that is not you; log in there, or have root add you to the group %2 (as root: usermod -aG %2 %3, then log in again), or run as root</source>
+        <translation>the udev rule has given the device to the user at the computer's own screen and keyboard (%1), and that is not you; log in there, or have root add you to the group %2 (as root: usermod -aG %2 %3, then log in again), or run as root</translation>
     </message>
     <message id="DoctorFixReload">
         <source>the udev rule is installed but has not reached the device; run as root: %1, or plug the printer in again; the rule gives access to the user at the computer's own screen and keyboard only</source>

@@ -1189,5 +1189,17 @@ LX4170_VIRTUAL_PRINTER=FICHIER_ETAT lx4170-settings "Varnesk LX-4170QDW"
         <source>a printer-class USB device at port %1 did not say who it is (its identity request failed twice): it may be busy; try again in a moment, and if it goes on, unplug it and plug it in again</source>
         <translation>un périphérique USB de classe imprimante au port %1 n'a pas dit qui il est (sa demande d'identité a échoué deux fois) : il est peut-être occupé ; réessayez dans un instant, et si cela continue, débranchez-le et rebranchez-le</translation>
     </message>
+    <message id="CliNoAnswer">
+        <source>The printer did not answer in %1 s. Check that it is switched on and connected by USB, then try again.</source>
+        <translation>L'imprimante n'a pas répondu en %1 s. Vérifiez qu'elle est allumée et connectée par USB, puis réessayez.</translation>
+    </message>
+    <message id="DoctorFixNoSeatUser">
+        <source>the udev rule has given the device to the user at the computer's own screen and keyboard, and no one is logged in there; log in there, or have root add you to the group %1 (as root: usermod -aG %1 %2, then log in again), or run as root</source>
+        <translation>la règle udev a donné le périphérique à l'utilisateur de l'écran et du clavier de l'ordinateur, et personne n'y est connecté ; connectez-vous-y, ou faites-vous ajouter par root au groupe %1 (en tant que root : usermod -aG %1 %2, puis reconnectez-vous), ou lancez en tant que root</translation>
+    </message>
+    <message id="DoctorFixNotSeatUser">
+        <source>the udev rule has given the device to the user at the computer's own screen and keyboard (%1), and that is not you; log in there, or have root add you to the group %2 (as root: usermod -aG %2 %3, then log in again), or run as root</source>
+        <translation>la règle udev a donné le périphérique à l'utilisateur de l'écran et du clavier de l'ordinateur (%1), et ce n'est pas vous ; connectez-vous-y, ou faites-vous ajouter par root au groupe %2 (en tant que root : usermod -aG %2 %3, puis reconnectez-vous), ou lancez en tant que root</translation>
+    </message>
 </context>
 </TS>

@@ -6,8 +6,10 @@
 #   - it does nothing until the profile its command line names exists;
 #   - its command line, run as systemd would run it for the port 1-2.3, applies the
 #     profile to the printer at that port alone and says what it changed, and a second
-#     run changes nothing. The printers are virtual ones: the port %I is a state file
-#     here, beside another printer's.
+#     run changes nothing. The printers are virtual ones: the port %i is a state file
+#     here, beside another printer's;
+#   - the port is passed as written (%i), its device nodes are open to it (the USB
+#     device's and the printer driver's), and its debug lines stay out of its journal.
 #   unit_test.sh UNIT UNIT_SOURCE LX4170CTL
 # Exit status: 0 passed, 1 failed, 77 systemd-analyze is not installed.
 set -euo pipefail
@@ -38,9 +40,16 @@ profile=/etc/lx4170-settings/profile.json
 grep -qx "ConditionPathExists=$profile" "$unit" || fail "no ConditionPathExists=$profile"
 exec_start=$(sed -n 's/^ExecStart=//p' "$unit")
 read -ra words <<<"$exec_start"
-expected=(--port %I apply "$profile")
+expected=(--port %i apply "$profile")
 [[ ${words[*]:1} == "${expected[*]}" ]] || fail "ExecStart is not 'lx4170ctl ${expected[*]}': $exec_start"
 [[ $(basename "${words[0]}") == lx4170ctl ]] || fail "ExecStart does not run lx4170ctl: $exec_start"
+
+# %I would undo systemd's escaping and turn every "-" of a port path into "/".
+grep -v '^#' "$unit" | grep -q '%I' && fail "the unit names the port as %I: $(grep -v '^#' "$unit" | grep '%I')"
+for class in char-usb_device char-usb; do
+  grep -qx "DeviceAllow=$class rw" "$unit" || fail "no DeviceAllow=$class rw"
+done
+grep -qx "LogLevelMax=info" "$unit" || fail "no LogLevelMax=info: the debug lines reach the journal"
 
 # The command line with the built tool, the virtual printer for the port and the
 # profile in the test's folder.
@@ -50,7 +59,7 @@ echo '{"power": "ON", "length": "+1.0%"}' >"$dir/profile.json"
 run=(--virtual "$dir/other.json" --virtual "$dir/printer.json")
 for word in "${words[@]:1}"; do
   case $word in
-    %I) run+=("$dir/printer.json") ;;
+    %i) run+=("$dir/printer.json") ;;
     "$profile") run+=("$dir/profile.json") ;;
     *) run+=("$word") ;;
   esac

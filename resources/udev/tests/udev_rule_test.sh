@@ -13,7 +13,8 @@
 #       a private mount namespace, with the system's rules and RULE in place), and
 #       whether the event ends with the uaccess tag, its ACL step and the plug-in unit
 #       for the device's port (SYSTEMD_WANTS), as the file's "expect:" line says; then
-#       the same with RULE_WITH_IDS and "expect-with-ids:".
+#       the same with RULE_WITH_IDS and "expect-with-ids:". A file's "rule:" lines are
+#       another package's rules, installed beside ours (60-other.rules).
 #
 # Exit status: 0 passed, 1 failed, 77 cannot run here (the reason is printed).
 # The mount namespace needs root; nothing outside it is touched.
@@ -153,6 +154,7 @@ run_udevadm_test() {  # RULE DEVICEFILE|"" DEVPATH
   local rules_dir
   rules_dir=$(mktemp -d)
   cp "$rule" "$rules_dir/70-lx4170-settings.rules"
+  [[ -n $device ]] && sed -n 's/^rule: //p' "$device" >"$rules_dir/60-other.rules"
   unshare --mount bash "$0" __inside "$rules_dir" "$device" "$devpath" 2>&1 || true
   rm -rf "$rules_dir"
 }
@@ -244,6 +246,12 @@ mode_match() {
             fail "$(basename "$file") ($variant): expected the uaccess tag, its ACL step and" \
                  "unit: $unit (lx4170-apply@${devpath##*/}.service), got tag: $tagged," \
                  "step: $ran, unit: $wants"
+          ;;
+        # Another rule's uaccess: not ours to act on.
+        uaccess-not-ours)
+          [[ $tagged == yes && $wants == no ]] ||
+            fail "$(basename "$file") ($variant): expected another rule's uaccess and no unit," \
+                 "got tag: $tagged, unit: $wants"
           ;;
         none)
           [[ $tagged == no && $ran == no && $wants == no ]] ||

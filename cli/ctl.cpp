@@ -310,9 +310,7 @@ int Run(const Arguments& args, const StringsTable& strings, const Texts& texts) 
   const std::vector<std::string> operands(args.positional.begin() + 1, args.positional.end());
   Checked checked = command->check(operands, texts);
   if (!checked.request) {
-    // The help is about the command line; a profile's problem is in the file it names.
-    const bool aboutProfile = command->operands == Operands::kProfile && operands.size() == 1;
-    return usage_error(checked.error, checked.setting, !aboutProfile);
+    return usage_error(checked.error, checked.setting);
   }
   checked.request->check = args.check;
   checked.request->stopWhenSilent = args.all;

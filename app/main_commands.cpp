@@ -33,6 +33,9 @@ void LogAction(const QObject& button) {
 void Kriv_MainController::beginBusy(const QString& what) {
   command_running_ = true;
   stop_.requested = false;
+  if (cusbCom_con) {
+    cusbCom_con->BeginCommand();
+  }
   focus_before_busy_ = QApplication::focusWidget();
   updateEnabled();
   if (!what.isEmpty()) {

@@ -788,6 +788,10 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
         <source>nothing was written, since not every setting of the profile could be read from the printer</source>
         <translation>nichts wurde geschrieben, da sich nicht jede Einstellung des Profils vom Drucker lesen ließ</translation>
     </message>
+    <message id="CliSettingNotRead">
+        <source>%1: not read</source>
+        <translation>%1: nicht gelesen</translation>
+    </message>
     <message id="CliReadBackDiffers">
         <source>%1: %2 was asked for, but the printer holds %3</source>
         <translation>%1: %2 war verlangt, aber der Drucker hält %3</translation>

@@ -783,6 +783,10 @@ printer's; with --check only show what would change</translation>
         <source>nothing was written, since not every setting of the profile could be read from the printer</source>
         <translation>nothing was written, since not every setting of the profile could be read from the printer</translation>
     </message>
+    <message id="CliSettingNotRead">
+        <source>%1: not read</source>
+        <translation>%1: not read</translation>
+    </message>
     <message id="CliReadBackDiffers">
         <source>%1: %2 was asked for, but the printer holds %3</source>
         <translation>%1: %2 was asked for, but the printer holds %3</translation>

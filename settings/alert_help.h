@@ -4,9 +4,9 @@
 
 // A second line for an alert whose exchange failed for a reason the user can mend: no
 // permission for the printer's USB device, another program holding it, a missing
-// text converter, or replies that could not be told from other programs' ones (host_error::kAccess, host_error::kBusy and the converter statuses
-// below). The window shows it as the alert's informative text, the command-line tool on
-// the next line.
+// text converter, or replies that could not be told from other programs' ones (host_error::kAccess,
+// host_error::kBusy and the converter statuses below). The window shows it as the alert's
+// informative text, the command-line tool on the next line.
 
 #include <cstdint>
 #include <optional>

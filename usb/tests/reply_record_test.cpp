@@ -71,9 +71,7 @@ TEST_F(ReplyRecordTest, ALinkOrAnOpenFolderIsNeverUsed) {
   ASSERT_TRUE(record.Store(printer_, {.owed = 32}));
   const fs::path file = RecordFile();
   const fs::path elsewhere = root_ / "elsewhere";
-  {
-    std::ofstream(elsewhere) << "untouched";
-  }
+  { std::ofstream(elsewhere) << "untouched"; }
 
   fs::remove(file);
   fs::create_symlink(elsewhere, file);

@@ -137,7 +137,7 @@ Outcome RunStatus(Session& session, const Request& /*request*/) {
   session.Concerning(SettingMode{0});
   PrinterReply reply;
   CUsb& transport = session.com().transport();
-  const UsbResult result = transport.GetStatus(reply.bytes);
+  const UsbResult result = session.com().GetStatus(reply);
   if (result != kUsbSuccess) {
     session.com().mRunAlertPanel("TransmitError",
                                  static_cast<std::int32_t>(transport.GetLastOSError()));

@@ -234,12 +234,14 @@ UsbResult CUsbCom::LastReadResult(SettingMode mode) const {
   return slot ? lastRead_[*slot] : kNoSuchSetting;
 }
 
-UsbResult CUsbCom::confirmReply(std::span<const std::uint8_t> getCommand, PrinterReply& reply) {
+UsbResult CUsbCom::confirmReply(std::span<const std::uint8_t> getCommand, PrinterReply& reply,
+                                bool status) {
   for (int read = 1; read < kMaxConfirmReads; ++read) {
     Logf("GetSetting:reply suspect (settings[30] %d), read again", reply.Value());
     PrinterReply again{};
     const std::uint64_t before = cusbLib->Disturbances();
-    const UsbResult result = GetSettings(getCommand, again.bytes);
+    const UsbResult result =
+        status ? cusbLib->GetStatus(again.bytes) : GetSettings(getCommand, again.bytes);
     if (result != kUsbSuccess) {
       return result;
     }
@@ -416,7 +418,7 @@ UsbResult CUsbCom::TestPrint(SettingMode mode) {
   }
   const std::vector<std::uint8_t> command = *TestPrintCommand(mode, *value);
 
-  const UsbResult statusResult = cusbLib->GetStatus(status.bytes);
+  const UsbResult statusResult = GetStatus(status);
   for (std::size_t i = 0; i < status.bytes.size(); ++i) {
     Logf("status[%d]:%x", static_cast<int>(i), status.bytes[i]);
   }
@@ -437,6 +439,14 @@ UsbResult CUsbCom::TestPrint(SettingMode mode) {
     mRunAlertPanel(KeysFor(mode)->setError, lastOSError());
   }
   return result;
+}
+
+UsbResult CUsbCom::GetStatus(PrinterReply& reply) {
+  const UsbResult result = cusbLib->GetStatus(reply.bytes);
+  if (result != kUsbSuccess || !cusbLib->ExchangeSuspect()) {
+    return result;
+  }
+  return confirmReply(kStatusRequest, reply, true);
 }
 
 void CUsbCom::mRunAlertPanel(std::string_view key, std::int32_t code) {

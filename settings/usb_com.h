@@ -85,6 +85,9 @@ class CUsbCom {
                    std::int32_t value);
   // Writes setting `mode` (1 to 5) with read-back check, or runs a group reset (6, 7).
   UsbResult SetSetting(std::int8_t isStartup, SettingMode mode);
+  // The printer's status reply through the transport's own transaction, confirmed like a
+  // value when it was read while replies were out of step.
+  UsbResult GetStatus(PrinterReply& reply);
   // Prints the test pattern of `mode` (3 to 5) with the entry selected in its list.
   UsbResult TestPrint(SettingMode mode);
   // Shows the modal alert for `key` with `code`.
@@ -107,7 +110,8 @@ class CUsbCom {
   void logReply(std::int8_t value, std::span<const std::uint8_t> reply);
   // Reads `getCommand` again until a reply agrees with the one before it, with no stray
   // bytes between them; `reply` holds the suspect reply and gets the confirmed one.
-  UsbResult confirmReply(std::span<const std::uint8_t> getCommand, PrinterReply& reply);
+  UsbResult confirmReply(std::span<const std::uint8_t> getCommand, PrinterReply& reply,
+                         bool status = false);
   // Reads again each value shown before the latest stray bytes were found.
   void readAgainDisturbed(std::int8_t isStartup);
 

@@ -1532,6 +1532,14 @@ TEST_P(LeftoverTest, AWriteAfterATimedOutReadComparesTheWrittenSettingsValue) {
   EXPECT_EQ(Field(ModeLength).text, "+3.0%");
 }
 
+// The status request before a test print: a late get reply taken for it has no tape.
+TEST_P(LeftoverTest, ATestPrintAfterATimedOutReadChecksThePrintersOwnStatus) {
+  StartWithALatePowerReply();
+  EXPECT_EQ(com_->TestPrint(ModeLength), kUsbSuccess);
+  EXPECT_THAT(alerts_.alerts, IsEmpty());
+  EXPECT_EQ(virtual_->printer().test_prints().size(), 1u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Service, LeftoverTest,
     ::testing::Values(LeftoverCase{"PrinterFlushesOnSoftReset", SoftResetFault::kFlush},

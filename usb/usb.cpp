@@ -246,6 +246,7 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
   context.product = product;
   context.serial = serial;
   context.device = 0;
+  suspect_ = false;
   context.intf.reset();
   context.outPipe = 0;
   context.inPipe = 0;
@@ -307,7 +308,6 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
   // A reply that came after an earlier exchange gave up waiting is queued on the IN
   // pipe, or still on its way; taken for the answer to this exchange's command, it
   // would show another setting's value.
-  suspect_ = false;
   if (context.inPipe != 0) {
     Resynchronize(context);
   }

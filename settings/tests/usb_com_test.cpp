@@ -66,8 +66,14 @@ class RecordingField : public ValueField {
 
 class RecordingProgress : public ProgressReporter {
  public:
-  void setProgressBarValue(double value) override { values.push_back(value); }
+  void setProgressBarValue(double value) override {
+    values.push_back(value);
+    if (on_value) {
+      on_value(value);
+    }
+  }
   std::vector<double> values;
+  std::function<void(double)> on_value;
 };
 
 // "[Key]" for every key except those in `missing`, which the table does not hold.
@@ -1577,6 +1583,25 @@ TEST_F(ServiceTest, AValueShownBeforeStrayBytesWereFoundIsReadAgain) {
   EXPECT_EQ(Field(ModePower).text, "ON");
   EXPECT_EQ(com_->LastReadResult(ModePower), kUsbSuccess);
   EXPECT_THAT(alerts_.alerts, IsEmpty());
+}
+
+// A suspect value whose reads never agree (here the printer's value changes between
+// every two exchanges) is not shown: the read fails with its own code.
+TEST_F(ServiceTest, ASuspectValueThatNoReadConfirmsIsNotShown) {
+  PrinterState state = WithSettings({.power = 1});
+  state.faults.left_reply = true;
+  Start(state);
+  progress_.on_value = [this](double value) {
+    if (value == 100) {
+      PrinterState changed = virtual_->printer().state();
+      changed.settings.power = static_cast<std::int8_t>(1 - changed.settings.power);
+      virtual_->printer().SetState(changed);
+    }
+  };
+  EXPECT_EQ(com_->GetSetting(0, ModePower), kUsbReadFailed);
+  EXPECT_EQ(Field(ModePower).text, "[Unknown]");
+  EXPECT_THAT(alerts_.alerts, ElementsAre(Raised("GettingGetCommandError", kRepliesUndecided)));
+  EXPECT_EQ(CountLines(wire_.lines, "out 1B 69 55 70 01"), 4u);
 }
 
 // In the ordinary case nothing is read twice: one exchange per value, as always.

@@ -217,7 +217,7 @@ UsbResult CUsbCom::GetSetting(std::int8_t isStartup, SettingMode mode) {
   ShowSetting(static_cast<std::int32_t>(result), isStartup, mode, reply.Value());
   const std::size_t slot = *SlotFor(mode);
   lastRead_[slot] = result;
-  shownAt_[slot] = result == kUsbSuccess ? std::optional(cusbLib->Disturbances()) : std::nullopt;
+  shownAt_[slot] = result == kUsbSuccess ? std::optional(cusbLib->Strays()) : std::nullopt;
   if (result != kUsbSuccess && isStartup == 0) {
     mRunAlertPanel("GettingGetCommandError", lastOSError());
   }
@@ -239,13 +239,12 @@ UsbResult CUsbCom::confirmReply(std::span<const std::uint8_t> getCommand, Printe
   for (int read = 1; read < kMaxConfirmReads; ++read) {
     Logf("GetSetting:reply suspect (settings[30] %d), read again", reply.Value());
     PrinterReply again{};
-    const std::uint64_t before = cusbLib->Disturbances();
     const UsbResult result =
         status ? cusbLib->GetStatus(again.bytes) : GetSettings(getCommand, again.bytes);
     if (result != kUsbSuccess) {
       return result;
     }
-    const bool agree = again.bytes == reply.bytes && cusbLib->Disturbances() == before;
+    const bool agree = again.bytes == reply.bytes && cusbLib->ExchangeClean();
     reply = again;
     if (agree) {
       cusbLib->Confirmed();
@@ -265,7 +264,7 @@ void CUsbCom::readAgainDisturbed(std::int8_t isStartup) {
   for (int round = 0; round < kMaxReadAgainRounds; ++round) {
     bool again = false;
     for (std::size_t slot = 0; slot < shownAt_.size(); ++slot) {
-      if (shownAt_[slot] && *shownAt_[slot] < cusbLib->Disturbances()) {
+      if (shownAt_[slot] && *shownAt_[slot] < cusbLib->Strays()) {
         const auto mode = static_cast<SettingMode>(ModePower + static_cast<int>(slot));
         Logf("GetSetting:stray bytes came after mode %d was read, read again",
              static_cast<int>(mode));

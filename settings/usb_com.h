@@ -132,7 +132,7 @@ class CUsbCom {
   ProgressReporter& progress_con;
   const StringsTable& strings_;
   AlertPresenter& alerts_;
-  // By slot (mode − 1): the transport's Disturbances() when the value was last shown,
+  // By slot (mode − 1): the transport's Strays() when the value was last shown,
   // none while it is not; and the result of the latest read.
   std::array<std::optional<std::uint64_t>, 5> shownAt_{};
   std::array<UsbResult, 5> lastRead_{kNoSuchSetting, kNoSuchSetting, kNoSuchSetting, kNoSuchSetting,

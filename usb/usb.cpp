@@ -247,6 +247,7 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
   context.serial = serial;
   context.device = 0;
   suspect_ = false;
+  clean_ = true;
   context.intf.reset();
   context.outPipe = 0;
   context.inPipe = 0;
@@ -367,7 +368,7 @@ void CUsb::Resynchronize(USBIOContext& context) {
   UsbInterface& intf = *context.intf;
   ReplyDebt debt = LoadDebt(context.device);
   suspect_ = debt.owed > 0 || debt.unsure;
-  bool disturbed = false;
+  clean_ = debt.owed == 0;
   if (debt.owed > 0) {
     std::uint8_t number = 0;
     HostStatus status = intf.GetInterfaceNumber(number);
@@ -382,7 +383,6 @@ void CUsb::Resynchronize(USBIOContext& context) {
     if (status == kHostSuccess) {
       debt = {.owed = 0, .unsure = true};
     }
-    disturbed = true;
   }
   std::uint32_t discarded = 0;
   const HostStatus drained = intf.DrainPipe(context.inPipe, discarded);
@@ -392,14 +392,14 @@ void CUsb::Resynchronize(USBIOContext& context) {
   if (discarded > 0) {
     const std::uint32_t paid = std::min(debt.owed, discarded);
     debt.owed -= paid;
-    // Stray bytes: more of what they belong to may still be on its way.
-    debt.unsure = debt.unsure || discarded > paid;
     suspect_ = true;
-    disturbed = true;
+    clean_ = false;
     Tracef("open_pipes owed %u\n", debt.owed);
-  }
-  if (disturbed) {
-    ++disturbances_;
+    if (discarded > paid) {
+      // Stray bytes: more of what they belong to may still be on its way.
+      debt.unsure = true;
+      ++strays_;
+    }
   }
   StoreDebt(context.device, debt);
 }
@@ -502,7 +502,7 @@ UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
   if (dropped > 0) {
     // Bytes taken for the owed ones may have been anything: this value is suspect.
     suspect_ = true;
-    ++disturbances_;
+    clean_ = false;
   }
   // What is missing may still come, ahead of the replies to later commands.
   if (remaining == 0) {
@@ -517,7 +517,8 @@ UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
       }
       if (extra > 0) {
         suspect_ = true;
-        ++disturbances_;
+        clean_ = false;
+        ++strays_;
         after.unsure = true;
       }
     }

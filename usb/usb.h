@@ -133,13 +133,16 @@ class CUsb {
   }
 
   // Whether the reply of the exchange opened last may answer another request: the
-  // printer owed bytes or may still send some, stray bytes were found at the open, or
-  // the read dropped owed bytes. Such a value is to be confirmed before it is used.
+  // printer owed bytes or may still send some, or stray bytes were found around it.
+  // Such a value is to be confirmed before it is used.
   bool ExchangeSuspect() const { return suspect_; }
-  // Counts the moments at which replies were out of step: a SOFT_RESET sent for owed
-  // bytes, stray bytes found at an open, owed bytes dropped by a read. A value read
-  // before the count last changed may have been another request's.
-  std::uint64_t Disturbances() const { return disturbances_; }
+  // Whether that exchange met nothing out of step itself: no SOFT_RESET, no bytes
+  // dropped before or found behind its reply. Only such a reply confirms another.
+  bool ExchangeClean() const { return clean_; }
+  // Counts the moments stray bytes were found: bytes beyond all that was owed, before a
+  // command or right behind its reply. A value read before the count last changed may
+  // have been another request's.
+  std::uint64_t Strays() const { return strays_; }
   // The reply just read was confirmed by another that agreed with it: the printer
   // opened last is in step again (unless it still owes counted bytes).
   void Confirmed();
@@ -171,7 +174,8 @@ class CUsb {
   std::optional<RecordedDevice> recorded_;
   std::uint32_t device_ = 0;  // the device opened last
   bool suspect_ = false;
-  std::uint64_t disturbances_ = 0;
+  bool clean_ = true;
+  std::uint64_t strays_ = 0;
 };
 
 }  // namespace lx4170

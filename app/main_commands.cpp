@@ -65,6 +65,9 @@ void Kriv_MainController::beginBusy(const QString& what) {
   status_.setting.clear();
   command_running_ = true;
   stop_.requested = false;
+  if (cusbCom_con) {
+    cusbCom_con->BeginCommand();
+  }
   focus_before_busy_ = QApplication::focusWidget();
   updateEnabled();
   if (!what.isEmpty()) {

@@ -9,6 +9,12 @@ std::string SettingLine(const Session& session, SettingMode mode) {
   return NameOf(mode) + ": " + session.Shown(mode);
 }
 
+// A setting whose value was not read back: its field still holds an older text, which
+// would read like the printer's value.
+std::string NotReadLine(const Session& session, SettingMode mode) {
+  return session.texts().Tr("CliSettingNotRead", {NameOf(mode)});
+}
+
 // After a write: the value read back must be the one asked for. An alert about the
 // setting already says what went wrong, so only a silent difference is reported.
 void CompareReadBack(Session& session, SettingMode mode, int wanted, Outcome& outcome) {
@@ -50,12 +56,23 @@ Outcome RunGet(Session& session, const Request& request) {
     }
     session.Concerning(mode);
     const UsbResult result = session.com().GetSetting(0, mode);
-    outcome.failed |= result != kUsbSuccess;
-    outcome.object[NameOf(mode)] = session.ShownJson(mode, result);
+    outcome.object[NameOf(mode)] = nullptr;
     outcome.lines.push_back(SettingLine(session, mode));
     if (result == kUsbReadFailed && request.stopWhenSilent) {
       unanswered = mode;
     }
+  }
+  // A later read that found stray bytes has read the earlier settings again: each shows
+  // its latest read.
+  for (std::size_t i = 0; i < request.modes.size(); ++i) {
+    const SettingMode mode = request.modes[i];
+    const UsbResult result = session.com().LastReadResult(mode);
+    if (result == kNoSuchSetting) {
+      continue;  // not asked
+    }
+    outcome.failed |= result != kUsbSuccess;
+    outcome.object[NameOf(mode)] = session.ShownJson(mode, result);
+    outcome.lines[i] = SettingLine(session, mode);
   }
   return outcome;
 }
@@ -68,7 +85,8 @@ Outcome RunSet(Session& session, const Request& request) {
   const UsbResult result = session.com().SetSetting(0, mode);
   outcome.failed = result != kUsbSuccess;
   outcome.object[NameOf(mode)] = session.ShownJson(mode, result);
-  outcome.lines.push_back(SettingLine(session, mode));
+  const bool readBack = result == kUsbSuccess && session.com().LastReadResult(mode) == kUsbSuccess;
+  outcome.lines.push_back(readBack ? SettingLine(session, mode) : NotReadLine(session, mode));
   if (result == kUsbSuccess) {
     CompareReadBack(session, mode, request.index, outcome);
   }
@@ -119,7 +137,7 @@ Outcome RunStatus(Session& session, const Request& /*request*/) {
   session.Concerning(SettingMode{0});
   PrinterReply reply;
   CUsb& transport = session.com().transport();
-  const UsbResult result = transport.GetStatus(reply.bytes);
+  const UsbResult result = session.com().GetStatus(reply);
   if (result != kUsbSuccess) {
     session.com().mRunAlertPanel("TransmitError",
                                  static_cast<std::int32_t>(transport.GetLastOSError()));

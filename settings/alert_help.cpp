@@ -25,6 +25,8 @@ std::optional<std::string_view> AlertExplanationKey(std::string_view alertKey, s
       return kUtf16ConverterMissingHelpKey;
     case kMacRomanConverterMissingStatus:
       return kMacRomanConverterMissingHelpKey;
+    case kRepliesUndecidedStatus:
+      return kRepliesUndecidedHelpKey;
     default:
       return std::nullopt;
   }

@@ -16,6 +16,17 @@ namespace lx4170 {
 namespace {
 
 constexpr std::uint32_t kReplyCount = kPrinterReplySize;
+// Reads of one value, the first included, before it is given up as undecided.
+constexpr int kMaxConfirmReads = 4;
+// How often values shown earlier are read again for stray bytes found after them.
+constexpr int kMaxReadAgainRounds = 3;
+
+std::optional<std::size_t> SlotFor(SettingMode mode) {
+  if (mode < ModePower || mode > ModeHalfcut) {
+    return std::nullopt;
+  }
+  return static_cast<std::size_t>(mode - ModePower);
+}
 
 // Failures of a write exchange in which the set command (or the open) failed.
 bool IsSetCommandError(UsbResult result) {
@@ -197,14 +208,75 @@ UsbResult CUsbCom::GetSetting(std::int8_t isStartup, SettingMode mode) {
     Logf("GetSetting:no get command for mode %d", static_cast<int>(mode));
     return kNoSuchSetting;
   }
-  const UsbResult result = GetSettings(*command, reply.bytes);
+  UsbResult result = GetSettings(*command, reply.bytes);
+  if (result == kUsbSuccess && cusbLib->ExchangeSuspect()) {
+    result = confirmReply(*command, reply);
+  }
   Logf("GetSetting:result %d", static_cast<int>(result));
   Logf("GetSetting:settings[30] %d", reply.Value());
   ShowSetting(static_cast<std::int32_t>(result), isStartup, mode, reply.Value());
+  const std::size_t slot = *SlotFor(mode);
+  lastRead_[slot] = result;
+  shownAt_[slot] = result == kUsbSuccess ? std::optional(cusbLib->Strays()) : std::nullopt;
   if (result != kUsbSuccess && isStartup == 0) {
     mRunAlertPanel("GettingGetCommandError", lastOSError());
   }
+  readAgainDisturbed(isStartup);
   return result;
+}
+
+void CUsbCom::BeginCommand() {
+  shownAt_.fill(std::nullopt);
+}
+
+UsbResult CUsbCom::LastReadResult(SettingMode mode) const {
+  const std::optional<std::size_t> slot = SlotFor(mode);
+  return slot ? lastRead_[*slot] : kNoSuchSetting;
+}
+
+UsbResult CUsbCom::confirmReply(std::span<const std::uint8_t> getCommand, PrinterReply& reply,
+                                bool status) {
+  for (int read = 1; read < kMaxConfirmReads; ++read) {
+    Logf("GetSetting:reply suspect (settings[30] %d), read again", reply.Value());
+    PrinterReply again{};
+    const UsbResult result =
+        status ? cusbLib->GetStatus(again.bytes) : GetSettings(getCommand, again.bytes);
+    if (result != kUsbSuccess) {
+      return result;
+    }
+    const bool agree = again.bytes == reply.bytes && cusbLib->ExchangeClean();
+    reply = again;
+    if (agree) {
+      cusbLib->Confirmed();
+      return kUsbSuccess;
+    }
+  }
+  Log("GetSetting:no two replies agreed");
+  cusbLib->Record(kUsbReadFailed, static_cast<std::uint32_t>(kRepliesUndecided));
+  return kUsbReadFailed;
+}
+
+void CUsbCom::readAgainDisturbed(std::int8_t isStartup) {
+  if (readingAgain_) {
+    return;
+  }
+  readingAgain_ = true;
+  for (int round = 0; round < kMaxReadAgainRounds; ++round) {
+    bool again = false;
+    for (std::size_t slot = 0; slot < shownAt_.size(); ++slot) {
+      if (shownAt_[slot] && *shownAt_[slot] < cusbLib->Strays()) {
+        const auto mode = static_cast<SettingMode>(ModePower + static_cast<int>(slot));
+        Logf("GetSetting:stray bytes came after mode %d was read, read again",
+             static_cast<int>(mode));
+        GetSetting(isStartup, mode);
+        again = true;
+      }
+    }
+    if (!again) {
+      break;
+    }
+  }
+  readingAgain_ = false;
 }
 
 void CUsbCom::ShowSetting(std::int32_t result, std::int8_t /*isStartup*/, SettingMode mode,
@@ -276,6 +348,15 @@ UsbResult CUsbCom::setOne(std::int8_t isStartup, SettingMode mode) {
   if (result != kUsbSuccess) {
     return result;
   }
+  // A reply read while replies were out of step may answer another request: it is
+  // compared only once confirmed.
+  if (cusbLib->ExchangeSuspect()) {
+    const UsbResult confirmed = confirmReply(getCommand, reply);
+    if (confirmed != kUsbSuccess) {
+      mRunAlertPanel(keys->getError, lastOSError());
+      return confirmed;
+    }
+  }
   if (reply.Value() != *value) {
     mRunAlertPanel(keys->mismatch, 0);
   }
@@ -336,7 +417,7 @@ UsbResult CUsbCom::TestPrint(SettingMode mode) {
   }
   const std::vector<std::uint8_t> command = *TestPrintCommand(mode, *value);
 
-  const UsbResult statusResult = cusbLib->GetStatus(status.bytes);
+  const UsbResult statusResult = GetStatus(status);
   for (std::size_t i = 0; i < status.bytes.size(); ++i) {
     Logf("status[%d]:%x", static_cast<int>(i), status.bytes[i]);
   }
@@ -357,6 +438,14 @@ UsbResult CUsbCom::TestPrint(SettingMode mode) {
     mRunAlertPanel(KeysFor(mode)->setError, lastOSError());
   }
   return result;
+}
+
+UsbResult CUsbCom::GetStatus(PrinterReply& reply) {
+  const UsbResult result = cusbLib->GetStatus(reply.bytes);
+  if (result != kUsbSuccess || !cusbLib->ExchangeSuspect()) {
+    return result;
+  }
+  return confirmReply(kStatusRequest, reply, true);
 }
 
 void CUsbCom::mRunAlertPanel(std::string_view key, std::int32_t code) {

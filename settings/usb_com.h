@@ -6,6 +6,7 @@
 // into the values shown in its controls. It owns the transport object, runs every
 // exchange with the printer through it and reports failures in modal alerts.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -70,12 +71,23 @@ class CUsbCom {
   void timeInterval(double seconds);
 
   // Reads setting `mode` (1 to 5) and shows it; a failure shows "Unknown" and, unless
-  // `isStartup`, raises "GettingGetCommandError".
+  // `isStartup`, raises "GettingGetCommandError". A value read while replies were out of
+  // step is read again until two reads agree; values shown before stray bytes were
+  // found are read again too.
   UsbResult GetSetting(std::int8_t isStartup, SettingMode mode);
+  // A new command of the user's begins: only the values it shows are read again for
+  // stray bytes found later.
+  void BeginCommand();
+  // The result of the latest read of `mode` (it may have been read again after a later
+  // read found stray bytes); kNoSuchSetting before its first read.
+  UsbResult LastReadResult(SettingMode mode) const;
   void ShowSetting(std::int32_t result, std::int8_t isStartup, SettingMode mode,
                    std::int32_t value);
   // Writes setting `mode` (1 to 5) with read-back check, or runs a group reset (6, 7).
   UsbResult SetSetting(std::int8_t isStartup, SettingMode mode);
+  // The printer's status reply through the transport's own transaction, confirmed like a
+  // value when it was read while replies were out of step.
+  UsbResult GetStatus(PrinterReply& reply);
   // Prints the test pattern of `mode` (3 to 5) with the entry selected in its list.
   UsbResult TestPrint(SettingMode mode);
   // Shows the modal alert for `key` with `code`.
@@ -96,6 +108,12 @@ class CUsbCom {
   UsbResult setOne(std::int8_t isStartup, SettingMode mode);
   UsbResult resetGroup(SettingMode mode);
   void logReply(std::int8_t value, std::span<const std::uint8_t> reply);
+  // Reads `getCommand` again until a reply agrees with the one before it, with no stray
+  // bytes between them; `reply` holds the suspect reply and gets the confirmed one.
+  UsbResult confirmReply(std::span<const std::uint8_t> getCommand, PrinterReply& reply,
+                         bool status = false);
+  // Reads again each value shown before the latest stray bytes were found.
+  void readAgainDisturbed(std::int8_t isStartup);
 
   std::optional<std::string> mTargetManufacturer;
   std::optional<std::string> mTargetProduct;
@@ -114,6 +132,12 @@ class CUsbCom {
   ProgressReporter& progress_con;
   const StringsTable& strings_;
   AlertPresenter& alerts_;
+  // By slot (mode − 1): the transport's Strays() when the value was last shown,
+  // none while it is not; and the result of the latest read.
+  std::array<std::optional<std::uint64_t>, 5> shownAt_{};
+  std::array<UsbResult, 5> lastRead_{kNoSuchSetting, kNoSuchSetting, kNoSuchSetting, kNoSuchSetting,
+                                     kNoSuchSetting};
+  bool readingAgain_ = false;
 };
 
 }  // namespace lx4170

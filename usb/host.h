@@ -153,6 +153,9 @@ class UsbHost {
   virtual bool MakeMatching() = 0;
   // An iterator over the USB interfaces present now.
   virtual HostStatus GetMatchingServices(std::unique_ptr<UsbInterfaceIterator>& out) = 0;
+  // Whether other processes reach the same devices, so that what a device may still
+  // send is recorded for them; a host of devices that live in this process only says no.
+  virtual bool DevicesShared() const { return true; }
 };
 
 }  // namespace lx4170

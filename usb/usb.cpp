@@ -205,44 +205,8 @@ std::optional<std::string> FoundText(const FoundValue& value) {
   return value.present ? value.text : std::nullopt;
 }
 
-// Bytes a device owes are asked away with the printer class's SOFT_RESET: a printer
-// that takes it has flushed its buffers and owes nothing. One that refuses it keeps its
-// replies and may send them at any time; they stay owed, counted exactly. Then what is
-// already queued on the IN pipe is dropped (a reply that came after an earlier exchange,
-// of this process or another, stopped waiting); queued bytes are the oldest, so they pay
-// off what is owed first.
-void Resynchronize(USBIOContext& context, std::uint32_t& owed) {
-  UsbInterface& intf = *context.intf;
-  if (owed > 0) {
-    std::uint8_t number = 0;
-    HostStatus status = intf.GetInterfaceNumber(number);
-    if (status == kHostSuccess) {
-      DeviceRequest request;
-      request.bmRequestType = usb_descriptor::kClassHostToInterface;
-      request.bRequest = usb_descriptor::kSoftReset;
-      request.wIndex = number;
-      status = intf.ControlRequest(0, request);
-    }
-    Tracef("open_pipes SOFT_RESET = 0x%X = %d, owed %u\n", Hex(status), status, owed);
-    if (status == kHostSuccess) {
-      owed = 0;
-    }
-  }
-  std::uint32_t discarded = 0;
-  const HostStatus drained = intf.DrainPipe(context.inPipe, discarded);
-  if (drained != kHostSuccess || discarded != 0) {
-    Tracef("open_pipes DrainPipe = 0x%X = %d, discarded %u\n", Hex(drained), drained, discarded);
-  }
-  if (owed > 0) {
-    owed -= std::min(owed, discarded);
-    Tracef("open_pipes owed %u\n", owed);
-  }
-}
-
-// Opens the accepted interface and finds its bulk pipes, deals with replies meant for
-// earlier commands, then sends the opening commands.
-UsbResult OpenPipes(CUsb& usb, USBIOContext& context,
-                    std::map<std::uint32_t, std::uint32_t>& owed) {
+// Opens the accepted interface and finds its bulk pipes.
+UsbResult OpenPipes(USBIOContext& context) {
   UsbInterface& intf = *context.intf;
   HostStatus status = intf.USBInterfaceOpen();
   Tracef("open_pipes USBInterfaceOpen = 0x%X = %d\n", Hex(status), status);
@@ -283,21 +247,6 @@ UsbResult OpenPipes(CUsb& usb, USBIOContext& context,
     context.intf.reset();
     return kUsbOpenFailed;
   }
-  // A reply that came after an earlier exchange gave up waiting is queued on the IN
-  // pipe, or still on its way; taken for the answer to this exchange's command, it
-  // would show another setting's value.
-  if (context.inPipe != 0) {
-    const auto entry = owed.find(context.device);
-    std::uint32_t bytes = entry != owed.end() ? entry->second : 0;
-    Resynchronize(context, bytes);
-    if (bytes == 0 && entry != owed.end()) {
-      owed.erase(entry);
-    } else if (bytes != 0) {
-      entry->second = bytes;
-    }
-  }
-  usb.UsbWrite(context, kOpeningCommand1);
-  usb.UsbWrite(context, kOpeningCommand2);
   return kUsbSuccess;
 }
 
@@ -315,6 +264,8 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
   context.product = product;
   context.serial = serial;
   context.device = 0;
+  suspect_ = false;
+  clean_ = true;
   context.intf.reset();
   context.outPipe = 0;
   context.inPipe = 0;
@@ -337,15 +288,17 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
   }
 
   context.location = View(location_);
+  recorded_.reset();
   HostStatus hostStatus = kHostSuccess;
   std::vector<std::string> unidentified;
   const HostStatus openStatus = SearchHost(
       host_, context,
-      [&context](std::unique_ptr<UsbInterface>& candidate, const FoundIdentity&,
-                 HostStatus& status) {
+      [this, &context](std::unique_ptr<UsbInterface>& candidate, const FoundIdentity& found,
+                       HostStatus& status) {
         candidate->Accept();
         status = candidate->GetDevice(context.device);
         Trace("open GetDevice\n");
+        RecordKey(*candidate, found);
         context.intf = std::move(candidate);
         Trace("open USBInterfaceOpen\n");
         return true;
@@ -364,7 +317,118 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
     Tracef("Can't open USB printer, err = 0x%X = %d\n", Hex(openStatus), openStatus);
     return kUsbNoPrinter;
   }
-  return OpenPipes(*this, context, owed_);
+  if (recorded_) {
+    recorded_->device = context.device;
+  }
+  device_ = context.device;
+  const UsbResult result = OpenPipes(context);
+  if (result != kUsbSuccess) {
+    return result;
+  }
+  // A reply that came after an earlier exchange gave up waiting is queued on the IN
+  // pipe, or still on its way; taken for the answer to this exchange's command, it
+  // would show another setting's value.
+  if (context.inPipe != 0) {
+    Resynchronize(context);
+  }
+  UsbWrite(context, kOpeningCommand1);
+  UsbWrite(context, kOpeningCommand2);
+  return kUsbSuccess;
+}
+
+void CUsb::RecordKey(UsbInterface& accepted, const FoundIdentity& found) {
+  if (!record_.folder() || !host_.DevicesShared()) {
+    return;
+  }
+  RecordedDevice device;
+  if (accepted.GetLocation(device.location) == kHostSuccess && !device.location.empty()) {
+    device.serial = FoundText(found.serial).value_or("");
+    recorded_ = std::move(device);
+  }
+}
+
+ReplyDebt CUsb::LoadDebt(std::uint32_t device) {
+  if (recorded_) {
+    if (const std::optional<ReplyDebt> debt = record_.Load(*recorded_)) {
+      if (*debt != ReplyDebt{}) {
+        Tracef("open_pipes recorded owed %u, unsure %d\n", debt->owed, debt->unsure ? 1 : 0);
+      }
+      debts_[device] = *debt;
+      return *debt;
+    }
+  }
+  const auto entry = debts_.find(device);
+  return entry != debts_.end() ? entry->second : ReplyDebt{};
+}
+
+void CUsb::StoreDebt(std::uint32_t device, ReplyDebt debt) {
+  const auto entry = debts_.find(device);
+  const ReplyDebt before = entry != debts_.end() ? entry->second : ReplyDebt{};
+  if (debt == ReplyDebt{}) {
+    if (entry != debts_.end()) {
+      debts_.erase(entry);
+    }
+  } else {
+    debts_[device] = debt;
+  }
+  if (recorded_ && debt != before && !record_.Store(*recorded_, debt)) {
+    Trace("open_pipes the record of owed replies cannot be written\n");
+  }
+}
+
+// Bytes a device owes are asked away with the printer class's SOFT_RESET. A printer that
+// takes it should have flushed its buffers, but some still send what they held: from
+// then on the device is unsure until a value is confirmed. One that refuses it keeps its
+// replies and may send them at any time; they stay owed, counted exactly. Then what is
+// already queued on the IN pipe is dropped (a reply that came after an earlier exchange,
+// of this process or another, or another program's, stopped waiting); queued bytes are
+// the oldest, so they pay off what is owed first, and the rest are stray.
+void CUsb::Resynchronize(USBIOContext& context) {
+  UsbInterface& intf = *context.intf;
+  ReplyDebt debt = LoadDebt(context.device);
+  suspect_ = debt.owed > 0 || debt.unsure;
+  clean_ = debt.owed == 0;
+  if (debt.owed > 0) {
+    std::uint8_t number = 0;
+    HostStatus status = intf.GetInterfaceNumber(number);
+    if (status == kHostSuccess) {
+      DeviceRequest request;
+      request.bmRequestType = usb_descriptor::kClassHostToInterface;
+      request.bRequest = usb_descriptor::kSoftReset;
+      request.wIndex = number;
+      status = intf.ControlRequest(0, request);
+    }
+    Tracef("open_pipes SOFT_RESET = 0x%X = %d, owed %u\n", Hex(status), status, debt.owed);
+    if (status == kHostSuccess) {
+      debt = {.owed = 0, .unsure = true};
+    }
+  }
+  std::uint32_t discarded = 0;
+  const HostStatus drained = intf.DrainPipe(context.inPipe, discarded);
+  if (drained != kHostSuccess || discarded != 0) {
+    Tracef("open_pipes DrainPipe = 0x%X = %d, discarded %u\n", Hex(drained), drained, discarded);
+  }
+  if (discarded > 0) {
+    const std::uint32_t paid = std::min(debt.owed, discarded);
+    debt.owed -= paid;
+    suspect_ = true;
+    clean_ = false;
+    Tracef("open_pipes owed %u\n", debt.owed);
+    if (discarded > paid) {
+      // Stray bytes: more of what they belong to may still be on its way.
+      debt.unsure = true;
+      ++strays_;
+    }
+  }
+  StoreDebt(context.device, debt);
+}
+
+void CUsb::Confirmed() {
+  const auto entry = debts_.find(device_);
+  if (entry != debts_.end() && entry->second.unsure) {
+    StoreDebt(device_, {.owed = entry->second.owed, .unsure = false});
+  }
+  suspect_ = false;
 }
 
 UsbResult CUsb::UsbWrite(USBIOContext& context, std::span<const std::uint8_t> bytes) {
@@ -405,8 +469,9 @@ UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
   const auto wanted = static_cast<std::uint32_t>(std::min<std::size_t>(length, buffer.size()));
   Tracef("ReceiveStart %d\n", static_cast<int>(wanted));
   // The printer answers in order: bytes it owes from earlier reads come before this reply.
-  const auto entry = owed_.find(context.device);
-  const std::uint32_t owed = wanted > 0 && entry != owed_.end() ? entry->second : 0;
+  const auto entry = debts_.find(context.device);
+  const ReplyDebt debt = entry != debts_.end() ? entry->second : ReplyDebt{};
+  const std::uint32_t owed = wanted > 0 ? debt.owed : 0;
   std::vector<std::uint8_t> incoming(std::size_t{owed} + wanted);
   std::uint32_t remaining = owed + wanted;
   std::uint64_t elapsed = 0;
@@ -453,13 +518,32 @@ UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
   }
   text += '\n';
   Trace(text);
+  if (dropped > 0) {
+    // Bytes taken for the owed ones may have been anything: this value is suspect.
+    suspect_ = true;
+    clean_ = false;
+  }
   // What is missing may still come, ahead of the replies to later commands.
   if (remaining == 0) {
-    if (owed > 0) {
-      owed_.erase(entry);
+    ReplyDebt after{.owed = 0, .unsure = debt.unsure};
+    if (wanted > 0 && context.intf) {
+      // Bytes right behind the reply: it, or a reply before it, answered another request
+      // (another program's, or one given up on), and the answer to this one came after.
+      std::uint32_t extra = 0;
+      const HostStatus drained = context.intf->DrainPipe(context.inPipe, extra);
+      if (drained != kHostSuccess || extra != 0) {
+        Tracef("ReceiveAfter DrainPipe = 0x%X = %d, discarded %u\n", Hex(drained), drained, extra);
+      }
+      if (extra > 0) {
+        suspect_ = true;
+        clean_ = false;
+        ++strays_;
+        after.unsure = true;
+      }
     }
+    StoreDebt(context.device, after);
   } else if (wanted > 0) {
-    owed_[context.device] = remaining;
+    StoreDebt(context.device, {.owed = remaining, .unsure = debt.unsure});
     Tracef("ReceiveOwed now %u\n", remaining);
   }
   if (status != kHostSuccess) {

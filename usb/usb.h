@@ -13,8 +13,11 @@
 
 #include "platform/text.h"
 #include "usb/host.h"
+#include "usb/reply_record.h"
 
 namespace lx4170 {
+
+struct FoundIdentity;
 
 // Result code of the transport and of the exchanges built on it.
 using UsbResult = std::uint32_t;
@@ -30,6 +33,9 @@ inline constexpr UsbResult kUsbFirstWriteFailed = 6;    // the first command of 
 // needs is missing (osError of code 2): without it no printer could ever match.
 inline constexpr HostStatus kUtf16ConverterMissing = -1001;
 inline constexpr HostStatus kMacRomanConverterMissing = -1002;
+// The osError of a read whose replies could not be told from replies to other requests:
+// no two reads in a row agreed without stray bytes between them.
+inline constexpr HostStatus kRepliesUndecided = -1003;
 
 // Tells the charset of a missing text converter, or empty (MissingTextConverter).
 using ConverterCheck = std::string_view (*)();
@@ -129,6 +135,25 @@ class CUsb {
     mLastOSError = osError;
   }
 
+  // Whether the reply of the exchange opened last may answer another request: the
+  // printer owed bytes or may still send some, or stray bytes were found around it.
+  // Such a value is to be confirmed before it is used.
+  bool ExchangeSuspect() const { return suspect_; }
+  // Whether that exchange met nothing out of step itself: no SOFT_RESET, no bytes
+  // dropped before or found behind its reply. Only such a reply confirms another.
+  bool ExchangeClean() const { return clean_; }
+  // Counts the moments stray bytes were found: bytes beyond all that was owed, before a
+  // command or right behind its reply. A value read before the count last changed may
+  // have been another request's.
+  std::uint64_t Strays() const { return strays_; }
+  // The reply just read was confirmed by another that agreed with it: the printer
+  // opened last is in step again (unless it still owes counted bytes).
+  void Confirmed();
+  // Where the debts are kept between processes (tests); none: in this process only.
+  void SetRecordFolder(std::optional<std::filesystem::path> folder) {
+    record_ = ReplyRecord(std::move(folder));
+  }
+
  private:
   UsbHost& host_;
   ConverterCheck missing_converter_;
@@ -138,9 +163,22 @@ class CUsb {
   std::optional<std::string> location_;
   UsbResult mLastError = 0;
   std::uint32_t mLastOSError = 0;
-  // Reply bytes that reads of a device (by its handle, from GetDevice) gave up on: the
-  // printer may send them at any later moment, ahead of the replies to later commands.
-  std::map<std::uint32_t, std::uint32_t> owed_;
+  // Notes the accepted device as the record knows it, where it keeps one.
+  void RecordKey(UsbInterface& accepted, const FoundIdentity& found);
+  ReplyDebt LoadDebt(std::uint32_t device);
+  void StoreDebt(std::uint32_t device, ReplyDebt debt);
+  void Resynchronize(USBIOContext& context);
+
+  // What each device (by its handle, from GetDevice) may still send: the printer may
+  // send it at any later moment, ahead of the replies to later commands.
+  std::map<std::uint32_t, ReplyDebt> debts_;
+  ReplyRecord record_;
+  // The device opened last, as the record knows it; none where it keeps no record.
+  std::optional<RecordedDevice> recorded_;
+  std::uint32_t device_ = 0;  // the device opened last
+  bool suspect_ = false;
+  bool clean_ = true;
+  std::uint64_t strays_ = 0;
 };
 
 }  // namespace lx4170

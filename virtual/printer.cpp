@@ -254,19 +254,9 @@ void VirtualPrinter::Execute(std::size_t index, std::span<const std::uint8_t> by
   switch (command.kind) {
     case Kind::kOpening:
       break;
-    case Kind::kStatus: {
-      std::vector<std::uint8_t> reply(kReplySize, 0);
-      if (state_.status.no_tape) {
-        reply[kStatusTapeByte] |= kNoTapeBit;
-      } else {
-        reply[kStatusWidthByte] = kTapeWidthMm;
-      }
-      if (state_.status.cover_open) {
-        reply[kStatusCoverByte] |= kCoverOpenBit;
-      }
-      Answer(std::move(reply), now);
+    case Kind::kStatus:
+      Answer(StatusReply(), now);
       break;
-    }
     case Kind::kGet: {
       std::vector<std::uint8_t> reply(kReplySize, 0);
       reply[kValueByte] = static_cast<std::uint8_t>(state_.settings.*command.setting);
@@ -304,7 +294,24 @@ void VirtualPrinter::Execute(std::size_t index, std::span<const std::uint8_t> by
   }
 }
 
+std::vector<std::uint8_t> VirtualPrinter::StatusReply() const {
+  std::vector<std::uint8_t> reply(kReplySize, 0);
+  if (state_.status.no_tape) {
+    reply[kStatusTapeByte] |= kNoTapeBit;
+  } else {
+    reply[kStatusWidthByte] = kTapeWidthMm;
+  }
+  if (state_.status.cover_open) {
+    reply[kStatusCoverByte] |= kCoverOpenBit;
+  }
+  return reply;
+}
+
 void VirtualPrinter::Answer(std::vector<std::uint8_t> reply, Clock::time_point now) {
+  if (state_.faults.left_reply && !left_reply_sent_) {
+    left_reply_sent_ = true;
+    replies_.push_back(Reply{StatusReply(), 0, now});
+  }
   Clock::time_point ready = now;
   ReplyFault fault = state_.faults.reply;
   if (state_.faults.reply_once) {
@@ -327,15 +334,18 @@ void VirtualPrinter::Answer(std::vector<std::uint8_t> reply, Clock::time_point n
 }
 
 bool VirtualPrinter::SoftReset() {
-  const bool flush = state_.faults.soft_reset == SoftResetFault::kFlush;
+  const SoftResetFault fault = state_.faults.soft_reset;
   if (wire_log_ != nullptr) {
-    wire_log_->Line(flush ? "reset" : "reset refused");
+    wire_log_->Line(fault == SoftResetFault::kRefuse ? "reset refused" : "reset");
   }
-  if (flush) {
+  if (fault == SoftResetFault::kRefuse) {
+    return false;
+  }
+  if (fault == SoftResetFault::kFlush) {
     replies_.clear();
-    pending_.clear();
   }
-  return flush;
+  pending_.clear();
+  return true;
 }
 
 std::optional<VirtualPrinter::Clock::time_point> VirtualPrinter::NextReplyTime() const {

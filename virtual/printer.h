@@ -81,7 +81,8 @@ class VirtualPrinter {
 
   // The printer class's SOFT_RESET: with `faults.soft_reset` "flush" the printer drops
   // every reply it holds or has queued and the command bytes not yet parsed, and
-  // returns true; with "refuse" it keeps them and returns false (the request stalls).
+  // returns true; with "refuse" it keeps them and returns false (the request stalls);
+  // with "send-held" it drops the command bytes, keeps the replies and returns true.
   bool SoftReset();
 
   // Called after each change of the stored settings (the state file is written back).
@@ -128,6 +129,7 @@ class VirtualPrinter {
   // `index` is the command's place in the grammar, `bytes` the command as received.
   void Execute(std::size_t index, std::span<const std::uint8_t> bytes, Clock::time_point now);
   void Answer(std::vector<std::uint8_t> reply, Clock::time_point now);
+  std::vector<std::uint8_t> StatusReply() const;
 
   PrinterState state_;
   WireLog* wire_log_;
@@ -135,6 +137,7 @@ class VirtualPrinter {
   Store store_;
   bool store_failed_ = false;
   bool reply_fault_used_ = false;      // a `reply_once` fault has hit its reply
+  bool left_reply_sent_ = false;       // a `left_reply` has gone ahead of a reply
   std::vector<std::uint8_t> pending_;  // received bytes not yet making a whole command
   std::deque<Reply> replies_;
   std::vector<std::vector<std::uint8_t>> commands_;

@@ -30,9 +30,10 @@ constexpr std::array<std::pair<ReplyFault, std::string_view>, 4> kReplyNames{{
     {ReplyFault::kShort, "short"},
 }};
 
-constexpr std::array<std::pair<SoftResetFault, std::string_view>, 2> kSoftResetNames{{
+constexpr std::array<std::pair<SoftResetFault, std::string_view>, 3> kSoftResetNames{{
     {SoftResetFault::kFlush, "flush"},
     {SoftResetFault::kRefuse, "refuse"},
+    {SoftResetFault::kSendHeld, "send-held"},
 }};
 
 template <typename Enum, std::size_t N>
@@ -242,7 +243,8 @@ std::string StateToJson(const PrinterState& state) {
                     {"late_ms", state.faults.late_ms},
                     {"reply_once", state.faults.reply_once},
                     {"ignore_set", state.faults.ignore_set},
-                    {"soft_reset", EnumName(kSoftResetNames, state.faults.soft_reset)}};
+                    {"soft_reset", EnumName(kSoftResetNames, state.faults.soft_reset)},
+                    {"left_reply", state.faults.left_reply}};
   if (state.usb.alternate_settings) {
     json["usb"] = {{"alternate_settings", *state.usb.alternate_settings}};
   }
@@ -282,13 +284,15 @@ StateResult StateFromJson(std::string_view text, PrinterState defaults) {
   reader.Bool(status, "status", "no_tape", state.status.no_tape);
 
   const Json* faults = reader.Section(
-      root, "faults", {"connected", "reply", "late_ms", "reply_once", "ignore_set", "soft_reset"});
+      root, "faults",
+      {"connected", "reply", "late_ms", "reply_once", "ignore_set", "soft_reset", "left_reply"});
   reader.Bool(faults, "faults", "connected", state.faults.connected);
   reader.Choice(faults, "faults", "reply", kReplyNames, state.faults.reply);
   reader.Milliseconds(faults, "faults", "late_ms", state.faults.late_ms);
   reader.Bool(faults, "faults", "reply_once", state.faults.reply_once);
   reader.Bool(faults, "faults", "ignore_set", state.faults.ignore_set);
   reader.Choice(faults, "faults", "soft_reset", kSoftResetNames, state.faults.soft_reset);
+  reader.Bool(faults, "faults", "left_reply", state.faults.left_reply);
 
   const Json* usb = reader.Section(root, "usb", {"alternate_settings"});
   reader.Protocols(usb, "usb", "alternate_settings", state.usb.alternate_settings);

@@ -48,6 +48,9 @@ enum class ReplyFault {
 enum class SoftResetFault {
   kFlush,   // "flush": takes it and drops every reply it holds or has queued
   kRefuse,  // "refuse": stalls it and keeps its replies
+  // "send-held": takes it and drops the command bytes not yet parsed, but still sends
+  // the replies it holds or has queued, as some firmware does
+  kSendHeld,
 };
 
 struct VirtualFaults {
@@ -57,6 +60,10 @@ struct VirtualFaults {
   bool reply_once = false;  // `reply` hits the printer's first reply only, later ones are normal
   bool ignore_set = false;  // set commands are answered with the old value
   SoftResetFault soft_reset = SoftResetFault::kFlush;
+  // A reply left from another program's request (a status request in a print job): the
+  // printer sends it just ahead of its first reply in a run, after the exchange that
+  // asks began by dropping what was queued.
+  bool left_reply = false;
   bool operator==(const VirtualFaults&) const = default;
 };
 

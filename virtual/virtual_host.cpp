@@ -623,6 +623,7 @@ std::vector<std::uint8_t> VirtualPrinterConfigurationDescriptor(
 VirtualHost::VirtualHost(PrinterState state, std::chrono::milliseconds read_timeout,
                          WireLog* wire_log)
     : read_timeout_(read_timeout),
+      shared_(false),
       non_printer_(MakeMassStorage()),
       other_printer_(MakeOtherPrinter()),
       printer_(std::make_shared<virtual_host::PrinterDevice>(kPrinterHandle, std::move(state),

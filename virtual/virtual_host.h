@@ -87,6 +87,9 @@ class VirtualHost : public UsbHost {
   HostStatus MasterPort() override;
   bool MakeMatching() override { return true; }
   HostStatus GetMatchingServices(std::unique_ptr<UsbInterfaceIterator>& out) override;
+  // A printer in a state file is shared with the other processes that use the file; one
+  // made in memory is this process's alone.
+  bool DevicesShared() const override { return shared_; }
 
   VirtualPrinter& printer();
   const VirtualPrinter& printer() const;
@@ -110,6 +113,7 @@ class VirtualHost : public UsbHost {
   HostStatus Reload();
 
   std::chrono::milliseconds read_timeout_;
+  bool shared_ = true;
   std::shared_ptr<virtual_host::Device> non_printer_;
   std::shared_ptr<virtual_host::Device> other_printer_;
   std::shared_ptr<virtual_host::PrinterDevice> printer_;

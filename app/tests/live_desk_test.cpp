@@ -354,11 +354,14 @@ TEST_F(LiveDeskTest, CancelOnTheProgressPanelStopsTheCommandAndTheWindowStays) {
   EXPECT_EQ(StatusLine(), Format("StatusStopped", Virtual(files)));
   EXPECT_TRUE(AllEnabled(c()));
 
-  // The next command runs as usual.
+  // The next command runs as usual, but the reply the stopped read gave up on is owed:
+  // its first value is read twice before it is shown.
   files.Save(State(true));
   files.ClearWireLog();
   c().ui->currentButton->click();
-  EXPECT_EQ(files.Commands(), kFiveGets);
+  std::vector<std::string> confirmed = kFiveGets;
+  confirmed.insert(confirmed.begin(), kFiveGets[0]);
+  EXPECT_EQ(files.Commands(), confirmed);
   EXPECT_EQ(Fields()[0], "ON");
 }
 

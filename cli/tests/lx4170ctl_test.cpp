@@ -493,6 +493,27 @@ TEST_F(Lx4170ctl, SetThatThePrinterDoesNotTakeRaisesTheMismatchAndShowsTheValueH
   EXPECT_EQ(Stored("half_cut"), 0);
 }
 
+// A set whose reply did not arrive leaves the value unknown: the line says so rather than
+// show a text that reads like a value the printer holds.
+TEST_F(Lx4170ctl, AFailedSetSaysTheSettingIsNotRead) {
+  WriteState({{"faults", {{"reply", "short"}}}});
+  const Result r = Ctl({"set", "power", "ON"});
+  EXPECT_EQ(r.exit, 1);
+  EXPECT_EQ(r.out, "power: not read\n");
+}
+
+// Another program's status request was answered after this exchange began; its reply
+// comes just ahead of the power's. The power shown is the printer's.
+TEST_F(Lx4170ctl, AReplyLeftFromAnotherProgramIsNotTakenForTheValue) {
+  WriteState({{"settings", {{"power", 1}, {"length", 6}}}, {"faults", {{"left_reply", true}}}});
+  const Result r = Ctl({"get", "power", "length", "--json"});
+  EXPECT_EQ(r.exit, 0) << r.err;
+  const Json json = Json::parse(r.out);
+  EXPECT_EQ(json["power"], "ON");
+  EXPECT_EQ(json["length"], "+3.0%");
+  EXPECT_EQ(json["errors"], Json::array());
+}
+
 TEST_F(Lx4170ctl, CalibrationResetWritesZerosInOrderAndReadsBack) {
   WriteState({{"settings", {{"power", 1}, {"length", 4}, {"full_cut", -7}, {"half_cut", 14}}}});
   const Result r = Ctl({"reset", "calibration"});

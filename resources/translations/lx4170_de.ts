@@ -517,6 +517,10 @@ zu tun: 0, mit einer Zeile auf der Standardfehlerausgabe. Jedes --json-Objekt tr
         <source>You are not allowed to use the printer's USB device. Run 'lx4170ctl doctor' to see why and how to fix it.</source>
         <translation>Sie dürfen das USB-Gerät des Druckers nicht verwenden. 'lx4170ctl doctor' zeigt, woran es liegt und wie es sich beheben lässt.</translation>
     </message>
+    <message id="RepliesUndecidedHelp">
+        <source>The printer's replies could not be told apart from replies to another program's requests, so no value is shown. Wait until no print job is running and try again.</source>
+        <translation>Die Antworten des Druckers ließen sich nicht von Antworten auf Anfragen eines anderen Programms unterscheiden, daher wird kein Wert gezeigt. Warten Sie, bis kein Druckauftrag mehr läuft, und versuchen Sie es erneut.</translation>
+    </message>
     <message id="PrinterBusyHelp">
         <source>Another program is using the printer, for example a print job. Wait until it has finished and try again; 'lx4170ctl doctor' shows which program holds it.</source>
         <translation>Ein anderes Programm verwendet den Drucker, etwa ein Druckauftrag. Warten Sie, bis er fertig ist, und versuchen Sie es erneut; 'lx4170ctl doctor' zeigt, welches Programm ihn belegt.</translation>
@@ -799,6 +803,10 @@ denen des Druckers abweichen; mit --check nur zeigen, was sich
     <message id="CliApplyNotRead">
         <source>nothing was written, since not every setting of the profile could be read from the printer</source>
         <translation>nichts wurde geschrieben, da sich nicht jede Einstellung des Profils vom Drucker lesen ließ</translation>
+    </message>
+    <message id="CliSettingNotRead">
+        <source>%1: not read</source>
+        <translation>%1: nicht gelesen</translation>
     </message>
     <message id="CliReadBackDiffers">
         <source>%1: %2 was asked for, but the printer holds %3</source>

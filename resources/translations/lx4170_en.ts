@@ -513,6 +513,10 @@ error. Every --json object carries "schema": 1, the version of its shape.</trans
         <source>You are not allowed to use the printer's USB device. Run 'lx4170ctl doctor' to see why and how to fix it.</source>
         <translation>You are not allowed to use the printer's USB device. Run 'lx4170ctl doctor' to see why and how to fix it.</translation>
     </message>
+    <message id="RepliesUndecidedHelp">
+        <source>The printer's replies could not be told apart from replies to another program's requests, so no value is shown. Wait until no print job is running and try again.</source>
+        <translation>The printer's replies could not be told apart from replies to another program's requests, so no value is shown. Wait until no print job is running and try again.</translation>
+    </message>
     <message id="PrinterBusyHelp">
         <source>Another program is using the printer, for example a print job. Wait until it has finished and try again; 'lx4170ctl doctor' shows which program holds it.</source>
         <translation>Another program is using the printer, for example a print job. Wait until it has finished and try again; 'lx4170ctl doctor' shows which program holds it.</translation>
@@ -794,6 +798,10 @@ printer's; with --check only show what would change</translation>
     <message id="CliApplyNotRead">
         <source>nothing was written, since not every setting of the profile could be read from the printer</source>
         <translation>nothing was written, since not every setting of the profile could be read from the printer</translation>
+    </message>
+    <message id="CliSettingNotRead">
+        <source>%1: not read</source>
+        <translation>%1: not read</translation>
     </message>
     <message id="CliReadBackDiffers">
         <source>%1: %2 was asked for, but the printer holds %3</source>

@@ -1201,5 +1201,13 @@ LX4170_VIRTUAL_PRINTER=FICHIER_ETAT lx4170-settings "Varnesk LX-4170QDW"
         <source>the udev rule has given the device to the user at the computer's own screen and keyboard (%1), and that is not you; log in there, or have root add you to the group %2 (as root: usermod -aG %2 %3, then log in again), or run as root</source>
         <translation>la règle udev a donné le périphérique à l'utilisateur de l'écran et du clavier de l'ordinateur (%1), et ce n'est pas vous ; connectez-vous-y, ou faites-vous ajouter par root au groupe %2 (en tant que root : usermod -aG %2 %3, puis reconnectez-vous), ou lancez en tant que root</translation>
     </message>
+    <message id="RepliesUndecidedHelp">
+        <source>The printer's replies could not be told apart from replies to another program's requests, so no value is shown. Wait until no print job is running and try again.</source>
+        <translation>Les réponses de l'imprimante n'ont pas pu être distinguées de réponses aux requêtes d'un autre programme ; aucune valeur n'est donc affichée. Attendez qu'aucun travail d'impression ne soit en cours et réessayez.</translation>
+    </message>
+    <message id="CliSettingNotRead">
+        <source>%1: not read</source>
+        <translation>%1 : non lu</translation>
+    </message>
 </context>
 </TS>

@@ -32,6 +32,7 @@ TEST(AlertExplanation, OnlyFailedExchangesDeniedOrBusyHaveOne) {
        .code = -1002,
        .explanation = kMacRomanConverterMissingHelpKey},
       {.key = "TransmitError", .code = -1001, .explanation = kUtf16ConverterMissingHelpKey},
+      {.key = "GettingGetCommandError", .code = -1003, .explanation = kRepliesUndecidedHelpKey},
       {.key = "GettingGetCommandError", .code = 0, .explanation = std::nullopt},
       {.key = "GettingGetCommandError", .code = 3, .explanation = std::nullopt},
       // These follow a status request that succeeded: the code is an earlier failure's.

@@ -18,6 +18,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/log.h"
@@ -65,8 +66,14 @@ class RecordingField : public ValueField {
 
 class RecordingProgress : public ProgressReporter {
  public:
-  void setProgressBarValue(double value) override { values.push_back(value); }
+  void setProgressBarValue(double value) override {
+    values.push_back(value);
+    if (on_value) {
+      on_value(value);
+    }
+  }
   std::vector<double> values;
+  std::function<void(double)> on_value;
 };
 
 // "[Key]" for every key except those in `missing`, which the table does not hold.
@@ -316,8 +323,9 @@ class ServiceTest : public ::testing::Test {
         halfcut_(ChoiceTitles(ModeHalfcut, "[Raster]"), 2) {}
 
   // Creates the printer and the service with the model's identity, as start-up does.
-  void Start(PrinterState state = {}, bool set_identity = true) {
-    virtual_ = std::make_unique<VirtualHost>(state, std::chrono::milliseconds(0), &wire_);
+  void Start(PrinterState state = {}, bool set_identity = true,
+             std::chrono::milliseconds read_timeout = std::chrono::milliseconds(0)) {
+    virtual_ = std::make_unique<VirtualHost>(state, read_timeout, &wire_);
     host_ = std::make_unique<ScriptedHost>(*virtual_);
     com_ = std::make_unique<CUsbCom>(*host_, power_, command_, length_, fullcut_, halfcut_,
                                      power_value_, command_value_, length_value_, fullcut_value_,
@@ -1484,6 +1492,123 @@ TEST_F(ServiceTest, AlertTitleIsTextThenSignedCodeThenParenthesis) {
                           Alert{"PowerSettingMatchingError", 0, "[PowerSettingMatchingError]0)",
                                 "[OKButton]"}));
   EXPECT_THAT(log_.lines, IsEmpty());
+}
+
+// ---------------------------------------------------------------------------------------
+// Replies left over: a reply carries no tag, so a value read while the printer owed
+// bytes, or with stray bytes around it, is confirmed before it is shown or compared.
+
+// Pauses cost nothing here: a read that receives nothing lasts 41 read time-outs.
+constexpr std::chrono::milliseconds kLeftoverTimeout(20);
+constexpr std::chrono::milliseconds kBudget = 41 * kLeftoverTimeout;
+
+struct LeftoverCase {
+  const char* name;
+  SoftResetFault reset;
+};
+
+class LeftoverTest : public ServiceTest, public ::testing::WithParamInterface<LeftoverCase> {
+ protected:
+  // Power ON and length +3.0%; the power's reply comes when the next read waits already.
+  void StartWithALatePowerReply() {
+    PrinterState state = WithSettings({.power = 1, .length = 6});
+    state.faults.reply = ReplyFault::kLate;
+    state.faults.reply_once = true;
+    state.faults.late_ms = static_cast<int>(kBudget.count() * 3 / 2);
+    state.faults.soft_reset = GetParam().reset;
+    Start(state, true, kLeftoverTimeout);
+    ASSERT_EQ(com_->GetSetting(0, ModePower), kUsbReadFailed);
+    Clear();
+  }
+};
+
+TEST_P(LeftoverTest, AReadAfterATimedOutOneShowsItsOwnSettingsValue) {
+  StartWithALatePowerReply();
+  EXPECT_EQ(com_->GetSetting(0, ModeLength), kUsbSuccess);
+  EXPECT_EQ(Field(ModeLength).text, "+3.0%");
+  EXPECT_THAT(alerts_.alerts, IsEmpty());
+}
+
+TEST_P(LeftoverTest, AWriteAfterATimedOutReadComparesTheWrittenSettingsValue) {
+  StartWithALatePowerReply();
+  List(ModeLength).selectItemAtIndex(7);  // "+3.0%"
+  EXPECT_EQ(com_->SetSetting(0, ModeLength), kUsbSuccess);
+  EXPECT_THAT(alerts_.alerts, IsEmpty()) << "the power's reply was compared as the length";
+  EXPECT_EQ(Stored().length, 6);
+  EXPECT_EQ(Field(ModeLength).text, "+3.0%");
+}
+
+// The status request before a test print: a late get reply taken for it has no tape.
+TEST_P(LeftoverTest, ATestPrintAfterATimedOutReadChecksThePrintersOwnStatus) {
+  StartWithALatePowerReply();
+  EXPECT_EQ(com_->TestPrint(ModeLength), kUsbSuccess);
+  EXPECT_THAT(alerts_.alerts, IsEmpty());
+  EXPECT_EQ(virtual_->printer().test_prints().size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Service, LeftoverTest,
+    ::testing::Values(LeftoverCase{"PrinterFlushesOnSoftReset", SoftResetFault::kFlush},
+                      LeftoverCase{"PrinterRefusesSoftReset", SoftResetFault::kRefuse},
+                      LeftoverCase{"PrinterSendsWhatItHeldAfterSoftReset",
+                                   SoftResetFault::kSendHeld}),
+    [](const ::testing::TestParamInfo<LeftoverCase>& row) { return row.param.name; });
+
+// Another program's status request was answered after the exchange began: its reply
+// comes first, the power's right behind it.
+TEST_F(ServiceTest, AReplyLeftFromAnotherProgramsRequestIsNotShown) {
+  PrinterState state = WithSettings({.power = 1});
+  state.faults.left_reply = true;
+  Start(state);
+  EXPECT_EQ(com_->GetSetting(0, ModePower), kUsbSuccess);
+  EXPECT_EQ(Field(ModePower).text, "ON");
+  EXPECT_THAT(alerts_.alerts, IsEmpty());
+  // The reply found behind the first is read again until two agree.
+  EXPECT_EQ(CountLines(wire_.lines, "out 1B 69 55 70 01"), 3u);
+}
+
+// The power's own reply comes after the read took the other program's one, too late for
+// that read to notice: the next read finds it, and the power is read again.
+TEST_F(ServiceTest, AValueShownBeforeStrayBytesWereFoundIsReadAgain) {
+  PrinterState state = WithSettings({.power = 1, .length = 6});
+  state.faults.left_reply = true;
+  state.faults.reply = ReplyFault::kLate;
+  state.faults.late_ms = 30;
+  state.faults.reply_once = true;
+  Start(state);
+  ASSERT_EQ(com_->GetSetting(0, ModePower), kUsbSuccess);
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the power's reply is queued
+  EXPECT_EQ(com_->GetSetting(0, ModeLength), kUsbSuccess);
+  EXPECT_EQ(Field(ModeLength).text, "+3.0%");
+  EXPECT_EQ(Field(ModePower).text, "ON");
+  EXPECT_EQ(com_->LastReadResult(ModePower), kUsbSuccess);
+  EXPECT_THAT(alerts_.alerts, IsEmpty());
+}
+
+// A suspect value whose reads never agree (here the printer's value changes between
+// every two exchanges) is not shown: the read fails with its own code.
+TEST_F(ServiceTest, ASuspectValueThatNoReadConfirmsIsNotShown) {
+  PrinterState state = WithSettings({.power = 1});
+  state.faults.left_reply = true;
+  Start(state);
+  progress_.on_value = [this](double value) {
+    if (value == 100) {
+      PrinterState changed = virtual_->printer().state();
+      changed.settings.power = static_cast<std::int8_t>(1 - changed.settings.power);
+      virtual_->printer().SetState(changed);
+    }
+  };
+  EXPECT_EQ(com_->GetSetting(0, ModePower), kUsbReadFailed);
+  EXPECT_EQ(Field(ModePower).text, "[Unknown]");
+  EXPECT_THAT(alerts_.alerts, ElementsAre(Raised("GettingGetCommandError", kRepliesUndecided)));
+  EXPECT_EQ(CountLines(wire_.lines, "out 1B 69 55 70 01"), 4u);
+}
+
+// In the ordinary case nothing is read twice: one exchange per value, as always.
+TEST_F(ServiceTest, AnOrdinaryReadIsOneExchange) {
+  Start(WithSettings({.power = 1}));
+  EXPECT_EQ(com_->GetSetting(0, ModePower), kUsbSuccess);
+  EXPECT_EQ(Wire(), (std::vector<Exchange>{{"out 1B 69 55 70 01", "in"}}));
 }
 
 }  // namespace

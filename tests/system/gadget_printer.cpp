@@ -3,7 +3,8 @@
 // The printer side of the system test: our virtual printer behind the kernel's USB
 // printer gadget. Runs inside the test VM.
 //
-//   lx4170-gadget-printer serve STATEFILE [DEVICE]    serve DEVICE (/dev/g_printer0)
+//   lx4170-gadget-printer serve STATEFILE [DEVICE] [--powered]
+//                                                     serve DEVICE (/dev/g_printer0)
 //   lx4170-gadget-printer device-id STATEFILE         the IEEE 1284 device ID text
 //   lx4170-gadget-printer strings STATEFILE           manufacturer, product, serial (a line each)
 //
@@ -13,7 +14,8 @@
 // The device node exists only while the gadget is bound to a UDC and can be opened
 // only once the host has configured it; when it goes away (unplug) the server waits
 // for it to come back and starts again with a freshly loaded printer, as a printer
-// that was switched off would.
+// that was switched off would; with --powered it keeps the printer and the replies it
+// holds, as one whose cable alone was pulled, and only reloads the state file.
 //
 // The kernel's gadget answers SOFT_RESET itself and flushes the replies queued in the
 // kernel; this side is not told, so a reply it still holds (a late one) goes out after
@@ -109,9 +111,8 @@ bool NodeRemoved(int watch, const std::string& name) {
 
 // Serves the opened device until a stop signal or until the device stops working.
 Served ServeOpen(int fd, int watch, const std::string& node_name,
-                 const std::filesystem::path& state_file, const PrinterState& state) {
-  FileWireLog wire_log(WireLogPath(state_file));
-  VirtualPrinter printer(state, &wire_log);
+                 const std::filesystem::path& state_file, const PrinterState& state,
+                 VirtualPrinter& printer) {
   printer.OnSettingsChanged([&state_file](const PrinterState& changed) {
     const std::string error = SaveStateFile(state_file, changed);
     if (!error.empty()) {
@@ -191,7 +192,9 @@ Served ServeOpen(int fd, int watch, const std::string& node_name,
   return Served::kStopped;
 }
 
-int Serve(const std::filesystem::path& state_file, const std::string& device) {
+// `powered`: the printer stays switched on while its cable is out, so a reply it holds
+// still goes out after it is plugged in again; otherwise each plug-in is a fresh printer.
+int Serve(const std::filesystem::path& state_file, const std::string& device, bool powered) {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -207,6 +210,8 @@ int Serve(const std::filesystem::path& state_file, const std::string& device) {
     return 1;
   }
 
+  std::optional<FileWireLog> kept_log;
+  std::optional<VirtualPrinter> kept;
   bool waiting_reported = false;
   while (!stop_requested) {
     NodeRemoved(watch.get(), node.filename().string());  // removals before this open
@@ -228,10 +233,20 @@ int Serve(const std::filesystem::path& state_file, const std::string& device) {
     if (!state) {
       return 1;
     }
+    std::optional<FileWireLog> fresh_log;
+    std::optional<VirtualPrinter> fresh;
+    if (powered && kept) {
+      kept->SetState(*state);  // its queued replies stay
+    } else {
+      std::optional<FileWireLog>& log = powered ? kept_log : fresh_log;
+      log.emplace(WireLogPath(state_file));
+      (powered ? kept : fresh).emplace(*state, &*log);
+    }
+    VirtualPrinter& printer = powered ? *kept : *fresh;
     std::printf("serving %s\n", device.c_str());
     std::fflush(stdout);
     const Served served =
-        ServeOpen(fd.get(), watch.get(), node.filename().string(), state_file, *state);
+        ServeOpen(fd.get(), watch.get(), node.filename().string(), state_file, *state, printer);
     if (served == Served::kFailed) {
       return 1;
     }
@@ -246,7 +261,7 @@ int Serve(const std::filesystem::path& state_file, const std::string& device) {
 
 int Usage() {
   std::fputs(
-      "usage: lx4170-gadget-printer serve STATEFILE [DEVICE]\n"
+      "usage: lx4170-gadget-printer serve STATEFILE [DEVICE] [--powered]\n"
       "       lx4170-gadget-printer device-id STATEFILE\n"
       "       lx4170-gadget-printer strings STATEFILE\n",
       stderr);
@@ -262,10 +277,18 @@ int Main(int argc, char** argv) {
   StderrLogSink log_sink;
   ScopedLogSink scoped_log_sink(log_sink);
   if (command == "serve") {
-    if (argc > 4) {
-      return Usage();
+    std::string device = "/dev/g_printer0";
+    bool powered = false;
+    for (int i = 3; i < argc; ++i) {
+      if (std::string_view(argv[i]) == "--powered") {
+        powered = true;
+      } else if (i == 3) {
+        device = argv[i];
+      } else {
+        return Usage();
+      }
     }
-    return Serve(state_file, argc == 4 ? argv[3] : "/dev/g_printer0");
+    return Serve(state_file, device, powered);
   }
   if (argc != 3) {
     return Usage();

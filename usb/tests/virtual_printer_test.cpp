@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -145,6 +146,39 @@ TEST_F(TransportOverVirtualPrinter, SetIsStoredAndAPrinterThatIsNotThereGivesCod
   EXPECT_EQ(cusb.GetSettings(get, reply), kUsbNoPrinter);
   EXPECT_EQ(cusb.GetLastError(), kUsbNoPrinter);
   EXPECT_EQ(cusb.GetLastOSError(), 0u);
+}
+
+// What one process gave up on is known to the next through the record: only then does
+// the next one ask the printer to drop it (SOFT_RESET), and read its first value twice.
+TEST_F(TransportOverVirtualPrinter, TheNextProcessKnowsWhatTheLastOneGaveUpOn) {
+  for (const bool recorded : {true, false}) {
+    SCOPED_TRACE(recorded ? "with the record" : "without a record");
+    PrinterState state;
+    state.faults.reply = ReplyFault::kNone;
+    state.faults.reply_once = true;
+    ASSERT_EQ(SaveStateFile(state_file_, state), "");
+    fs::remove(WireLogPath(state_file_));
+    // One printer, reached by two processes in turn.
+    VirtualHost host(state_file_, std::chrono::milliseconds(0));
+    const std::optional<fs::path> folder =
+        recorded ? std::optional(dir_ / "runtime" / "lx4170-settings") : std::nullopt;
+    fs::create_directories(dir_ / "runtime");
+    const std::vector<std::uint8_t> get{0x55, 0x0B, 0x04, 0x0D};
+    std::array<std::uint8_t, 32> reply{};
+    {
+      CUsb first(host);
+      first.SetRecordFolder(folder);
+      first.SetDeviceInf("Varnesk", "LX-4170QDW", "");
+      ASSERT_EQ(first.GetSettings(get, reply), kUsbReadFailed);
+    }
+    CUsb second(host);
+    second.SetRecordFolder(folder);
+    second.SetDeviceInf("Varnesk", "LX-4170QDW", "");
+    ASSERT_EQ(second.GetSettings(get, reply), kUsbSuccess);
+    EXPECT_EQ(second.ExchangeSuspect(), recorded);
+    const std::vector<std::string> wire = ReadLines(WireLogPath(state_file_));
+    EXPECT_EQ(std::count(wire.begin(), wire.end(), "reset"), recorded ? 1 : 0);
+  }
 }
 
 TEST_F(TransportOverVirtualPrinter, PrinterThatNeverAnswersFailsWithCode3AfterItsBudget) {

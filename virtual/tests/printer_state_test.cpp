@@ -72,7 +72,8 @@ TEST(StateJson, WritesTheDocumentedKeysAndWireValues) {
     "late_ms": 0,
     "reply_once": false,
     "ignore_set": false,
-    "soft_reset": "flush"
+    "soft_reset": "flush",
+    "left_reply": false
   }
 }
 )");

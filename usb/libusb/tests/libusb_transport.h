@@ -14,6 +14,10 @@ namespace lx4170 {
 
 class LibusbTransport {
  protected:
+  // Each test's emulated printer is a new one at the same port and bus address: nothing
+  // an earlier test left owed in the user's record applies to it.
+  LibusbTransport() { cusb_.SetRecordFolder(std::nullopt); }
+
   RecordingPauseHook pauses_;
   ScopedPauseHook pause_scope_{pauses_};
   NullTraceSink trace_;

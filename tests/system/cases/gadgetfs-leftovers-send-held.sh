@@ -1,0 +1,5 @@
+# SPDX-License-Identifier: MIT
+
+# Replies left over on the gadgetfs printer whose SOFT_RESET fault is "send-held".
+. /lib/lx4170/leftovers.sh
+leftovers_case send-held

@@ -304,7 +304,9 @@ TEST(StateFileUpdate, ConcurrentChangesOfSeveralWritersAreNeverLost) {
 
 // Temporary files are told dead by their lock, not by a process ID: one that a writer
 // holds (in this process, another PID namespace or anywhere) stays, whatever its name.
-TEST(StateFileUpdate, RemovesTheTemporaryFilesThatNoWriterHolds) {
+// A save removes the others; a read leaves the folder alone, so that its cost does not
+// grow with what lies beside the file.
+TEST(StateFileUpdate, ASaveRemovesTheTemporaryFilesThatNoWriterHolds) {
   for (const bool by_a_change : {false, true}) {
     SCOPED_TRACE(by_a_change ? "a change" : "a read");
     const TempDir dir("lx4170-update");
@@ -321,7 +323,7 @@ TEST(StateFileUpdate, RemovesTheTemporaryFilesThatNoWriterHolds) {
     ASSERT_EQ(::flock(writer.get(), LOCK_EX), 0);
     const StateFile file(path);
     ASSERT_TRUE(by_a_change ? file.Update(SetPower(1)).state : file.Load().state);
-    EXPECT_FALSE(fs::exists(dir.path() / left));
+    EXPECT_EQ(fs::exists(dir.path() / left), !by_a_change);
     for (const std::string& name : {held, others[0], others[1], others[2], others[3]}) {
       EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
     }

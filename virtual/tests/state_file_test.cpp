@@ -595,6 +595,43 @@ TEST(FileWireLogFile, IsNeverWrittenThroughALinkNorIntoASpecialFile) {
   }
 }
 
+// The log is kept open between lines; a line goes to the file that has the name when
+// it is written, whatever was done to the name meanwhile.
+TEST(FileWireLogFile, ALineGoesToTheFileNamedWhenItIsWritten) {
+  const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases = {
+      {"removed", [](const fs::path& wire) { fs::remove(wire); }},
+      {"renamed away", [](const fs::path& wire) { fs::rename(wire, wire.string() + ".old"); }},
+      {"replaced by another file",
+       [](const fs::path& wire) {
+         WriteFile(wire.string() + ".new", "out 00\n");
+         fs::rename(wire.string() + ".new", wire);
+       }},
+  };
+  for (const auto& [name, change] : cases) {
+    SCOPED_TRACE(name);
+    const TempDir dir("lx4170-wire");
+    const fs::path wire = dir.path() / "p.json.wire";
+    FileWireLog log(wire);
+    log.Line("out 1B 40");
+    const std::string before = ReadFile(wire);
+    change(wire);
+    const std::string kept = fs::exists(wire) ? ReadFile(wire) : "";
+    log.Line("in 01");
+    EXPECT_EQ(ReadFile(wire), kept + "in 01\n");
+    EXPECT_EQ(before, "out 1B 40\n");
+    EXPECT_EQ(log.error(), "");
+  }
+  const TempDir dir("lx4170-wire");
+  const fs::path wire = dir.path() / "p.json.wire";
+  FileWireLog log(wire);
+  log.Line("out 1B 40");
+  fs::remove(wire);
+  fs::create_symlink(dir.path() / "notes.txt", wire);
+  log.Line("in 01");
+  EXPECT_FALSE(fs::exists(dir.path() / "notes.txt")) << "never through a link made meanwhile";
+  EXPECT_TRUE(Contains(log.error(), "symbolic link")) << log.error();
+}
+
 TEST(FileWireLogFile, IsRotatedPastItsLimitKeepingWholeLines) {
   const TempDir dir("lx4170-wire");
   const fs::path path = dir.path() / "p.json.wire";

@@ -27,6 +27,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <array>
 #include <chrono>
@@ -38,14 +39,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/application.h"
 #include "app/main_interface.h"
 #include "app/qt_ports.h"
 #include "bench/bench_main.h"
+#include "platform/format.h"
 #include "platform/tests/files.h"
 #include "platform/tick.h"
 #include "platform/trace.h"
@@ -66,6 +72,8 @@ constexpr std::array<const char*, 5> kValueFields{"powerCurrentValue", "commandC
 constexpr const char* kState =
     R"({"settings": {"power": 1, "command_mode": 3, "length": -8, "full_cut": 7, "half_cut": -14}})";
 constexpr const char* kShown = "ON|Zimbrel Template|-4.0%|+0.5mm|-1.0mm";
+// What the bare window shows: the wire values.
+constexpr const char* kShownBare = "1|3|-8|7|-14";
 
 // ---- The child: the window, or an empty one ---------------------------------------
 
@@ -167,6 +175,49 @@ int RunWindow(int argc, char** argv, bool waits) {
   return application.run();
 }
 
+// The bare Qt window: what the window does until its values are shown, and nothing
+// more. The state file read and parsed, the five reads' pauses (the window's own pause,
+// which keeps the event loop going), five read-only fields with the values, shown.
+int RunBareWindow(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  const char* stateFile = std::getenv("LX4170_VIRTUAL_PRINTER");
+  std::ifstream in(stateFile == nullptr ? "" : stateFile);
+  const nlohmann::json state = nlohmann::json::parse(in, nullptr, false);
+  if (state.is_discarded()) {
+    return 2;
+  }
+  QMainWindow window;
+  QWidget central;
+  QVBoxLayout layout(&central);
+  std::array<QLineEdit, kValueFields.size()> fields;
+  QtPauseHook pauseHook;
+  const auto settings = state.find("settings");
+  constexpr std::array<const char*, 5> kSettings{"power", "command_mode", "length", "full_cut",
+                                                 "half_cut"};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    pauseHook.Pause(1);  // the read cycle's pause
+    const int value = settings != state.end() && settings->contains(kSettings[i])
+                          ? (*settings)[kSettings[i]].get<int>()
+                          : 0;
+    fields[i].setReadOnly(true);
+    fields[i].setText(QString::number(value));
+    layout.addWidget(&fields[i]);
+  }
+  window.setCentralWidget(&central);
+  FirstFrame watcher([&fields] {
+    std::string text;
+    for (const QLineEdit& field : fields) {
+      text += (text.empty() ? "" : "|") + field.text().toStdString();
+    }
+    return text;
+  });
+  fields[0].installEventFilter(&watcher);
+  window.show();
+  const int status = QApplication::exec();
+  window.takeCentralWidget();
+  return status;
+}
+
 int RunEmptyWindow(int argc, char** argv) {
   QApplication qapp(argc, argv);
   QMainWindow window;
@@ -224,6 +275,10 @@ Start StartChild(const std::string& mode) {
   posix_spawn_file_actions_addclose(&actions, out[1]);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
+  // A random part of a tick first, so that the start's phase against the tick is random.
+  static std::mt19937 random(std::random_device{}());
+  std::this_thread::sleep_for(
+      std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1'000'000 / 60)(random)));
   const Clock::time_point spawned = Clock::now();
   pid_t pid = 0;
   const int spawnError =
@@ -298,7 +353,13 @@ int main(int argc, char** argv) {
   using namespace lx4170::bench;
   if (const char* mode = std::getenv(kChildVariable)) {
     const std::string_view name(mode);
-    return name == "empty" ? RunEmptyWindow(argc, argv) : RunWindow(argc, argv, name != "no-wait");
+    if (name == "empty") {
+      return RunEmptyWindow(argc, argv);
+    }
+    if (name == "bare") {
+      return RunBareWindow(argc, argv);
+    }
+    return RunWindow(argc, argv, name != "no-wait");
   }
   self = std::filesystem::canonical("/proc/self/exe").string();
   std::optional<lx4170::TempDir> dir;
@@ -321,6 +382,11 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
       ->Iterations(5);
+  benchmark::RegisterBenchmark("window_start/bare_window",
+                               [](auto& s) { WindowStart(s, "bare", kShownBare); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(5);
   benchmark::RegisterBenchmark("window_start/empty_window",
                                [](auto& s) { WindowStart(s, "empty", "empty"); })
       ->UseManualTime()
@@ -336,6 +402,13 @@ int main(int argc, char** argv) {
     PrintResult("window_start_vs_empty_window", window->seconds / empty->seconds, "x", 1.5,
                 "start of the window until its first frame with the five values, vs an empty "
                 "Qt window until its first frame (offscreen, virtual printer)");
+    if (const auto bare = results.Find("window_start/bare_window")) {
+      PrintResult("window_start_vs_bare_window", window->seconds / bare->seconds, "x", 1.05,
+                  "start of the window until its first frame with the five values, vs a bare "
+                  "Qt window making the same reads with the same pauses (" +
+                      lx4170::Format("%.1f / %.1f ms", window->seconds * 1e3, bare->seconds * 1e3) +
+                      ")");
+    }
     PrintResult("window_start", window->seconds * 1e3, "ms", std::nullopt,
                 "the window until the five values are shown");
     PrintResult("window_start_empty", empty->seconds * 1e3, "ms", std::nullopt,

@@ -121,6 +121,32 @@ class WatchingDelegate final : public ApplicationDelegate {
   QObject& watcher_;
 };
 
+// A pause hook that notes when the first pause began and the last one ended (steady
+// clock, nanoseconds), around the hook that does the pausing.
+class TimedPause final : public PauseHook {
+ public:
+  explicit TimedPause(PauseHook& inner) : inner_(inner) {}
+  void Pause(int n) override {
+    if (first_ == 0) {
+      first_ = Now();
+    }
+    inner_.Pause(n);
+    last_ = Now();
+  }
+  // " @FIRST LAST", appended to the line the child writes.
+  std::string Marks() const { return Format(" @%lld %lld", first_, last_); }
+
+ private:
+  static long long Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  PauseHook& inner_;
+  long long first_ = 0;
+  long long last_ = 0;
+};
+
 // The window's pause without its wait for the next tick: only to show how much of the
 // start the pauses take.
 class NoWaitPause final : public PauseHook {
@@ -152,7 +178,8 @@ int RunWindow(int argc, char** argv, bool waits) {
 
   QtPauseHook pauseHook;
   NoWaitPause noWait;
-  ScopedPauseHook pause(waits ? static_cast<PauseHook&>(pauseHook) : noWait);
+  TimedPause timed(waits ? static_cast<PauseHook&>(pauseHook) : noWait);
+  ScopedPauseHook pause(timed);
   Kriv_Application application;
   MainInterface mainInterface({.application = application,
                                .host = host,
@@ -163,12 +190,12 @@ int RunWindow(int argc, char** argv, bool waits) {
                                .hotplug = nullptr,
                                .hostProblem = {}});
   QMainWindow& window = mainInterface.window();
-  FirstFrame watcher([&window] {
+  FirstFrame watcher([&window, &timed] {
     std::string text;
     for (const char* name : kValueFields) {
       text += (text.empty() ? "" : "|") + window.findChild<QLineEdit*>(name)->text().toStdString();
     }
-    return text;
+    return text + timed.Marks();
   });
   WatchingDelegate delegate(mainInterface.controller(), window, watcher);
   application.setDelegate(&delegate);
@@ -190,7 +217,8 @@ int RunBareWindow(int argc, char** argv) {
   QWidget central;
   QVBoxLayout layout(&central);
   std::array<QLineEdit, kValueFields.size()> fields;
-  QtPauseHook pauseHook;
+  QtPauseHook qtPause;
+  TimedPause pauseHook(qtPause);
   const auto settings = state.find("settings");
   constexpr std::array<const char*, 5> kSettings{"power", "command_mode", "length", "full_cut",
                                                  "half_cut"};
@@ -204,12 +232,12 @@ int RunBareWindow(int argc, char** argv) {
     layout.addWidget(&fields[i]);
   }
   window.setCentralWidget(&central);
-  FirstFrame watcher([&fields] {
+  FirstFrame watcher([&fields, &pauseHook] {
     std::string text;
     for (const QLineEdit& field : fields) {
       text += (text.empty() ? "" : "|") + field.text().toStdString();
     }
-    return text;
+    return text + pauseHook.Marks();
   });
   fields[0].installEventFilter(&watcher);
   window.show();
@@ -236,6 +264,10 @@ struct Start {
   std::string error;        // empty when it went well
   double shownSeconds = 0;  // from the spawn to the line
   double exitSeconds = 0;   // from the spawn to the end of the process
+  // From the spawn to the start of the first pause, and from the end of the last pause
+  // to the line (the child's marks; 0 for a window that makes no pauses).
+  double firstPauseSeconds = 0;
+  double afterPausesSeconds = 0;
   std::string line;
 };
 
@@ -293,6 +325,7 @@ Start StartChild(const std::string& mode) {
 
   const Clock::time_point deadline = spawned + std::chrono::seconds(30);
   std::string text;
+  Clock::time_point shown;
   bool eof = false;
   while (!eof && text.find('\n') == std::string::npos) {
     const auto left =
@@ -308,7 +341,8 @@ Start StartChild(const std::string& mode) {
     } else {
       text.append(buffer.data(), static_cast<std::size_t>(n));
       if (text.find('\n') != std::string::npos) {
-        start.shownSeconds = std::chrono::duration<double>(Clock::now() - spawned).count();
+        shown = Clock::now();
+        start.shownSeconds = std::chrono::duration<double>(shown - spawned).count();
       }
     }
   }
@@ -320,6 +354,16 @@ Start StartChild(const std::string& mode) {
   waitpid(pid, &status, 0);
   start.exitSeconds = std::chrono::duration<double>(Clock::now() - spawned).count();
   start.line = text.substr(0, text.find('\n'));
+  if (const std::size_t marks = start.line.find(" @"); marks != std::string::npos) {
+    long long first = 0;
+    long long last = 0;
+    if (std::sscanf(start.line.c_str() + marks, " @%lld %lld", &first, &last) == 2 && first > 0) {
+      const auto at = [](long long ns) { return Clock::time_point(std::chrono::nanoseconds(ns)); };
+      start.firstPauseSeconds = std::chrono::duration<double>(at(first) - spawned).count();
+      start.afterPausesSeconds = std::chrono::duration<double>(shown - at(last)).count();
+    }
+    start.line.erase(marks);
+  }
   if (text.find('\n') == std::string::npos) {
     start.error = "the " + mode + " window showed nothing within 30 s";
   } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -330,6 +374,8 @@ Start StartChild(const std::string& mode) {
 
 void WindowStart(benchmark::State& state, const std::string& mode, const std::string& expected) {
   double exit = 0;
+  double firstPause = 0;
+  double afterPauses = 0;
   for (auto _ : state) {
     const Start start = StartChild(mode);
     if (!start.error.empty()) {
@@ -342,8 +388,14 @@ void WindowStart(benchmark::State& state, const std::string& mode, const std::st
     }
     state.SetIterationTime(start.shownSeconds);
     exit += start.exitSeconds;
+    firstPause += start.firstPauseSeconds;
+    afterPauses += start.afterPausesSeconds;
   }
   state.counters["to_exit_ms"] = benchmark::Counter(exit * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["to_first_pause_ms"] =
+      benchmark::Counter(firstPause * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["after_pauses_ms"] =
+      benchmark::Counter(afterPauses * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
@@ -408,6 +460,20 @@ int main(int argc, char** argv) {
                   "Qt window making the same reads with the same pauses (" +
                       lx4170::Format("%.1f / %.1f ms", window->seconds * 1e3, bare->seconds * 1e3) +
                       ")");
+    }
+    if (const auto bare = results.Find("window_start/bare_window")) {
+      const auto counter = [](const Median& median, const char* name) {
+        const auto found = median.counters.find(name);
+        return found == median.counters.end() ? 0.0 : found->second;
+      };
+      PrintResult("window_start_to_first_pause", counter(*window, "to_first_pause_ms"), "ms",
+                  std::nullopt,
+                  "from the start of the window's process to its first pause (bare window " +
+                      lx4170::Format("%.1f ms", counter(*bare, "to_first_pause_ms")) + ")");
+      PrintResult("window_start_after_pauses", counter(*window, "after_pauses_ms"), "ms",
+                  std::nullopt,
+                  "from the end of the window's last pause to its first frame (bare window " +
+                      lx4170::Format("%.1f ms", counter(*bare, "after_pauses_ms")) + ")");
     }
     PrintResult("window_start", window->seconds * 1e3, "ms", std::nullopt,
                 "the window until the five values are shown");

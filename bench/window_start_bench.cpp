@@ -85,7 +85,9 @@ class FirstFrame final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !seen_) {
+    // A paint while the window is hidden (a grab) is no frame on the screen.
+    if (event->type() == QEvent::Paint && !seen_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isVisible()) {
       seen_ = true;
       watched->removeEventFilter(this);
       // Queued: runs after the paint and the flush of the frame it belongs to.

@@ -5,8 +5,6 @@
 // The printers of the model that a command can reach, the choice among them, and the
 // command run on each of them at the same time.
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
@@ -143,16 +141,8 @@ class ParallelTraceSink final : public TraceSink {
 // device of its own, so one that is slow or silent holds up no other.
 inline constexpr std::size_t kMaxParallelRuns = 64;
 
-// glibc gives each thread that allocates an arena of its own (up to 8 per CPU), and
-// each arena keeps its pages: with 64 workers that was half of the peak memory of --all
-// over 800 printers, while four arenas took as long.
-inline constexpr int kMallocArenas = 4;
-
 template <typename Run>
 void RunInParallel(std::size_t count, Run run) {
-  if (count > 1) {
-    ::mallopt(M_ARENA_MAX, kMallocArenas);
-  }
   std::atomic<std::size_t> next = 0;
   const auto worker = [&] {
     for (std::size_t i = next++; i < count; i = next++) {

@@ -27,6 +27,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <array>
 #include <chrono>
@@ -38,14 +39,19 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/application.h"
 #include "app/main_interface.h"
 #include "app/qt_ports.h"
 #include "bench/bench_main.h"
+#include "platform/format.h"
 #include "platform/tests/files.h"
 #include "platform/tick.h"
 #include "platform/trace.h"
@@ -66,6 +72,8 @@ constexpr std::array<const char*, 5> kValueFields{"powerCurrentValue", "commandC
 constexpr const char* kState =
     R"({"settings": {"power": 1, "command_mode": 3, "length": -8, "full_cut": 7, "half_cut": -14}})";
 constexpr const char* kShown = "ON|Zimbrel Template|-4.0%|+0.5mm|-1.0mm";
+// What the bare window shows: the wire values.
+constexpr const char* kShownBare = "1|3|-8|7|-14";
 
 // ---- The child: the window, or an empty one ---------------------------------------
 
@@ -77,7 +85,9 @@ class FirstFrame final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !seen_) {
+    // A paint while the window is hidden (a grab) is no frame on the screen.
+    if (event->type() == QEvent::Paint && !seen_ && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->isVisible()) {
       seen_ = true;
       watched->removeEventFilter(this);
       // Queued: runs after the paint and the flush of the frame it belongs to.
@@ -113,6 +123,32 @@ class WatchingDelegate final : public ApplicationDelegate {
   QObject& watcher_;
 };
 
+// A pause hook that notes when the first pause began and the last one ended (steady
+// clock, nanoseconds), around the hook that does the pausing.
+class TimedPause final : public PauseHook {
+ public:
+  explicit TimedPause(PauseHook& inner) : inner_(inner) {}
+  void Pause(int n) override {
+    if (first_ == 0) {
+      first_ = Now();
+    }
+    inner_.Pause(n);
+    last_ = Now();
+  }
+  // " @FIRST LAST", appended to the line the child writes.
+  std::string Marks() const { return Format(" @%lld %lld", first_, last_); }
+
+ private:
+  static long long Now() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  PauseHook& inner_;
+  long long first_ = 0;
+  long long last_ = 0;
+};
+
 // The window's pause without its wait for the next tick: only to show how much of the
 // start the pauses take.
 class NoWaitPause final : public PauseHook {
@@ -144,7 +180,8 @@ int RunWindow(int argc, char** argv, bool waits) {
 
   QtPauseHook pauseHook;
   NoWaitPause noWait;
-  ScopedPauseHook pause(waits ? static_cast<PauseHook&>(pauseHook) : noWait);
+  TimedPause timed(waits ? static_cast<PauseHook&>(pauseHook) : noWait);
+  ScopedPauseHook pause(timed);
   Kriv_Application application;
   MainInterface mainInterface({.application = application,
                                .host = host,
@@ -155,16 +192,60 @@ int RunWindow(int argc, char** argv, bool waits) {
                                .hotplug = nullptr,
                                .hostProblem = {}});
   QMainWindow& window = mainInterface.window();
-  FirstFrame watcher([&window] {
+  FirstFrame watcher([&window, &timed] {
     std::string text;
     for (const char* name : kValueFields) {
       text += (text.empty() ? "" : "|") + window.findChild<QLineEdit*>(name)->text().toStdString();
     }
-    return text;
+    return text + timed.Marks();
   });
   WatchingDelegate delegate(mainInterface.controller(), window, watcher);
   application.setDelegate(&delegate);
   return application.run();
+}
+
+// The bare Qt window: what the window does until its values are shown, and nothing
+// more. The state file read and parsed, the five reads' pauses (the window's own pause,
+// which keeps the event loop going), five read-only fields with the values, shown.
+int RunBareWindow(int argc, char** argv) {
+  QApplication qapp(argc, argv);
+  const char* stateFile = std::getenv("LX4170_VIRTUAL_PRINTER");
+  std::ifstream in(stateFile == nullptr ? "" : stateFile);
+  const nlohmann::json state = nlohmann::json::parse(in, nullptr, false);
+  if (state.is_discarded()) {
+    return 2;
+  }
+  QMainWindow window;
+  QWidget central;
+  QVBoxLayout layout(&central);
+  std::array<QLineEdit, kValueFields.size()> fields;
+  QtPauseHook qtPause;
+  TimedPause pauseHook(qtPause);
+  const auto settings = state.find("settings");
+  constexpr std::array<const char*, 5> kSettings{"power", "command_mode", "length", "full_cut",
+                                                 "half_cut"};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    pauseHook.Pause(1);  // the read cycle's pause
+    const int value = settings != state.end() && settings->contains(kSettings[i])
+                          ? (*settings)[kSettings[i]].get<int>()
+                          : 0;
+    fields[i].setReadOnly(true);
+    fields[i].setText(QString::number(value));
+    layout.addWidget(&fields[i]);
+  }
+  window.setCentralWidget(&central);
+  FirstFrame watcher([&fields, &pauseHook] {
+    std::string text;
+    for (const QLineEdit& field : fields) {
+      text += (text.empty() ? "" : "|") + field.text().toStdString();
+    }
+    return text + pauseHook.Marks();
+  });
+  fields[0].installEventFilter(&watcher);
+  window.show();
+  const int status = QApplication::exec();
+  window.takeCentralWidget();
+  return status;
 }
 
 int RunEmptyWindow(int argc, char** argv) {
@@ -185,6 +266,10 @@ struct Start {
   std::string error;        // empty when it went well
   double shownSeconds = 0;  // from the spawn to the line
   double exitSeconds = 0;   // from the spawn to the end of the process
+  // From the spawn to the start of the first pause, and from the end of the last pause
+  // to the line (the child's marks; 0 for a window that makes no pauses).
+  double firstPauseSeconds = 0;
+  double afterPausesSeconds = 0;
   std::string line;
 };
 
@@ -224,6 +309,10 @@ Start StartChild(const std::string& mode) {
   posix_spawn_file_actions_addclose(&actions, out[1]);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
+  // A random part of a tick first, so that the start's phase against the tick is random.
+  static std::mt19937 random(std::random_device{}());
+  std::this_thread::sleep_for(
+      std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1'000'000 / 60)(random)));
   const Clock::time_point spawned = Clock::now();
   pid_t pid = 0;
   const int spawnError =
@@ -238,6 +327,7 @@ Start StartChild(const std::string& mode) {
 
   const Clock::time_point deadline = spawned + std::chrono::seconds(30);
   std::string text;
+  Clock::time_point shown;
   bool eof = false;
   while (!eof && text.find('\n') == std::string::npos) {
     const auto left =
@@ -253,7 +343,8 @@ Start StartChild(const std::string& mode) {
     } else {
       text.append(buffer.data(), static_cast<std::size_t>(n));
       if (text.find('\n') != std::string::npos) {
-        start.shownSeconds = std::chrono::duration<double>(Clock::now() - spawned).count();
+        shown = Clock::now();
+        start.shownSeconds = std::chrono::duration<double>(shown - spawned).count();
       }
     }
   }
@@ -265,6 +356,16 @@ Start StartChild(const std::string& mode) {
   waitpid(pid, &status, 0);
   start.exitSeconds = std::chrono::duration<double>(Clock::now() - spawned).count();
   start.line = text.substr(0, text.find('\n'));
+  if (const std::size_t marks = start.line.find(" @"); marks != std::string::npos) {
+    long long first = 0;
+    long long last = 0;
+    if (std::sscanf(start.line.c_str() + marks, " @%lld %lld", &first, &last) == 2 && first > 0) {
+      const auto at = [](long long ns) { return Clock::time_point(std::chrono::nanoseconds(ns)); };
+      start.firstPauseSeconds = std::chrono::duration<double>(at(first) - spawned).count();
+      start.afterPausesSeconds = std::chrono::duration<double>(shown - at(last)).count();
+    }
+    start.line.erase(marks);
+  }
   if (text.find('\n') == std::string::npos) {
     start.error = "the " + mode + " window showed nothing within 30 s";
   } else if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
@@ -275,6 +376,8 @@ Start StartChild(const std::string& mode) {
 
 void WindowStart(benchmark::State& state, const std::string& mode, const std::string& expected) {
   double exit = 0;
+  double firstPause = 0;
+  double afterPauses = 0;
   for (auto _ : state) {
     const Start start = StartChild(mode);
     if (!start.error.empty()) {
@@ -287,8 +390,14 @@ void WindowStart(benchmark::State& state, const std::string& mode, const std::st
     }
     state.SetIterationTime(start.shownSeconds);
     exit += start.exitSeconds;
+    firstPause += start.firstPauseSeconds;
+    afterPauses += start.afterPausesSeconds;
   }
   state.counters["to_exit_ms"] = benchmark::Counter(exit * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["to_first_pause_ms"] =
+      benchmark::Counter(firstPause * 1e3, benchmark::Counter::kAvgIterations);
+  state.counters["after_pauses_ms"] =
+      benchmark::Counter(afterPauses * 1e3, benchmark::Counter::kAvgIterations);
 }
 
 }  // namespace
@@ -298,7 +407,13 @@ int main(int argc, char** argv) {
   using namespace lx4170::bench;
   if (const char* mode = std::getenv(kChildVariable)) {
     const std::string_view name(mode);
-    return name == "empty" ? RunEmptyWindow(argc, argv) : RunWindow(argc, argv, name != "no-wait");
+    if (name == "empty") {
+      return RunEmptyWindow(argc, argv);
+    }
+    if (name == "bare") {
+      return RunBareWindow(argc, argv);
+    }
+    return RunWindow(argc, argv, name != "no-wait");
   }
   self = std::filesystem::canonical("/proc/self/exe").string();
   std::optional<lx4170::TempDir> dir;
@@ -321,6 +436,11 @@ int main(int argc, char** argv) {
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
       ->Iterations(5);
+  benchmark::RegisterBenchmark("window_start/bare_window",
+                               [](auto& s) { WindowStart(s, "bare", kShownBare); })
+      ->UseManualTime()
+      ->Unit(benchmark::kMillisecond)
+      ->Iterations(5);
   benchmark::RegisterBenchmark("window_start/empty_window",
                                [](auto& s) { WindowStart(s, "empty", "empty"); })
       ->UseManualTime()
@@ -336,6 +456,27 @@ int main(int argc, char** argv) {
     PrintResult("window_start_vs_empty_window", window->seconds / empty->seconds, "x", 1.5,
                 "start of the window until its first frame with the five values, vs an empty "
                 "Qt window until its first frame (offscreen, virtual printer)");
+    if (const auto bare = results.Find("window_start/bare_window")) {
+      PrintResult("window_start_vs_bare_window", window->seconds / bare->seconds, "x", 1.05,
+                  "start of the window until its first frame with the five values, vs a bare "
+                  "Qt window making the same reads with the same pauses (" +
+                      lx4170::Format("%.1f / %.1f ms", window->seconds * 1e3, bare->seconds * 1e3) +
+                      ")");
+    }
+    if (const auto bare = results.Find("window_start/bare_window")) {
+      const auto counter = [](const Median& median, const char* name) {
+        const auto found = median.counters.find(name);
+        return found == median.counters.end() ? 0.0 : found->second;
+      };
+      PrintResult("window_start_to_first_pause", counter(*window, "to_first_pause_ms"), "ms",
+                  std::nullopt,
+                  "from the start of the window's process to its first pause (bare window " +
+                      lx4170::Format("%.1f ms", counter(*bare, "to_first_pause_ms")) + ")");
+      PrintResult("window_start_after_pauses", counter(*window, "after_pauses_ms"), "ms",
+                  std::nullopt,
+                  "from the end of the window's last pause to its first frame (bare window " +
+                      lx4170::Format("%.1f ms", counter(*bare, "after_pauses_ms")) + ")");
+    }
     PrintResult("window_start", window->seconds * 1e3, "ms", std::nullopt,
                 "the window until the five values are shown");
     PrintResult("window_start_empty", empty->seconds * 1e3, "ms", std::nullopt,

@@ -6,12 +6,15 @@
 
 #include <array>
 #include <cerrno>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace lx4170 {
 namespace {
 
-// One converter per direction and thread, kept open: opening one loads glibc's
-// converter module, which costs far more than a conversion of a few bytes.
+// An open iconv converter. Opening one loads glibc's converter module and allocates
+// its tables (some 32 KiB), which costs far more than a conversion of a few bytes.
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
@@ -66,6 +69,38 @@ std::optional<std::string> Convert(const Converter& converter, std::string_view 
   }
 }
 
+// The converters of one direction, kept open for reuse. A conversion takes one that
+// is free, or opens one when all are in use, and gives it back: as many stay open as
+// conversions ever ran at the same time, not one for each thread that ever converted.
+class ConverterPool {
+ public:
+  ConverterPool(const char* to, const char* from) : to_(to), from_(from) {}
+
+  std::optional<std::string> Convert(std::string_view input) {
+    std::unique_ptr<Converter> converter;
+    {
+      const std::lock_guard lock(mutex_);
+      if (!free_.empty()) {
+        converter = std::move(free_.back());
+        free_.pop_back();
+      }
+    }
+    if (!converter) {
+      converter = std::make_unique<Converter>(to_, from_);
+    }
+    std::optional<std::string> output = lx4170::Convert(*converter, input);
+    const std::lock_guard lock(mutex_);
+    free_.push_back(std::move(converter));
+    return output;
+  }
+
+ private:
+  const char* to_;
+  const char* from_;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Converter>> free_;
+};
+
 bool Opens(const char* to, const char* from) {
   const Converter converter(to, from);
   return converter.valid();
@@ -93,24 +128,24 @@ std::optional<std::string> Utf16LeToUtf8(std::span<const std::uint8_t> bytes) {
   if (bytes.size() % 2 != 0) {
     return std::nullopt;
   }
-  static thread_local const Converter converter("UTF-8", "UTF-16LE");
-  return Convert(converter,
-                 std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  static ConverterPool converters("UTF-8", "UTF-16LE");
+  return converters.Convert(
+      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8) {
-  static thread_local const Converter converter("UTF-16LE", "UTF-8");
-  return Convert(converter, utf8);
+  static ConverterPool converters("UTF-16LE", "UTF-8");
+  return converters.Convert(utf8);
 }
 
 std::optional<std::string> MacRomanToUtf8(std::string_view mac_roman) {
-  static thread_local const Converter converter("UTF-8", "MACINTOSH");
-  return Convert(converter, mac_roman);
+  static ConverterPool converters("UTF-8", "MACINTOSH");
+  return converters.Convert(mac_roman);
 }
 
 std::optional<std::string> Utf8ToMacRoman(std::string_view utf8) {
-  static thread_local const Converter converter("MACINTOSH", "UTF-8");
-  return Convert(converter, utf8);
+  static ConverterPool converters("MACINTOSH", "UTF-8");
+  return converters.Convert(utf8);
 }
 
 }  // namespace lx4170

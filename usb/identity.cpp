@@ -46,6 +46,9 @@ std::span<const std::uint8_t> Received(const DeviceRequest& request) {
 
 // Traces a label line, then the bytes 16 to a line in hex and as characters.
 void dump(const char* label, std::span<const std::uint8_t> bytes) {
+  if (!TraceListens()) {
+    return;
+  }
   const int first = bytes.empty() ? 0 : static_cast<std::int8_t>(bytes[0]);
   Tracef("%s pointer %x len %d\n", label, static_cast<unsigned>(first),
          static_cast<int>(bytes.size()));

@@ -118,8 +118,10 @@ bool AtLocation(UsbInterface& candidate, const USBIOContext& context) {
   }
   std::string location;
   const HostStatus status = candidate.GetLocation(location);
-  Tracef("open  GetLocation = 0x%X = %d, %s\n", Hex(status), status,
-         EscapeControls(location).c_str());
+  if (TraceListens()) {
+    Tracef("open  GetLocation = 0x%X = %d, %s\n", Hex(status), status,
+           EscapeControls(location).c_str());
+  }
   return status == kHostSuccess && location == *context.location;
 }
 
@@ -455,12 +457,15 @@ UsbResult CUsb::UsbWrite(USBIOContext& context, std::span<const std::uint8_t> by
     context.osError = Hex(status);
     return kUsbWriteFailed;
   }
-  std::string text = "SendCommand";
-  for (const std::uint8_t byte : bytes) {
-    text += Format("[%X]", static_cast<unsigned>(static_cast<int>(static_cast<std::int8_t>(byte))));
+  if (TraceListens()) {
+    std::string text = "SendCommand";
+    for (const std::uint8_t byte : bytes) {
+      text +=
+          Format("[%X]", static_cast<unsigned>(static_cast<int>(static_cast<std::int8_t>(byte))));
+    }
+    text += '\n';
+    Trace(text);
   }
-  text += '\n';
-  Trace(text);
   return kUsbSuccess;
 }
 
@@ -512,12 +517,14 @@ UsbResult CUsb::UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer,
   // Unless the read succeeds, which of these bytes answer this command cannot be told.
   length = arrived - dropped;
   std::copy_n(incoming.begin() + dropped, length, buffer.begin());
-  std::string text = Format("ReceiveData %d\n", static_cast<int>(length));
-  for (const std::uint8_t byte : buffer.first(length)) {
-    text += Format("[%d]", static_cast<int>(static_cast<std::int8_t>(byte)));
+  if (TraceListens()) {
+    std::string text = Format("ReceiveData %d\n", static_cast<int>(length));
+    for (const std::uint8_t byte : buffer.first(length)) {
+      text += Format("[%d]", static_cast<int>(static_cast<std::int8_t>(byte)));
+    }
+    text += '\n';
+    Trace(text);
   }
-  text += '\n';
-  Trace(text);
   if (dropped > 0) {
     // Bytes taken for the owed ones may have been anything: this value is suspect.
     suspect_ = true;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fd.h"
 #include "virtual/printer_state.h"
 
 namespace lx4170 {
@@ -23,9 +24,11 @@ class WireLog {
   virtual void Line(std::string_view line) = 0;
 };
 
-// Appends lines to a file (STATEFILE.wire); opened and closed per line so that
-// other tools can read it at any time. Each line is written whole under an advisory
-// lock, so that the lines of several processes do not mix. The file is never opened
+// Appends lines to a file (STATEFILE.wire), each line written at once so that other
+// tools can read it at any time. The file is opened at the first line and kept open
+// for the object's life (one command's); each line is written whole under an advisory
+// lock, so that the lines of several processes do not mix, and into the file that has
+// the name then (another process may have rotated it). The file is never opened
 // through a symbolic link, and only a regular file with no other name (hard link) is
 // written; past kMaxWireLogSize it is renamed to PATH.1 (replacing an older one) and
 // the file begun again. A line that cannot be written whole is not written. The lock is
@@ -45,8 +48,13 @@ class FileWireLog : public WireLog {
  private:
   // An empty string when the line was appended, otherwise what went wrong.
   std::string Append(std::string_view text);
+  std::string Open();
+  // Appends under the lock, or sets `reopen` when the file open is no longer the one
+  // named and must be opened again first.
+  std::string AppendLocked(std::string_view text, bool& reopen);
 
   std::filesystem::path path_;
+  Fd file_{-1};
   std::uintmax_t max_size_;
   std::string error_;
   std::chrono::steady_clock::duration lock_waited_{};

@@ -189,16 +189,22 @@ StateResult Parse(std::string_view text, const Problems& problem, const fs::path
 constexpr std::string_view kTemporaryInfix = ".tmp-";
 constexpr std::size_t kTemporaryDigits = 16;
 
+// A new temporary name beside `resolved`: NAME.tmp-16 random hex digits.
+fs::path TemporaryName(const fs::path& resolved) {
+  std::random_device random;
+  const std::uint64_t number = (std::uint64_t{random()} << 32) ^ random();
+  fs::path temporary = resolved;
+  temporary +=
+      std::string(kTemporaryInfix) + Format("%016llx", static_cast<unsigned long long>(number));
+  return temporary;
+}
+
 // A temporary file beside `resolved`, created exclusively (NAME.tmp-16 hex digits) and
 // locked (flock) by its writer until it has been renamed or removed: a temporary file
 // that nobody holds locked was left by a writer that died.
 Fd CreateTemporary(const fs::path& resolved, mode_t mode, fs::path& temporary) {
-  std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
-    const std::uint64_t number = (std::uint64_t{random()} << 32) ^ random();
-    temporary = resolved;
-    temporary +=
-        std::string(kTemporaryInfix) + Format("%016llx", static_cast<unsigned long long>(number));
+    temporary = TemporaryName(resolved);
     Fd fd(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
     if (!fd.valid() && errno != EEXIST) {
       return fd;
@@ -214,6 +220,44 @@ Fd CreateTemporary(const fs::path& resolved, mode_t mode, fs::path& temporary) {
   }
   errno = EEXIST;
   return Fd(-1);
+}
+
+// The path through which an unnamed file of this process can be given a name.
+std::string ProcFdPath(int fd) {
+  return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// A file without a name in the folder of `resolved` (O_TMPFILE), locked like a named
+// temporary file: a writer that dies before it is named leaves nothing behind. Invalid
+// where the file system cannot make one, or where it could not be named (no /proc).
+Fd CreateUnnamed(const fs::path& resolved, mode_t mode) {
+  Fd fd(::open(resolved.parent_path().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+  if (fd.valid() && (::flock(fd.get(), LOCK_EX | LOCK_NB) != 0 ||
+                     ::access(ProcFdPath(fd.get()).c_str(), F_OK) != 0)) {
+    return Fd(-1);
+  }
+  return fd;
+}
+
+// Gives the unnamed file `fd` the name `name`, which must not exist.
+bool NameUnnamed(int fd, const fs::path& name) {
+  return ::linkat(AT_FDCWD, ProcFdPath(fd).c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// Names the unnamed file `fd` with a new temporary name beside `resolved`, for the
+// moment until it is renamed over the file.
+bool NameTemporary(int fd, const fs::path& resolved, fs::path& temporary) {
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    temporary = TemporaryName(resolved);
+    if (NameUnnamed(fd, temporary)) {
+      return true;
+    }
+    if (errno != EEXIST) {
+      break;
+    }
+  }
+  temporary.clear();
+  return false;
 }
 
 bool IsTemporaryName(std::string_view name, std::string_view prefix) {
@@ -256,27 +300,42 @@ bool MayRead(uid_t uid, uid_t owner, gid_t group, mode_t mode) {
 }
 
 // Writes `text` to a file at `resolved` that does not exist yet, unless one appeared
-// there meanwhile: then the result is "" and `exists` true.
+// there meanwhile: then the result is "" and `exists` true. The file is written
+// unnamed and then given its name, where the file system can; otherwise through a
+// named temporary file.
 std::string CreateAbsent(const fs::path& resolved, std::string_view text, const Problems& problem,
                          bool& exists) {
   exists = false;
   fs::path temporary;
-  Fd fd = CreateTemporary(resolved, 0666, temporary);
+  Fd fd = CreateUnnamed(resolved, 0666);
+  if (!fd.valid()) {
+    fd = CreateTemporary(resolved, 0666, temporary);
+  }
   if (!fd.valid()) {
     return problem(kCannotWrite, errno);
   }
   if (!WriteAll(fd.get(), text) || ::fsync(fd.get()) != 0) {
     const int error = errno;
-    ::unlink(temporary.c_str());
+    if (!temporary.empty()) {
+      ::unlink(temporary.c_str());
+    }
     return problem(kCannotWrite, error);
   }
   // A name that never replaces: a file made meanwhile by another process wins.
-  int linked = ::link(temporary.c_str(), resolved.c_str());
-  if (linked != 0 && (errno == EPERM || errno == EOPNOTSUPP)) {
-    linked = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, resolved.c_str(), RENAME_NOREPLACE);
+  int linked = 0;
+  if (temporary.empty()) {
+    linked = NameUnnamed(fd.get(), resolved) ? 0 : -1;
+  } else {
+    linked = ::link(temporary.c_str(), resolved.c_str());
+    if (linked != 0 && (errno == EPERM || errno == EOPNOTSUPP)) {
+      linked =
+          ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, resolved.c_str(), RENAME_NOREPLACE);
+    }
   }
   const int error = errno;
-  ::unlink(temporary.c_str());
+  if (!temporary.empty()) {
+    ::unlink(temporary.c_str());
+  }
   fd.Close();
   if (linked != 0) {
     exists = error == EEXIST;
@@ -315,7 +374,8 @@ std::string KeepOwner(int fd, const struct stat& loaded, const Problems& problem
 
 // Replaces the file at `resolved`, described by `loaded`, with `text`: through a
 // temporary file with its mode and owner, renamed over it only if the path still
-// names that file.
+// names that file. The temporary file is written unnamed where the file system can,
+// and has a name only for the moment before the rename.
 std::string Replace(const fs::path& resolved, const struct stat& loaded, std::string_view text,
                     const Problems& problem) {
   if (!ModeAllowsWriting(loaded)) {
@@ -325,12 +385,21 @@ std::string Replace(const fs::path& resolved, const struct stat& loaded, std::st
   }
   RemoveStaleTemporaries(resolved);
   fs::path temporary;
-  Fd fd = CreateTemporary(resolved, 0600, temporary);
+  const auto remove_temporary = [&temporary] {
+    if (!temporary.empty()) {
+      ::unlink(temporary.c_str());
+    }
+  };
+  Fd fd = CreateUnnamed(resolved, 0600);
+  const bool unnamed = fd.valid();
+  if (!unnamed) {
+    fd = CreateTemporary(resolved, 0600, temporary);
+  }
   if (!fd.valid()) {
     return problem(kCannotWrite, errno);
   }
   if (std::string refused = KeepOwner(fd.get(), loaded, problem); !refused.empty()) {
-    ::unlink(temporary.c_str());
+    remove_temporary();
     return refused;
   }
   struct stat named {};
@@ -338,15 +407,16 @@ std::string Replace(const fs::path& resolved, const struct stat& loaded, std::st
             ::fsync(fd.get()) == 0;
   int error = errno;
   if (ok && (::lstat(resolved.c_str(), &named) != 0 || !SameFile(named, loaded))) {
-    ::unlink(temporary.c_str());
+    remove_temporary();
     return problem(std::string(kCannotWrite) +
                    ": it was replaced by another file while in use; that file is left alone");
   }
+  ok = ok && (!unnamed || NameTemporary(fd.get(), resolved, temporary));
   // Renamed while still locked, so that nobody takes it for a dead writer's.
   ok = ok && ::rename(temporary.c_str(), resolved.c_str()) == 0;
   error = ok ? error : errno;
   if (!ok) {
-    ::unlink(temporary.c_str());
+    remove_temporary();
     return problem(kCannotWrite, error);
   }
   fd.Close();
@@ -434,10 +504,6 @@ StateFile::StateFile(fs::path path) : path_(std::move(path)), resolved_(Resolve(
 
 StateResult StateFile::Load() const {
   const Problems problem(path_);
-  if (!temporaries_checked_) {
-    temporaries_checked_ = true;
-    RemoveStaleTemporaries(resolved_);
-  }
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     Fd fd(-1);
     struct stat st {};

@@ -33,8 +33,8 @@ class StateFile {
   const std::filesystem::path& resolved() const { return resolved_; }
 
   // Reads the state; a missing file is created with the defaults. A malformed or
-  // unusable file is an error and is left untouched. The first load removes the
-  // temporary files of writers that died (see Update).
+  // unusable file is an error and is left untouched. A read does not look at the
+  // rest of the folder: its cost is the same however many files lie beside it.
   StateResult Load() const;
 
   // Reads the state and changes nothing: a missing file is no state and no error, no
@@ -50,14 +50,15 @@ class StateFile {
   // file that was loaded, and syncs the folder. The temporary file keeps the file's
   // owner and group; where this user may not give it the owner (another member of a
   // group that shares the file) it keeps the group and the mode, and the save is
-  // refused if the owner could then no longer read the file. Each writer holds its
-  // temporary file locked; unlocked ones, left by writers that died, are removed.
+  // refused if the owner could then no longer read the file. The temporary file is
+  // written without a name where the file system allows (O_TMPFILE), so that a writer
+  // that dies leaves nothing; each writer holds its temporary file locked, and a save
+  // removes the unlocked ones, left by writers that died.
   StateResult Update(const std::function<bool(PrinterState&)>& change) const;
 
  private:
   std::filesystem::path path_;
   std::filesystem::path resolved_;
-  mutable bool temporaries_checked_ = false;
 };
 
 // Reads the state file at `path` (see StateFile::Load).

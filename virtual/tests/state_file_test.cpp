@@ -304,7 +304,9 @@ TEST(StateFileUpdate, ConcurrentChangesOfSeveralWritersAreNeverLost) {
 
 // Temporary files are told dead by their lock, not by a process ID: one that a writer
 // holds (in this process, another PID namespace or anywhere) stays, whatever its name.
-TEST(StateFileUpdate, RemovesTheTemporaryFilesThatNoWriterHolds) {
+// A save removes the others; a read leaves the folder alone, so that its cost does not
+// grow with what lies beside the file.
+TEST(StateFileUpdate, ASaveRemovesTheTemporaryFilesThatNoWriterHolds) {
   for (const bool by_a_change : {false, true}) {
     SCOPED_TRACE(by_a_change ? "a change" : "a read");
     const TempDir dir("lx4170-update");
@@ -321,7 +323,7 @@ TEST(StateFileUpdate, RemovesTheTemporaryFilesThatNoWriterHolds) {
     ASSERT_EQ(::flock(writer.get(), LOCK_EX), 0);
     const StateFile file(path);
     ASSERT_TRUE(by_a_change ? file.Update(SetPower(1)).state : file.Load().state);
-    EXPECT_FALSE(fs::exists(dir.path() / left));
+    EXPECT_EQ(fs::exists(dir.path() / left), !by_a_change);
     for (const std::string& name : {held, others[0], others[1], others[2], others[3]}) {
       EXPECT_TRUE(fs::exists(dir.path() / name)) << name;
     }
@@ -591,6 +593,43 @@ TEST(FileWireLogFile, IsNeverWrittenThroughALinkNorIntoASpecialFile) {
     ASSERT_EQ(sink.lines.size(), 1u) << "once";
     EXPECT_TRUE(Contains(sink.lines[0], "p.json.wire: ")) << sink.lines[0];
   }
+}
+
+// The log is kept open between lines; a line goes to the file that has the name when
+// it is written, whatever was done to the name meanwhile.
+TEST(FileWireLogFile, ALineGoesToTheFileNamedWhenItIsWritten) {
+  const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases = {
+      {"removed", [](const fs::path& wire) { fs::remove(wire); }},
+      {"renamed away", [](const fs::path& wire) { fs::rename(wire, wire.string() + ".old"); }},
+      {"replaced by another file",
+       [](const fs::path& wire) {
+         WriteFile(wire.string() + ".new", "out 00\n");
+         fs::rename(wire.string() + ".new", wire);
+       }},
+  };
+  for (const auto& [name, change] : cases) {
+    SCOPED_TRACE(name);
+    const TempDir dir("lx4170-wire");
+    const fs::path wire = dir.path() / "p.json.wire";
+    FileWireLog log(wire);
+    log.Line("out 1B 40");
+    const std::string before = ReadFile(wire);
+    change(wire);
+    const std::string kept = fs::exists(wire) ? ReadFile(wire) : "";
+    log.Line("in 01");
+    EXPECT_EQ(ReadFile(wire), kept + "in 01\n");
+    EXPECT_EQ(before, "out 1B 40\n");
+    EXPECT_EQ(log.error(), "");
+  }
+  const TempDir dir("lx4170-wire");
+  const fs::path wire = dir.path() / "p.json.wire";
+  FileWireLog log(wire);
+  log.Line("out 1B 40");
+  fs::remove(wire);
+  fs::create_symlink(dir.path() / "notes.txt", wire);
+  log.Line("in 01");
+  EXPECT_FALSE(fs::exists(dir.path() / "notes.txt")) << "never through a link made meanwhile";
+  EXPECT_TRUE(Contains(log.error(), "symbolic link")) << log.error();
 }
 
 TEST(FileWireLogFile, IsRotatedPastItsLimitKeepingWholeLines) {

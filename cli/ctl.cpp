@@ -66,10 +66,9 @@ std::string HelpText(const Texts& texts) {
 // as the command's object; returns `status`.
 int FailEarly(const Context& context, const Json& object, const std::string& key,
               const std::string& message, int status,
-              const std::optional<std::string>& setting = std::nullopt) {
+              const std::optional<std::string>& setting = std::nullopt, bool hintHelp = true) {
   PrintError(message);
-  // A profile that cannot be used is no matter of the command line: --help does not help.
-  if (status == kExitUsage && !key.starts_with("CliProfile")) {
+  if (status == kExitUsage && hintHelp) {
     std::fprintf(stderr, "%s\n", context.texts.Tr("CliTryHelp").c_str());
   }
   if (context.args.json) {
@@ -274,8 +273,10 @@ int RunCommand(Context& context, const Command& command, const Request& request)
 int Run(const Arguments& args, const StringsTable& strings, const Texts& texts) {
   Context context{args, strings, texts, {}};
   const auto usage_error = [&](const Message& message,
-                               const std::optional<std::string>& setting = std::nullopt) {
-    return FailEarly(context, Json::object(), message.key, texts.Tr(message), kExitUsage, setting);
+                               const std::optional<std::string>& setting = std::nullopt,
+                               bool hintHelp = true) {
+    return FailEarly(context, Json::object(), message.key, texts.Tr(message), kExitUsage, setting,
+                     hintHelp);
   };
   if (args.error) {
     return usage_error(*args.error);
@@ -310,7 +311,9 @@ int Run(const Arguments& args, const StringsTable& strings, const Texts& texts) 
   const std::vector<std::string> operands(args.positional.begin() + 1, args.positional.end());
   Checked checked = command->check(operands, texts);
   if (!checked.request) {
-    return usage_error(checked.error, checked.setting);
+    // The help is about the command line; a profile's problem is in the file it names.
+    const bool aboutProfile = command->operands == Operands::kProfile && operands.size() == 1;
+    return usage_error(checked.error, checked.setting, !aboutProfile);
   }
   checked.request->check = args.check;
   checked.request->stopWhenSilent = args.all;

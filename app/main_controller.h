@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/file_choice.h"
 #include "app/status_line.h"
 #include "platform/tick.h"
 #include "settings/ports.h"
@@ -59,6 +60,8 @@ struct ControllerEnvironment {
   HotplugSource* hotplug = nullptr;
   // Why the host cannot be used (a virtual printer's state file), or empty.
   std::function<std::string()> hostProblem;
+  // Asks for the files of File > Save and Apply Settings; none: Qt's file dialog.
+  FileChoice* fileChoice = nullptr;
 };
 
 class Kriv_MainController final : public QObject,
@@ -197,6 +200,10 @@ class Kriv_MainController final : public QObject,
   const Setting& setting(SettingMode mode) const;
 
   ControllerEnvironment environment_;
+  QtFileChoice qt_file_choice_;
+  FileChoice& fileChoice() {
+    return environment_.fileChoice != nullptr ? *environment_.fileChoice : qt_file_choice_;
+  }
   // The five settings in the order of their modes.
   std::vector<Setting> settings_;
   std::unique_ptr<QtAlertPresenter> alerts_;

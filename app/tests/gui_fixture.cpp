@@ -63,6 +63,16 @@ void VirtualPrinterFiles::ClearWireLog() const {
   std::filesystem::remove(WireLogPath(state_));
 }
 
+QString GivenFile::fileToSaveTo(QWidget*, const FileQuestion& question) {
+  saveQuestions.push_back(question.title);
+  return path;
+}
+
+QString GivenFile::fileToReadFrom(QWidget*, const FileQuestion& question) {
+  readQuestions.push_back(question.title);
+  return path;
+}
+
 GuiTest::GuiTest() = default;
 
 GuiTest::~GuiTest() {
@@ -87,7 +97,8 @@ void GuiTest::Load(Application* application, const StringsTable* strings) {
       .virtualPrinter = true,
       .virtualStateFiles = stateFiles,
       .hotplug = hotplug.get(),
-      .hostProblem = [this] { return HostProblem(*host); }});
+      .hostProblem = [this] { return HostProblem(*host); },
+      .fileChoice = &chosenFile});
 }
 
 void GuiTest::Start(Application* application) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/file_choice.h"
 #include "app/hotplug_sources.h"
 #include "app/main_interface.h"
 #include "app/qt_ports.h"
@@ -44,6 +45,17 @@ class VirtualPrinterFiles {
  private:
   QTemporaryDir dir_;
   std::filesystem::path state_;
+};
+
+// Answers the window's questions for a file with `path` (empty: the user cancelled),
+// and keeps the titles of the questions asked.
+class GivenFile final : public FileChoice {
+ public:
+  QString fileToSaveTo(QWidget*, const FileQuestion& question) override;
+  QString fileToReadFrom(QWidget*, const FileQuestion& question) override;
+  QString path;
+  QStringList saveQuestions;
+  QStringList readQuestions;
 };
 
 class GuiTest : public ::testing::Test {
@@ -77,6 +89,7 @@ class GuiTest : public ::testing::Test {
   std::unique_ptr<VirtualPrinterFiles> secondPrinter;
   std::unique_ptr<VirtualHotplugSource> hotplug;
   RecordingApplication recordingApplication;
+  GivenFile chosenFile;
   QStringList arguments{"lx4170-settings", "Varnesk LX-4170QDW"};
   RecordingLogSink log;
   NullTraceSink trace;

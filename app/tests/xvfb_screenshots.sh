@@ -19,7 +19,10 @@ for tool in Xvfb xdotool import compare xwininfo; do
     exit 77
   fi
 done
-if ! fc-list | grep -qi dejavu; then
+# Whole outputs are captured before they are searched: under pipefail, a `grep -q` that
+# stops at its first match would kill the writer with SIGPIPE and fail the pipe.
+fonts=$(fc-list : family)
+if [[ ${fonts,,} != *dejavu* ]]; then
   echo "xvfb_screenshots: no DejaVu font (fonts-dejavu-core): text would not render" >&2
   exit 77
 fi
@@ -200,7 +203,8 @@ for language in en de; do
   sleep 0.6
   import -window root "$work/early.png"
   cp "$work/early.png" "$out/panel-$language.png"
-  xwininfo -root -tree | grep -q '"Reading the Settings"\|"Einstellungen lesen"' ||
+  windows=$(xwininfo -root -tree)
+  [[ $windows == *'"Reading the Settings"'* || $windows == *'"Einstellungen lesen"'* ]] ||
     fail "the progress panel is not mapped during the exchange"
   sleep 2.2
   import -window root "$work/later.png"

@@ -58,8 +58,15 @@ function(lx4170_add_test name)
   lx4170_test_code(${name})
   # gtest_discover_tests runs the listing and every test through the emulator.
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${LX4170_TEST_FOLDERS})
-  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 120 LABELS "${ARG_LABELS}")
+  gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # The labels are set by a file that ctest reads after the discovered tests: handed on
+  # through gtest_discover_tests, a list of labels would lose its separators.
+  set(labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels} "if(${name}_TESTS)
+  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
 endfunction()
 
 # lx4170_add_umockdev_test(NAME SOURCES src... LIBS lib... [TIMEOUT s] [SUITES suite...]

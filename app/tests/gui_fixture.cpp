@@ -111,7 +111,12 @@ void GuiTest::RunReal(const std::function<void()>& afterLaunch) {
   Load(&application);
   LaunchThen delegate(c(), afterLaunch);
   application.setDelegate(&delegate);
-  std::exit(application.run());
+  const int status = application.run();
+  files.Remove();
+  if (secondPrinter) {
+    secondPrinter->Remove();
+  }
+  std::exit(status);
 }
 
 bool GuiTest::Logged(std::string_view line) const {

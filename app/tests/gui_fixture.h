@@ -41,6 +41,8 @@ class VirtualPrinterFiles {
   // commands that every opening sends.
   std::vector<std::string> Commands() const;
   void ClearWireLog() const;
+  // Removes the folder and everything in it, as the destructor does.
+  void Remove() { dir_.remove(); }
 
  private:
   QTemporaryDir dir_;
@@ -70,7 +72,8 @@ class GuiTest : public ::testing::Test {
   void Start(Application* application = nullptr);
   // For death tests: loads it with the real application object and runs that as the
   // program does, start-up first and `afterLaunch` once start-up has returned; the
-  // process ends with the status run() returns, as main returns it.
+  // process ends with the status run() returns, as main returns it, its printers'
+  // folders removed (std::exit runs no destructors of the test's objects).
   [[noreturn]] void RunReal(const std::function<void()>& afterLaunch = {});
   Kriv_MainController& c() { return interface->controller(); }
   bool Logged(std::string_view line) const;

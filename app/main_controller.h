@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/file_choice.h"
 #include "app/status_line.h"
 #include "platform/tick.h"
 #include "settings/ports.h"
@@ -64,6 +65,8 @@ struct ControllerEnvironment {
   std::function<std::string()> hostProblem;
   // Why the printer at a location cannot be used (its state file), or empty.
   std::function<std::string(const std::string& location)> printerProblem = nullptr;
+  // Asks for the files of File > Save and Apply Settings; none: Qt's file dialog.
+  FileChoice* fileChoice = nullptr;
 };
 
 class Kriv_MainController final : public QObject,
@@ -213,6 +216,10 @@ class Kriv_MainController final : public QObject,
   const Setting& setting(SettingMode mode) const;
 
   ControllerEnvironment environment_;
+  QtFileChoice qt_file_choice_;
+  FileChoice& fileChoice() {
+    return environment_.fileChoice != nullptr ? *environment_.fileChoice : qt_file_choice_;
+  }
   // The five settings in the order of their modes.
   std::vector<Setting> settings_;
   std::unique_ptr<QtAlertPresenter> alerts_;

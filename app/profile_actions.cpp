@@ -6,7 +6,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -46,14 +45,11 @@ void Kriv_MainController::saveSettings() {
     return;
   }
   Log("Action:saveSettings");
-  QFileDialog dialog(mainWindow, localized("ProfileSaveTitle"), QString(),
-                     localized("ProfileFileFilter"));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setDefaultSuffix(QStringLiteral("json"));
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+  const QString path = fileChoice().fileToSaveTo(
+      mainWindow, {localized("ProfileSaveTitle"), localized("ProfileFileFilter"), "json"});
+  if (path.isEmpty()) {
     return;
   }
-  const QString path = dialog.selectedFiles().front();
   bool allRead = true;
   std::vector<std::pair<SettingMode, std::optional<std::string>>> shown;
   runCommand(
@@ -140,14 +136,11 @@ void Kriv_MainController::applySettings() {
     return;
   }
   Log("Action:applySettings");
-  QFileDialog dialog(mainWindow, localized("ProfileApplyTitle"), QString(),
-                     localized("ProfileFileFilter"));
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  dialog.setFileMode(QFileDialog::ExistingFile);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+  const QString path = fileChoice().fileToReadFrom(
+      mainWindow, {localized("ProfileApplyTitle"), localized("ProfileFileFilter"), {}});
+  if (path.isEmpty()) {
     return;
   }
-  const QString path = dialog.selectedFiles().front();
   // Only a regular file: a FIFO or a device is refused before it is opened, so that the
   // window never waits for one.
   const CheckedProfile profile = LoadProfile(

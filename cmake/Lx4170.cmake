@@ -32,28 +32,51 @@ function(lx4170_test_code target)
   target_compile_options(${target} PRIVATE -O0)
 endfunction()
 
-# lx4170_add_test(NAME SOURCES src... LIBS lib...)
-# A GoogleTest executable whose tests are registered with ctest one by one. A
-# parameterized test is named by its suite's name generator alone (NO_PRETTY_VALUES):
-# its parameter's printed value may hold addresses that differ in every build.
+# Put before a test's command: the test runs with a temporary folder and XDG folders of
+# its own, removed when it ends (cmake/test-folders).
+set(LX4170_TEST_FOLDERS ${CMAKE_CURRENT_LIST_DIR}/test-folders)
+
+# Labels: each test has its tier's (unit, umockdev, cli, window, packaging, system, lint,
+# fuzz); `timing` marks those that wait on the event loop or on time, which scripts/test
+# runs again while every processor is busy.
+
+# lx4170_add_test(NAME [LABELS label...] SOURCES src... LIBS lib...)
+# A GoogleTest executable whose tests are registered with ctest one by one, labelled
+# LABELS (default unit), each run in folders of its own. A parameterized test
+# is named by its suite's name generator alone (NO_PRETTY_VALUES): its parameter's
+# printed value may hold addresses that differ in every build.
 function(lx4170_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
   if(LX4170_FUZZ OR NOT BUILD_TESTING)
     return()
+  endif()
+  if(NOT ARG_LABELS)
+    set(ARG_LABELS unit)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   lx4170_test_code(${name})
+  # gtest_discover_tests runs the listing and every test through the emulator.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${LX4170_TEST_FOLDERS})
   gtest_discover_tests(${name} NO_PRETTY_VALUES DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  # The labels are set by a file that ctest reads after the discovered tests: handed on
+  # through gtest_discover_tests, a list of labels would lose its separators.
+  set(labels ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  file(WRITE ${labels} "if(${name}_TESTS)
+  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${ARG_LABELS}\")
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})
 endfunction()
 
 # lx4170_add_umockdev_test(NAME SOURCES src... LIBS lib... [TIMEOUT s] [SUITES suite...]
+#                          [LABELS label...])
 # A GoogleTest executable that talks to the real libusb over an emulated bus: run under
 # umockdev-wrapper, which preloads umockdev's library. Each process has a bus of its
 # own, so the tests are one ctest entry, or one per SUITE when the suites need buses of
-# their own.
+# their own. Labelled umockdev, timing and LABELS.
 function(lx4170_add_umockdev_test name)
-  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT" "SOURCES;LIBS;SUITES;LABELS" ${ARGN})
   if(LX4170_FUZZ OR NOT BUILD_TESTING)
     return()
   endif()
@@ -68,14 +91,15 @@ function(lx4170_add_umockdev_test name)
   if(ARG_SUITES)
     foreach(suite IN LISTS ARG_SUITES)
       add_test(NAME ${name}.${suite}
-               COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:${name}> --gtest_filter=${suite}.*)
+               COMMAND ${LX4170_TEST_FOLDERS} ${UMOCKDEV_WRAPPER} $<TARGET_FILE:${name}>
+                       --gtest_filter=${suite}.*)
       list(APPEND tests ${name}.${suite})
     endforeach()
   else()
-    add_test(NAME ${name} COMMAND ${UMOCKDEV_WRAPPER} $<TARGET_FILE:${name}>)
+    add_test(NAME ${name} COMMAND ${LX4170_TEST_FOLDERS} ${UMOCKDEV_WRAPPER} $<TARGET_FILE:${name}>)
     set(tests ${name})
   endif()
-  set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  set_tests_properties(${tests} PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "umockdev;timing;${ARG_LABELS}")
   if(LX4170_SANITIZE)
     # The wrapper preloads umockdev's library before the ASan runtime, which ASan
     # refuses by default; its interceptors still work behind it.
@@ -102,10 +126,10 @@ function(lx4170_add_fuzzer name)
   add_dependencies(lx4170_fuzzers ${name})
   set(work ${CMAKE_CURRENT_BINARY_DIR}/${name}-corpus)
   add_test(NAME ${name}
-           COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+           COMMAND ${LX4170_TEST_FOLDERS} ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
                    $<TARGET_FILE:${name}> -max_total_time=${LX4170_FUZZ_SECONDS} -timeout=5
                    ${work} ${ARG_CORPUS})
-  set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+  set_tests_properties(${name} PROPERTIES TIMEOUT 300 LABELS fuzz)
   file(MAKE_DIRECTORY ${work})
 endfunction()
 

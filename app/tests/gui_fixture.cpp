@@ -63,6 +63,16 @@ void VirtualPrinterFiles::ClearWireLog() const {
   std::filesystem::remove(WireLogPath(state_));
 }
 
+QString GivenFile::fileToSaveTo(QWidget*, const FileQuestion& question) {
+  saveQuestions.push_back(question.title);
+  return path;
+}
+
+QString GivenFile::fileToReadFrom(QWidget*, const FileQuestion& question) {
+  readQuestions.push_back(question.title);
+  return path;
+}
+
 GuiTest::GuiTest() = default;
 
 GuiTest::~GuiTest() {
@@ -88,7 +98,8 @@ void GuiTest::Load(Application* application, const StringsTable* strings) {
       .virtualStateFiles = stateFiles,
       .hotplug = hotplug.get(),
       .hostProblem = [this] { return HostProblem(*host); },
-      .printerProblem = [this](const std::string& at) { return HostProblem(*host, at); }});
+      .printerProblem = [this](const std::string& at) { return HostProblem(*host, at); },
+      .fileChoice = &chosenFile});
 }
 
 void GuiTest::Start(Application* application) {
@@ -101,7 +112,12 @@ void GuiTest::RunReal(const std::function<void()>& afterLaunch) {
   Load(&application);
   LaunchThen delegate(c(), afterLaunch);
   application.setDelegate(&delegate);
-  std::exit(application.run());
+  const int status = application.run();
+  files.Remove();
+  if (secondPrinter) {
+    secondPrinter->Remove();
+  }
+  std::exit(status);
 }
 
 bool GuiTest::Logged(std::string_view line) const {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/application.h"
+#include "app/file_choice.h"
 #include "app/hotplug_sources.h"
 #include "app/main_interface.h"
 #include "app/qt_ports.h"
@@ -40,10 +41,23 @@ class VirtualPrinterFiles {
   // commands that every opening sends.
   std::vector<std::string> Commands() const;
   void ClearWireLog() const;
+  // Removes the folder and everything in it, as the destructor does.
+  void Remove() { dir_.remove(); }
 
  private:
   QTemporaryDir dir_;
   std::filesystem::path state_;
+};
+
+// Answers the window's questions for a file with `path` (empty: the user cancelled),
+// and keeps the titles of the questions asked.
+class GivenFile final : public FileChoice {
+ public:
+  QString fileToSaveTo(QWidget*, const FileQuestion& question) override;
+  QString fileToReadFrom(QWidget*, const FileQuestion& question) override;
+  QString path;
+  QStringList saveQuestions;
+  QStringList readQuestions;
 };
 
 class GuiTest : public ::testing::Test {
@@ -58,7 +72,8 @@ class GuiTest : public ::testing::Test {
   void Start(Application* application = nullptr);
   // For death tests: loads it with the real application object and runs that as the
   // program does, start-up first and `afterLaunch` once start-up has returned; the
-  // process ends with the status run() returns, as main returns it.
+  // process ends with the status run() returns, as main returns it, its printers'
+  // folders removed (std::exit runs no destructors of the test's objects).
   [[noreturn]] void RunReal(const std::function<void()>& afterLaunch = {});
   Kriv_MainController& c() { return interface->controller(); }
   bool Logged(std::string_view line) const;
@@ -77,6 +92,7 @@ class GuiTest : public ::testing::Test {
   std::unique_ptr<VirtualPrinterFiles> secondPrinter;
   std::unique_ptr<VirtualHotplugSource> hotplug;
   RecordingApplication recordingApplication;
+  GivenFile chosenFile;
   QStringList arguments{"lx4170-settings", "Varnesk LX-4170QDW"};
   RecordingLogSink log;
   NullTraceSink trace;

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -660,33 +659,16 @@ TEST_F(SharedSerialTest, BothAreListedByPlaceAndTheExchangesGoToTheChosenOneOnly
   EXPECT_EQ(Fields()[2], "-1.0%");
 }
 
-// Runs `step` on the file dialog once it is shown modally (Qt's own dialog, which the
-// offscreen platform always has).
-void WhenAFileDialogShows(std::function<void(QFileDialog&)> step) {
-  auto* poll = new QTimer(qApp);  // owned by the application; deleted below
-  QObject::connect(poll, &QTimer::timeout, poll, [poll, step = std::move(step)] {
-    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-    if (dialog != nullptr && dialog->isVisible()) {
-      poll->stop();
-      poll->deleteLater();
-      step(*dialog);
-    }
-  });
-  poll->start(5);
-}
-
 TEST_F(TwoPrintersTest, AProfileIsSavedAndAppliedToEveryPrinterThroughTheFileMenu) {
   Start();
   QTemporaryDir dir;
   const QString path = dir.path() + "/profile.json";
-  auto choose = [&path](QFileDialog& dialog) {
-    dialog.selectFile(path);
-    QMetaObject::invokeMethod(&dialog, "accept");
-  };
+  chosenFile.path = path;
   auto item = [this](const char* name) { return c().mainWindow->findChild<QAction*>(name); };
   AlertAnswerer alerts;
-  WhenAFileDialogShows(choose);
   item("saveSettings:")->trigger();
+  EXPECT_EQ(chosenFile.saveQuestions,
+            QStringList{QString::fromStdString(Text("ProfileSaveTitle"))});
   std::ifstream in(path.toStdString());
   const std::string saved((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(saved,
@@ -705,8 +687,9 @@ TEST_F(TwoPrintersTest, AProfileIsSavedAndAppliedToEveryPrinterThroughTheFileMen
       }
     }
   };
-  WhenAFileDialogShows(choose);
   item("applySettings:")->trigger();
+  EXPECT_EQ(chosenFile.readQuestions,
+            QStringList{QString::fromStdString(Text("ProfileApplyTitle"))});
   EXPECT_EQ(secondPrinter->Load().settings.power, 1);
   EXPECT_EQ(secondPrinter->Load().settings.length, -2);
   EXPECT_EQ(files.Commands(), kFiveGets);  // read, nothing written
@@ -728,6 +711,7 @@ TEST_F(LiveDeskTest, AFileThatIsNoProfileIsSaidSoAndNothingIsSent) {
   Start();
   QTemporaryDir dir;
   const QString path = dir.path() + "/profile.json";
+  chosenFile.path = path;
   // An unknown key, and a profile of another shape.
   for (const auto& [text, named] :
        {std::pair{R"({"power": "ON", "colour": "red"})", "colour"},
@@ -736,10 +720,6 @@ TEST_F(LiveDeskTest, AFileThatIsNoProfileIsSaidSoAndNothingIsSent) {
     std::ofstream(path.toStdString()) << text;
     files.ClearWireLog();
     AlertAnswerer alerts;
-    WhenAFileDialogShows([&path](QFileDialog& dialog) {
-      dialog.selectFile(path);
-      QMetaObject::invokeMethod(&dialog, "accept");
-    });
     c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
     ASSERT_EQ(alerts.texts.size(), 1u);
     EXPECT_NE(alerts.texts[0].find(named), std::string::npos) << alerts.texts[0];
@@ -759,10 +739,7 @@ TEST_F(LiveDeskTest, AProfileIsAppliedByTheToolsRuleAndARefusedValueIsSaid) {
   std::ofstream(path.toStdString()) << R"({"power": " on", "length": "+2,0%", "full-cut": "0"})";
   files.ClearWireLog();
   AlertAnswerer alerts;
-  WhenAFileDialogShows([&path](QFileDialog& dialog) {
-    dialog.selectFile(path);
-    QMetaObject::invokeMethod(&dialog, "accept");
-  });
+  chosenFile.path = path;
   c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
   ASSERT_FALSE(alerts.texts.empty());
   const std::string& report = alerts.texts.back();
@@ -782,14 +759,25 @@ TEST_F(LiveDeskTest, AFifoChosenAsAProfileIsRefusedAtOnce) {
   ASSERT_EQ(::mkfifo(path.toLocal8Bit().constData(), 0600), 0);
   files.ClearWireLog();
   AlertAnswerer alerts;
-  WhenAFileDialogShows([&path](QFileDialog& dialog) {
-    dialog.selectFile(path);
-    QMetaObject::invokeMethod(&dialog, "accept");
-  });
+  chosenFile.path = path;
   c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
   ASSERT_EQ(alerts.texts.size(), 1u);
   EXPECT_NE(alerts.texts[0].find("is not a regular file"), std::string::npos) << alerts.texts[0];
   EXPECT_THAT(files.Commands(), IsEmpty());
+}
+
+TEST_F(LiveDeskTest, ACancelledFileQuestionSendsNothingAndSaysNothing) {
+  files.Save(State(true));
+  Start();
+  files.ClearWireLog();
+  AlertAnswerer alerts;
+  for (const char* name : {"saveSettings:", "applySettings:"}) {
+    c().mainWindow->findChild<QAction*>(name)->trigger();
+  }
+  EXPECT_EQ(chosenFile.saveQuestions.size(), 1);
+  EXPECT_EQ(chosenFile.readQuestions.size(), 1);
+  EXPECT_THAT(files.Commands(), IsEmpty());
+  EXPECT_THAT(alerts.texts, IsEmpty());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -99,6 +99,7 @@ TEST_F(TerminationDeathTest, LeavingTheEventLoopRunsWillTerminateOnce) {
         QTimer::singleShot(0, [] { QCoreApplication::quit(); });
         const int status = application->run();
         std::fprintf(stderr, "run returned %d\n", status);
+        files.Remove();  // std::exit runs no destructors
         std::exit(3);
       },
       ::testing::ExitedWithCode(3), "applicationWillTerminate\nCUsbCom:dealloc\nrun returned 0\n");

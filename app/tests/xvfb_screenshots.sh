@@ -20,7 +20,10 @@ for tool in Xvfb xdotool import compare xwininfo xprop; do
     exit 77
   fi
 done
-if ! fc-list | grep -qi dejavu; then
+# Whole outputs are captured before they are searched: under pipefail, a `grep -q` that
+# stops at its first match would kill the writer with SIGPIPE and fail the pipe.
+fonts=$(fc-list : family)
+if [[ ${fonts,,} != *dejavu* ]]; then
   echo "xvfb_screenshots: no DejaVu font (fonts-dejavu-core): text would not render" >&2
   exit 77
 fi
@@ -259,7 +262,8 @@ for language in "${languages[@]}"; do
   sleep 0.6
   import -window root "$work/early.png"
   cp "$work/early.png" "$out/panel-$language.png"
-  xwininfo -root -tree | grep -qF "\"$(text "$language" ProgressWindowTitle)\"" ||
+  windows=$(xwininfo -root -tree)
+  [[ $windows == *"\"$(text "$language" ProgressWindowTitle)\""* ]] ||
     fail "the progress panel is not mapped during the exchange"
   sleep 2.2
   import -window root "$work/later.png"
@@ -277,7 +281,9 @@ stop_x
 # wait_for_window PATTERN: until a mapped window's name matches, at most 10 s.
 wait_for_window() {
   for _ in $(seq 200); do
-    xwininfo -root -tree | grep -v '(has no name)' | grep -q "$1" && return 0
+    # Captured first: under pipefail a grep -q that stops reading fails the pipe.
+    windows=$(xwininfo -root -tree | grep -v '(has no name)' || true)
+    grep -q "$1" <<<"$windows" && return 0
     sleep 0.05
   done
   return 1

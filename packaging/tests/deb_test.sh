@@ -82,7 +82,7 @@ for file in copyright changelog.gz; do
   grep -q " \./usr/share/doc/lx4170-settings/$file\$" <<<"$listing" ||
     fail "the archive has no /usr/share/doc/lx4170-settings/$file"
 done
-if grep -v ' root/root ' <<<"$listing" | grep -q .; then
+if grep -v ' root/root ' <<<"$listing" >/dev/null; then
   fail "files not owned by root:"
   grep -v ' root/root ' <<<"$listing"
 fi

@@ -22,7 +22,7 @@ if command -v desktop-file-validate >/dev/null && command -v appstreamcli >/dev/
     faults=1
 fi
 # The installed tool runs.
-"$root/usr/bin/lx4170ctl" --version | grep -q '^lx4170ctl ' || {
+[[ $("$root/usr/bin/lx4170ctl" --version) == 'lx4170ctl '* ]] || {
   echo "FAIL: the installed lx4170ctl does not run"
   faults=1
 }

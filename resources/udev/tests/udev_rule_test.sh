@@ -172,7 +172,7 @@ parser_complaints() {  # RULE
   output=$(run_udevadm_test "$1" "" /sys/devices/lx4170-none)
   if ! grep -q "Reading rules file: /etc/udev/rules.d/70-lx4170-settings.rules" <<<"$output"; then
     echo "udevadm did not read the rule:"
-    echo "$output" | head -n 20
+    head -n 20 <<<"$output"
     return
   fi
   grep '70-lx4170-settings.rules:[0-9]' <<<"$output" || true

@@ -61,14 +61,38 @@ const libusb_interface_descriptor* PrinterSetting(const libusb_interface& interf
   return nullptr;
 }
 
+namespace {
+
+bool HasPrinterSetting(const libusb_config_descriptor& config) {
+  for (int i = 0; i < config.bNumInterfaces; ++i) {
+    if (PrinterSetting(config.interface[i]) != nullptr) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool HasPrinterInterface(libusb_device* device) {
   HostStatus status = 0;
   const ConfigPtr config = ActiveConfig(device, status);
-  if (status != 0) {
+  return status == 0 && HasPrinterSetting(*config);
+}
+
+bool OffersPrinterInterface(libusb_device* device) {
+  HostStatus status = 0;
+  const ConfigPtr active = ActiveConfig(device, status);
+  if (status != LIBUSB_ERROR_NOT_FOUND) {
+    return status == 0 && HasPrinterSetting(*active);
+  }
+  libusb_device_descriptor descriptor{};
+  if (libusb_get_device_descriptor(device, &descriptor) != 0) {
     return false;
   }
-  for (int i = 0; i < config->bNumInterfaces; ++i) {
-    if (PrinterSetting(config->interface[i]) != nullptr) {
+  for (std::uint8_t i = 0; i < descriptor.bNumConfigurations; ++i) {
+    libusb_config_descriptor* raw = nullptr;
+    if (libusb_get_config_descriptor(device, i, &raw) == 0 && HasPrinterSetting(*ConfigPtr(raw))) {
       return true;
     }
   }

@@ -34,4 +34,8 @@ const libusb_interface_descriptor* PrinterSetting(const libusb_interface& interf
 // Whether the device's active configuration has a printer-class interface.
 bool HasPrinterInterface(libusb_device* device);
 
+// The same, or, for a device the kernel has not configured yet (its "add" event comes
+// before the configuration is chosen), whether any of its configurations has one.
+bool OffersPrinterInterface(libusb_device* device);
+
 }  // namespace lx4170::libusb_backend

@@ -49,7 +49,7 @@ struct LibusbHotplugMonitor::Impl {
       }
       return;
     }
-    if (!libusb_backend::HasPrinterInterface(device)) {
+    if (!libusb_backend::OffersPrinterInterface(device)) {
       return;
     }
     HotplugPrinter printer;

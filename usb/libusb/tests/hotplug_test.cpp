@@ -34,6 +34,7 @@ struct DeviceSpec {
   std::optional<std::string> manufacturer;
   std::optional<std::string> product;
   std::optional<std::string> serial;
+  bool configured = true;  // false: announced before the kernel chose its configuration
 };
 
 using usb_descriptor::kPrinterClass;
@@ -68,6 +69,7 @@ class Bed {
     emulated.descriptors = emulated::Descriptors(device, {}, std::span(&setting, 1));
     emulated.identity = {spec.manufacturer.value_or(""), spec.product.value_or(""),
                          spec.serial.value_or("")};
+    emulated.configured = spec.configured;
     const std::size_t added = bus_.Add(std::move(emulated));
     bus_.Plug(added, announce);
     return added;
@@ -211,6 +213,29 @@ TEST_F(Hotplug, PlugAndUnplugWakeTheDescriptorsAndAreHandedOutByDispatch) {
   ASSERT_TRUE(WaitForEvent(*monitor)) << "no leaving within 10 s";
   monitor->Dispatch();
   // Told with the serial number read at arrival: sysfs no longer has it.
+  EXPECT_EQ(recorder.events, std::vector{Left(Printer(printer))});
+}
+
+// The kernel announces a device before it has chosen its configuration; udevd may pass
+// that event on before the configuration is set. A printer is a printer all the same.
+TEST_F(Hotplug, APrinterAnnouncedBeforeItsConfigurationIsChosenArrives) {
+  Recorder recorder;
+  const auto monitor = Started(recorder);
+  Bed& bed = Bed::Get();
+  DeviceSpec keypad{"1-8", NextAddress(), kHidClass, "Tessel Works", "Keypad 12", "K2"};
+  keypad.configured = false;
+  DeviceSpec printer{"1-9", NextAddress(), kPrinterClass, "Varnesk", "LX-4170QDW", "B0000003"};
+  printer.configured = false;
+  const std::size_t keypadDevice = bed.Plug(keypad);
+  const std::size_t printerDevice = bed.Plug(printer);
+  ASSERT_TRUE(WaitForEvent(*monitor)) << "no arrival within 10 s";
+  monitor->Dispatch();
+  EXPECT_EQ(recorder.events, std::vector{Arrived(Printer(printer))});
+  recorder.events.clear();
+  bed.Unplug(keypadDevice);
+  bed.Unplug(printerDevice);
+  ASSERT_TRUE(WaitForEvent(*monitor)) << "no leaving within 10 s";
+  monitor->Dispatch();
   EXPECT_EQ(recorder.events, std::vector{Left(Printer(printer))});
 }
 

@@ -37,6 +37,9 @@ struct DeviceSpec {
   VirtualIdentity identity;               // its strings; an empty one has no descriptor
   std::string driver;                     // kernel driver bound to interface 0 at plug-in
   bool printer = false;                   // bulk pipes served by a VirtualPrinter
+  // False: announced before the kernel chose its configuration (bConfigurationValue
+  // empty), as an "add" event can be.
+  bool configured = true;
 };
 
 // The descriptors of a device as sysfs shows them: the device descriptor, then the

@@ -224,9 +224,16 @@ bool UsbfsBus::Impl::Plug(DeviceState& device, bool announce) {
   const std::string busnum = std::to_string(kBus);
   const std::string devnum = std::to_string(spec.address);
   const std::string dev = "189:" + std::to_string(spec.address - 1);
-  std::vector<const gchar*> attributes{
-      "busnum",           busnum.c_str(),        "devnum", devnum.c_str(), "speed",
-      spec.speed.c_str(), "bConfigurationValue", spec.configured ? "1" : "", "dev", dev.c_str()};
+  std::vector<const gchar*> attributes{"busnum",
+                                       busnum.c_str(),
+                                       "devnum",
+                                       devnum.c_str(),
+                                       "speed",
+                                       spec.speed.c_str(),
+                                       "bConfigurationValue",
+                                       spec.configured ? "1" : "",
+                                       "dev",
+                                       dev.c_str()};
   // The kernel shows the strings the device descriptor names (iManufacturer, iProduct,
   // iSerialNumber at bytes 14 to 16).
   const std::tuple<const char*, const std::string*, std::size_t> strings[] = {

@@ -3,7 +3,7 @@
 // The printer side of the system test: our virtual printer behind the kernel's USB
 // printer gadget. Runs inside the test VM.
 //
-//   lx4170-gadget-printer serve STATEFILE [DEVICE] [--powered]
+//   lx4170-gadget-printer serve STATEFILE [DEVICE] [--powered] [--slow MS]
 //                                                     serve DEVICE (/dev/g_printer0)
 //   lx4170-gadget-printer device-id STATEFILE         the IEEE 1284 device ID text
 //   lx4170-gadget-printer strings STATEFILE           manufacturer, product, serial (a line each)
@@ -15,7 +15,9 @@
 // only once the host has configured it; when it goes away (unplug) the server waits
 // for it to come back and starts again with a freshly loaded printer, as a printer
 // that was switched off would; with --powered it keeps the printer and the replies it
-// holds, as one whose cable alone was pulled, and only reloads the state file.
+// holds, as one whose cable alone was pulled, and only reloads the state file. With
+// --slow the printer takes data slowly, as one busy printing: at most 4 KiB, then
+// nothing for MS milliseconds, so the host's writes wait on the gadget's full queue.
 //
 // The kernel's gadget answers SOFT_RESET itself and flushes the replies queued in the
 // kernel; this side is not told, so a reply it still holds (a late one) goes out after
@@ -34,6 +36,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -112,7 +115,7 @@ bool NodeRemoved(int watch, const std::string& name) {
 // Serves the opened device until a stop signal or until the device stops working.
 Served ServeOpen(int fd, int watch, const std::string& node_name,
                  const std::filesystem::path& state_file, const PrinterState& state,
-                 VirtualPrinter& printer) {
+                 VirtualPrinter& printer, std::chrono::milliseconds slow) {
   printer.OnSettingsChanged([&state_file](const PrinterState& changed) {
     const std::string error = SaveStateFile(state_file, changed);
     if (!error.empty()) {
@@ -127,6 +130,8 @@ Served ServeOpen(int fd, int watch, const std::string& node_name,
 
   std::deque<std::vector<std::uint8_t>> outgoing;  // replies not yet taken by the gadget
   std::vector<std::uint8_t> buffer(16384);
+  const std::size_t read_size = slow.count() > 0 ? 4096 : buffer.size();
+  Clock::time_point read_after = Clock::now();  // a slow printer takes nothing before
   while (!stop_requested) {
     const Clock::time_point now = Clock::now();
     for (;;) {
@@ -160,8 +165,13 @@ Served ServeOpen(int fd, int watch, const std::string& node_name,
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - Clock::now());
       timeout_ms = static_cast<int>(std::clamp<long long>(wait.count(), 0, timeout_ms));
     }
+    const bool taking = Clock::now() >= read_after;
+    if (!taking) {
+      const auto wait = std::chrono::ceil<std::chrono::milliseconds>(read_after - Clock::now());
+      timeout_ms = static_cast<int>(std::clamp<long long>(wait.count(), 0, timeout_ms));
+    }
     pollfd poll_fds[2] = {
-        {fd, static_cast<short>(POLLIN | (outgoing.empty() ? 0 : POLLOUT)), 0},
+        {fd, static_cast<short>((taking ? POLLIN : 0) | (outgoing.empty() ? 0 : POLLOUT)), 0},
         {watch, POLLIN, 0},
     };
     const pollfd& poll_fd = poll_fds[0];
@@ -180,9 +190,10 @@ Served ServeOpen(int fd, int watch, const std::string& node_name,
       return Served::kDeviceGone;
     }
     if ((poll_fd.revents & POLLIN) != 0) {
-      const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+      const ssize_t count = ::read(fd, buffer.data(), read_size);
       if (count > 0) {
         printer.Write(std::span(buffer.data(), static_cast<std::size_t>(count)), Clock::now());
+        read_after = Clock::now() + slow;
       } else if (count < 0 && errno != EAGAIN && errno != EINTR) {
         std::fprintf(stderr, "gadget-printer: read: %s\n", std::strerror(errno));
         return Served::kDeviceGone;
@@ -194,7 +205,9 @@ Served ServeOpen(int fd, int watch, const std::string& node_name,
 
 // `powered`: the printer stays switched on while its cable is out, so a reply it holds
 // still goes out after it is plugged in again; otherwise each plug-in is a fresh printer.
-int Serve(const std::filesystem::path& state_file, const std::string& device, bool powered) {
+// `slow`: the pause after each read of data.
+int Serve(const std::filesystem::path& state_file, const std::string& device, bool powered,
+          std::chrono::milliseconds slow) {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -245,8 +258,8 @@ int Serve(const std::filesystem::path& state_file, const std::string& device, bo
     VirtualPrinter& printer = powered ? *kept : *fresh;
     std::printf("serving %s\n", device.c_str());
     std::fflush(stdout);
-    const Served served =
-        ServeOpen(fd.get(), watch.get(), node.filename().string(), state_file, *state, printer);
+    const Served served = ServeOpen(fd.get(), watch.get(), node.filename().string(), state_file,
+                                    *state, printer, slow);
     if (served == Served::kFailed) {
       return 1;
     }
@@ -261,7 +274,7 @@ int Serve(const std::filesystem::path& state_file, const std::string& device, bo
 
 int Usage() {
   std::fputs(
-      "usage: lx4170-gadget-printer serve STATEFILE [DEVICE] [--powered]\n"
+      "usage: lx4170-gadget-printer serve STATEFILE [DEVICE] [--powered] [--slow MS]\n"
       "       lx4170-gadget-printer device-id STATEFILE\n"
       "       lx4170-gadget-printer strings STATEFILE\n",
       stderr);
@@ -279,16 +292,24 @@ int Main(int argc, char** argv) {
   if (command == "serve") {
     std::string device = "/dev/g_printer0";
     bool powered = false;
+    std::chrono::milliseconds slow{0};
     for (int i = 3; i < argc; ++i) {
       if (std::string_view(argv[i]) == "--powered") {
         powered = true;
+      } else if (std::string_view(argv[i]) == "--slow" && i + 1 < argc) {
+        char* end = nullptr;
+        const long ms = std::strtol(argv[++i], &end, 10);
+        if (*argv[i] == '\0' || *end != '\0' || ms < 1 || ms > 10000) {
+          return Usage();
+        }
+        slow = std::chrono::milliseconds(ms);
       } else if (i == 3) {
         device = argv[i];
       } else {
         return Usage();
       }
     }
-    return Serve(state_file, device, powered);
+    return Serve(state_file, device, powered, slow);
   }
   if (argc != 3) {
     return Usage();

@@ -100,9 +100,8 @@ bool Kriv_MainController::applyProfile(const std::vector<ProfileEntry>& entries,
   run.read = [this](SettingMode mode) { return cusbCom_con->GetSetting(1, mode); };
   run.write = [this](SettingMode mode, int index) {
     setting(mode).popUp->setCurrentIndex(index);
-    const UsbResult result = cusbCom_con->SetSetting(0, mode);
-    noteResult(result);
-    return result;
+    const SettingMode modes[] = {mode};
+    return writeSettings(modes, [this, mode] { return cusbCom_con->SetSetting(0, mode); });
   };
   run.shown = [this](SettingMode mode) { return setting(mode).currentValue->text().toStdString(); };
   run.title = [this](SettingMode mode, int index) {

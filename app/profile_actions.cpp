@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/main_controller_parts.h"
 #include "app/menus.h"
@@ -186,10 +188,18 @@ void Kriv_MainController::applySettings() {
   runCommand(
       kProfileApplyProgressKey, "ProgressBar",
       [this, &entries, &targets, &report, &ok] {
+        // The chosen printer's values, shown again after a stop before its turn: the
+        // fields then hold another printer's.
+        std::vector<std::string> chosenShown;
+        for (const Setting& setting : settings_) {
+          chosenShown.push_back(setting.currentValue->text().toStdString());
+        }
+        bool chosenReached = false;
         for (const FoundPrinter& target : targets) {
           if (stop_.requested) {
             break;
           }
+          chosenReached = &target == &targets.back();
           const bool several = targets.size() > 1;
           if (several) {
             cusbCom_con->SetLocation(target.location);
@@ -202,6 +212,13 @@ void Kriv_MainController::applySettings() {
             report.push_back(choiceEntry(target) + QStringLiteral(":"));
           }
           report += lines;
+        }
+        if (stop_.requested && !chosenReached && !terminated_) {
+          for (std::size_t i = 0; i < settings_.size(); ++i) {
+            settings_[i].valueField.setStringValue(chosenShown[i]);
+          }
+          // What was sent went to another printer, not to the one the line names.
+          status_.sentSetting.clear();
         }
         updateChoice();  // aimed at the chosen printer again
       },

@@ -875,6 +875,56 @@ TEST_F(TwoPrintersTest, EscapeOrClosingTheEveryPrinterQuestionChangesNothing) {
   }
 }
 
+// Cancel while the profile is written to the other printer, before the chosen one's
+// turn: the fields show the chosen printer's values again, not the other's, and the line
+// does not say a value was sent to the chosen one.
+TEST_F(TwoPrintersTest, CancelWhileAnotherPrinterIsWrittenShowsTheChosenOnesValues) {
+  Start();
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/profile.json";
+  std::ofstream(path.toStdString()) << R"({"power": "ON", "length": "-1.0%"})";
+  chosenFile.path = path;
+  const std::array<std::string, 5> chosenValues = Fields();
+  // The other printer's replies turn slow when its first value is chosen to be written.
+  c().ui->powerSettingsPopUp->setCurrentIndex(0);  // OFF
+  QObject::connect(c().ui->powerSettingsPopUp, &QComboBox::currentIndexChanged, c().mainWindow,
+                   [this] {
+                     PrinterState slow = State(true, 0, 6, "000000000002");
+                     slow.faults.reply = ReplyFault::kLate;
+                     slow.faults.late_ms = 3000;
+                     secondPrinter->Save(slow);
+                   });
+  QTimer sent;
+  QObject::connect(&sent, &QTimer::timeout, c().mainWindow, [&] {
+    const std::vector<std::string> commands = secondPrinter->Commands();
+    if (std::any_of(commands.begin(), commands.end(), [](const std::string& line) {
+          return line.starts_with("out 1B 69 55 70 00");
+        })) {
+      sent.stop();
+      c().progress_con->cancelButton->click();
+    }
+  });
+  files.ClearWireLog();
+  secondPrinter->ClearWireLog();
+  AlertAnswerer alerts;
+  alerts.onAlert = [](QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons()) {
+      if (Str(button->text()) == Text("ProfileApplyEveryButton")) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(button));
+      }
+    }
+  };
+  sent.start(20);
+  c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
+  EXPECT_EQ(secondPrinter->Load().settings.power, 1);  // the other printer took it
+  EXPECT_EQ(secondPrinter->Load().settings.length, 6);
+  EXPECT_THAT(files.Commands(), IsEmpty());
+  EXPECT_EQ(Fields(), chosenValues);
+  EXPECT_EQ(Str(StatusLine()),
+            Str(Format("StatusStoppedShown", QString::fromStdString(Text("StatusChosen")))));
+  EXPECT_EQ(alerts.texts.size(), 1u);  // the every-printer question only
+}
+
 // ---------------------------------------------------------------------------------------
 // The texts
 

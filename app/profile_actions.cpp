@@ -188,18 +188,26 @@ void Kriv_MainController::applySettings() {
   runCommand(
       kProfileApplyProgressKey, "ProgressBar",
       [this, &entries, &targets, &report, &ok] {
-        // The chosen printer's values, shown again after a stop before its turn: the
-        // fields then hold another printer's.
+        // The fields show what is read from each printer in turn: the chosen printer's
+        // values come back once the others are done, at its turn or at a stop before it.
         std::vector<std::string> chosenShown;
         for (const Setting& setting : settings_) {
           chosenShown.push_back(setting.currentValue->text().toStdString());
         }
+        const auto showChosen = [this, &chosenShown] {
+          for (std::size_t i = 0; i < settings_.size(); ++i) {
+            settings_[i].valueField.setStringValue(chosenShown[i]);
+          }
+        };
         bool chosenReached = false;
         for (const FoundPrinter& target : targets) {
           if (stop_.requested) {
             break;
           }
           chosenReached = &target == &targets.back();
+          if (chosenReached && targets.size() > 1) {
+            showChosen();
+          }
           const bool several = targets.size() > 1;
           if (several) {
             cusbCom_con->SetLocation(target.location);
@@ -214,9 +222,7 @@ void Kriv_MainController::applySettings() {
           report += lines;
         }
         if (stop_.requested && !chosenReached && !terminated_) {
-          for (std::size_t i = 0; i < settings_.size(); ++i) {
-            settings_[i].valueField.setStringValue(chosenShown[i]);
-          }
+          showChosen();
           // What was sent went to another printer, not to the one the line names.
           status_.sentSetting.clear();
         }

@@ -925,6 +925,48 @@ TEST_F(TwoPrintersTest, CancelWhileAnotherPrinterIsWrittenShowsTheChosenOnesValu
   EXPECT_EQ(alerts.texts.size(), 1u);  // the every-printer question only
 }
 
+// Cancel during the chosen printer's reads, after the other printer's (which holds the
+// profile already): a field not read again shows the chosen printer's value, not the
+// other's.
+TEST_F(TwoPrintersTest, CancelDuringTheChosenPrintersReadsShowsNoValueOfTheOther) {
+  Start();
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/profile.json";
+  std::ofstream(path.toStdString()) << R"({"power": "OFF", "length": "+3.0%"})";
+  chosenFile.path = path;
+  const std::array<std::string, 5> chosenValues = Fields();
+  PrinterState slow = State(true, 1, -2, "000000000001");
+  slow.faults.reply = ReplyFault::kLate;
+  slow.faults.late_ms = 3000;
+  files.Save(slow);
+  QTimer asked;
+  QObject::connect(&asked, &QTimer::timeout, c().mainWindow, [&] {
+    if (!files.Commands().empty()) {
+      asked.stop();
+      c().progress_con->cancelButton->click();
+    }
+  });
+  files.ClearWireLog();
+  secondPrinter->ClearWireLog();
+  AlertAnswerer alerts;
+  alerts.onAlert = [](QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons()) {
+      if (Str(button->text()) == Text("ProfileApplyEveryButton")) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(button));
+      }
+    }
+  };
+  asked.start(20);
+  c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
+  EXPECT_EQ(secondPrinter->Commands(), std::vector<std::string>({kFiveGets[0], kFiveGets[2]}));
+  EXPECT_EQ(files.Commands(), std::vector<std::string>{kFiveGets[0]});
+  const std::array<std::string, 5> shown = Fields();
+  EXPECT_EQ(shown[0], Text("Unknown"));
+  EXPECT_EQ(std::vector(shown.begin() + 1, shown.end()),
+            std::vector(chosenValues.begin() + 1, chosenValues.end()));
+  EXPECT_EQ(alerts.texts.size(), 1u);  // the every-printer question only
+}
+
 // ---------------------------------------------------------------------------------------
 // The texts
 

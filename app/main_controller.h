@@ -188,9 +188,10 @@ class Kriv_MainController final : public QObject,
   void noteLink(PrinterLink link);
   void setLink(PrinterLink link);
   // Runs `write`, the service's write of the settings of `modes` (in the order it writes
-  // them), and notes its result. Stopped after a new value was sent but before it was
-  // read back, that setting shows "Unknown" and the status line says what was sent.
-  void writeSettings(std::span<const SettingMode> modes, const std::function<UsbResult()>& write);
+  // them), notes its result and returns it. Stopped after a new value was sent but before
+  // it was read back, that setting shows "Unknown" and the status line says what was sent.
+  UsbResult writeSettings(std::span<const SettingMode> modes,
+                          const std::function<UsbResult()>& write);
   // A setting as texts name it: its box's title.
   QString settingName(SettingMode mode) const;
   void updateStatusLine();

@@ -56,8 +56,8 @@ QString Kriv_MainController::settingName(SettingMode mode) const {
   return WithoutMnemonic(WithoutColon(setting(mode).box->title()));
 }
 
-void Kriv_MainController::writeSettings(std::span<const SettingMode> modes,
-                                        const std::function<UsbResult()>& write) {
+UsbResult Kriv_MainController::writeSettings(std::span<const SettingMode> modes,
+                                             const std::function<UsbResult()>& write) {
   std::vector<unsigned> before;
   for (const SettingMode mode : modes) {
     before.push_back(setting(mode).valueField.writes());
@@ -80,6 +80,7 @@ void Kriv_MainController::writeSettings(std::span<const SettingMode> modes,
     }
   }
   noteResult(result);
+  return result;
 }
 
 void Kriv_MainController::setLink(PrinterLink link) {

@@ -15,7 +15,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/main_controller_parts.h"
 #include "app/menus.h"
@@ -100,9 +102,8 @@ bool Kriv_MainController::applyProfile(const std::vector<ProfileEntry>& entries,
   run.read = [this](SettingMode mode) { return cusbCom_con->GetSetting(1, mode); };
   run.write = [this](SettingMode mode, int index) {
     setting(mode).popUp->setCurrentIndex(index);
-    const UsbResult result = cusbCom_con->SetSetting(0, mode);
-    noteResult(result);
-    return result;
+    const SettingMode modes[] = {mode};
+    return writeSettings(modes, [this, mode] { return cusbCom_con->SetSetting(0, mode); });
   };
   run.shown = [this](SettingMode mode) { return setting(mode).currentValue->text().toStdString(); };
   run.title = [this](SettingMode mode, int index) {
@@ -187,9 +188,25 @@ void Kriv_MainController::applySettings() {
   runCommand(
       kProfileApplyProgressKey, "ProgressBar",
       [this, &entries, &targets, &report, &ok] {
+        // The fields show what is read from each printer in turn: the chosen printer's
+        // values come back once the others are done, at its turn or at a stop before it.
+        std::vector<std::string> chosenShown;
+        for (const Setting& setting : settings_) {
+          chosenShown.push_back(setting.currentValue->text().toStdString());
+        }
+        const auto showChosen = [this, &chosenShown] {
+          for (std::size_t i = 0; i < settings_.size(); ++i) {
+            settings_[i].valueField.setStringValue(chosenShown[i]);
+          }
+        };
+        bool chosenReached = false;
         for (const FoundPrinter& target : targets) {
           if (stop_.requested) {
             break;
+          }
+          chosenReached = &target == &targets.back();
+          if (chosenReached && targets.size() > 1) {
+            showChosen();
           }
           const bool several = targets.size() > 1;
           if (several) {
@@ -203,6 +220,11 @@ void Kriv_MainController::applySettings() {
             report.push_back(choiceEntry(target) + QStringLiteral(":"));
           }
           report += lines;
+        }
+        if (stop_.requested && !chosenReached && !terminated_) {
+          showChosen();
+          // What was sent went to another printer, not to the one the line names.
+          status_.sentSetting.clear();
         }
         updateChoice();  // aimed at the chosen printer again
       },

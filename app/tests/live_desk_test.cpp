@@ -28,10 +28,12 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/status_line.h"
@@ -778,6 +780,191 @@ TEST_F(LiveDeskTest, ACancelledFileQuestionSendsNothingAndSaysNothing) {
   EXPECT_EQ(chosenFile.readQuestions.size(), 1);
   EXPECT_THAT(files.Commands(), IsEmpty());
   EXPECT_THAT(alerts.texts, IsEmpty());
+}
+
+// Cancel once a profile's first new value has gone out, while its reply is awaited: that
+// setting shows Unknown, the line says it was sent, and nothing after it is sent.
+TEST_F(LiveDeskTest, CancelWhileAProfileIsWrittenShowsTheSentSettingUnknown) {
+  files.Save(State(true, 1, -2));
+  Start();
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/profile.json";
+  std::ofstream(path.toStdString()) << R"({"power": "OFF", "length": "+2.0%"})";
+  chosenFile.path = path;
+  // The replies turn slow when the first value is chosen to be written, after the reads.
+  c().ui->powerSettingsPopUp->setCurrentIndex(1);  // ON
+  QObject::connect(c().ui->powerSettingsPopUp, &QComboBox::currentIndexChanged, c().mainWindow,
+                   [this] {
+                     PrinterState slow = State(true, 1, -2);
+                     slow.faults.reply = ReplyFault::kLate;
+                     slow.faults.late_ms = 3000;
+                     files.Save(slow);
+                   });
+  QTimer sent;
+  QObject::connect(&sent, &QTimer::timeout, c().mainWindow, [&] {
+    const std::vector<std::string> commands = files.Commands();
+    if (std::find(commands.begin(), commands.end(), "out 1B 69 55 70 00 00") != commands.end()) {
+      sent.stop();
+      c().progress_con->cancelButton->click();
+    }
+  });
+  files.ClearWireLog();
+  AlertAnswerer alerts;
+  sent.start(20);
+  c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
+  EXPECT_EQ(files.Load().settings.power, 0);    // the printer took it
+  EXPECT_EQ(files.Load().settings.length, -2);  // and nothing after it
+  // The profile's two settings read, the new value, and at most its read-back.
+  std::vector<std::string> commands = files.Commands();
+  ASSERT_GE(commands.size(), 3u) << ::testing::PrintToString(commands);
+  commands.resize(3);
+  const std::vector<std::string> expected = {kFiveGets[0], kFiveGets[2], "out 1B 69 55 70 00 00"};
+  EXPECT_EQ(commands, expected);
+  EXPECT_EQ(Fields()[0], Text("Unknown"));
+  EXPECT_EQ(Fields()[2], "-1.0%");
+  EXPECT_EQ(StatusLine(), QString::fromStdString(Text("StatusStoppedSent"))
+                              .arg(Virtual(files), QString::fromStdString(Text("PowerBoxName"))));
+  EXPECT_THAT(alerts.texts, IsEmpty());
+}
+
+// The every-printer question backed out of by Escape or by the window manager's close:
+// nothing is sent to either printer, and neither state file changes.
+TEST_F(TwoPrintersTest, EscapeOrClosingTheEveryPrinterQuestionChangesNothing) {
+  Start();
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/profile.json";
+  std::ofstream(path.toStdString()) << R"({"power": "OFF", "length": "0.0%"})";
+  chosenFile.path = path;
+  auto bytes = [](const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  const std::vector<std::pair<const char*, std::function<void(QMessageBox&)>>> answers = {
+      {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }},
+      {"close", [](QMessageBox& box) { box.close(); }}};
+  for (const auto& [name, answer] : answers) {
+    SCOPED_TRACE(name);
+    files.ClearWireLog();
+    secondPrinter->ClearWireLog();
+    const std::string first = bytes(files.state());
+    const std::string second = bytes(secondPrinter->state());
+    // The question answered so; any later box (a report: a fault) by its default button.
+    std::vector<std::string> asked;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, c().mainWindow, [&, &answer = answer] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) {
+        return;
+      }
+      asked.push_back(Str(box->text()));
+      if (asked.size() == 1) {
+        answer(*box);
+      } else {
+        box->defaultButton()->click();
+      }
+    });
+    answerer.start(5);
+    c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
+    answerer.stop();
+    EXPECT_THAT(asked, ElementsAre(Str(Format("ProfileApplyEvery", QStringLiteral("2")))));
+    EXPECT_EQ(bytes(files.state()), first);
+    EXPECT_EQ(bytes(secondPrinter->state()), second);
+    EXPECT_THAT(files.Commands(), IsEmpty());
+    EXPECT_THAT(secondPrinter->Commands(), IsEmpty());
+    EXPECT_EQ(Fields()[0], "ON");
+  }
+}
+
+// Cancel while the profile is written to the other printer, before the chosen one's
+// turn: the fields show the chosen printer's values again, not the other's, and the line
+// does not say a value was sent to the chosen one.
+TEST_F(TwoPrintersTest, CancelWhileAnotherPrinterIsWrittenShowsTheChosenOnesValues) {
+  Start();
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/profile.json";
+  std::ofstream(path.toStdString()) << R"({"power": "ON", "length": "-1.0%"})";
+  chosenFile.path = path;
+  const std::array<std::string, 5> chosenValues = Fields();
+  // The other printer's replies turn slow when its first value is chosen to be written.
+  c().ui->powerSettingsPopUp->setCurrentIndex(0);  // OFF
+  QObject::connect(c().ui->powerSettingsPopUp, &QComboBox::currentIndexChanged, c().mainWindow,
+                   [this] {
+                     PrinterState slow = State(true, 0, 6, "000000000002");
+                     slow.faults.reply = ReplyFault::kLate;
+                     slow.faults.late_ms = 3000;
+                     secondPrinter->Save(slow);
+                   });
+  QTimer sent;
+  QObject::connect(&sent, &QTimer::timeout, c().mainWindow, [&] {
+    const std::vector<std::string> commands = secondPrinter->Commands();
+    if (std::any_of(commands.begin(), commands.end(), [](const std::string& line) {
+          return line.starts_with("out 1B 69 55 70 00");
+        })) {
+      sent.stop();
+      c().progress_con->cancelButton->click();
+    }
+  });
+  files.ClearWireLog();
+  secondPrinter->ClearWireLog();
+  AlertAnswerer alerts;
+  alerts.onAlert = [](QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons()) {
+      if (Str(button->text()) == Text("ProfileApplyEveryButton")) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(button));
+      }
+    }
+  };
+  sent.start(20);
+  c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
+  EXPECT_EQ(secondPrinter->Load().settings.power, 1);  // the other printer took it
+  EXPECT_EQ(secondPrinter->Load().settings.length, 6);
+  EXPECT_THAT(files.Commands(), IsEmpty());
+  EXPECT_EQ(Fields(), chosenValues);
+  EXPECT_EQ(Str(StatusLine()),
+            Str(Format("StatusStoppedShown", QString::fromStdString(Text("StatusChosen")))));
+  EXPECT_EQ(alerts.texts.size(), 1u);  // the every-printer question only
+}
+
+// Cancel during the chosen printer's reads, after the other printer's (which holds the
+// profile already): a field not read again shows the chosen printer's value, not the
+// other's.
+TEST_F(TwoPrintersTest, CancelDuringTheChosenPrintersReadsShowsNoValueOfTheOther) {
+  Start();
+  QTemporaryDir dir;
+  const QString path = dir.path() + "/profile.json";
+  std::ofstream(path.toStdString()) << R"({"power": "OFF", "length": "+3.0%"})";
+  chosenFile.path = path;
+  const std::array<std::string, 5> chosenValues = Fields();
+  PrinterState slow = State(true, 1, -2, "000000000001");
+  slow.faults.reply = ReplyFault::kLate;
+  slow.faults.late_ms = 3000;
+  files.Save(slow);
+  QTimer asked;
+  QObject::connect(&asked, &QTimer::timeout, c().mainWindow, [&] {
+    if (!files.Commands().empty()) {
+      asked.stop();
+      c().progress_con->cancelButton->click();
+    }
+  });
+  files.ClearWireLog();
+  secondPrinter->ClearWireLog();
+  AlertAnswerer alerts;
+  alerts.onAlert = [](QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons()) {
+      if (Str(button->text()) == Text("ProfileApplyEveryButton")) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(button));
+      }
+    }
+  };
+  asked.start(20);
+  c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
+  EXPECT_EQ(secondPrinter->Commands(), std::vector<std::string>({kFiveGets[0], kFiveGets[2]}));
+  EXPECT_EQ(files.Commands(), std::vector<std::string>{kFiveGets[0]});
+  const std::array<std::string, 5> shown = Fields();
+  EXPECT_EQ(shown[0], Text("Unknown"));
+  EXPECT_EQ(std::vector(shown.begin() + 1, shown.end()),
+            std::vector(chosenValues.begin() + 1, chosenValues.end()));
+  EXPECT_EQ(alerts.texts.size(), 1u);  // the every-printer question only
 }
 
 // ---------------------------------------------------------------------------------------

@@ -89,6 +89,13 @@ HostStatus LpNode::Write(std::span<const std::uint8_t> bytes, unsigned timeoutMs
   if (!IsOpen()) {
     return host_error::kNotFound;
   }
+  const HostStatus status = WriteAll(bytes, timeoutMs);
+  // What the printer sends in answer may come from now on.
+  listening_since_ = std::chrono::steady_clock::now();
+  return status;
+}
+
+HostStatus LpNode::WriteAll(std::span<const std::uint8_t> bytes, unsigned timeoutMs) {
   std::size_t done = 0;
   do {
     if (const HostStatus status = Wait(POLLOUT, timeoutMs); status != 0) {
@@ -179,7 +186,10 @@ HostStatus LpNode::SoftReset() {
   if (!IsOpen()) {
     return host_error::kNotFound;
   }
-  return ::ioctl(fd_.get(), kSoftResetRequest) < 0 ? NodeStatus(errno) : 0;
+  const HostStatus status = ::ioctl(fd_.get(), kSoftResetRequest) < 0 ? NodeStatus(errno) : 0;
+  // A printer that takes it may still send what it held.
+  listening_since_ = std::chrono::steady_clock::now();
+  return status;
 }
 
 }  // namespace lx4170::libusb_backend

@@ -39,8 +39,9 @@ class LpNode {
   HostStatus Read(std::span<std::uint8_t> buffer, unsigned timeoutMs, std::uint32_t& received);
   // Reads what is already queued until a read brings nothing within `timeoutMs`, at most
   // `reads` times. usblp keeps a read going from the open on and again as soon as a read
-  // has taken what it held, so the time since then counts towards the first wait: a drain
-  // after a pause waits only for the rest of `timeoutMs`.
+  // has taken what it held, so the time since then (or since the last write or SOFT_RESET)
+  // counts towards the first wait: a drain after a pause waits only for the rest of
+  // `timeoutMs`.
   HostStatus Drain(unsigned timeoutMs, int reads, std::uint32_t& discarded);
   // The printer class's GET_DEVICE_ID and SOFT_RESET, through usblp's ioctls.
   HostStatus GetDeviceId(std::span<std::uint8_t> buffer, std::uint32_t& received);
@@ -49,10 +50,11 @@ class LpNode {
  private:
   // Waits until the node is ready for `events`; kTimeout when it is not in time.
   HostStatus Wait(short events, unsigned timeoutMs);
+  HostStatus WriteAll(std::span<const std::uint8_t> bytes, unsigned timeoutMs);
 
   Fd fd_{-1};
-  // Since when usblp has been reading the IN pipe with nothing taken from it: the open, or
-  // the end of the last read.
+  // Since when usblp has been reading the IN pipe with nothing taken from it and nothing
+  // asked of the printer: the open, or the end of the last read, write or SOFT_RESET.
   std::chrono::steady_clock::time_point listening_since_;
 };
 

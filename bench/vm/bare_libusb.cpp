@@ -48,6 +48,20 @@ int Write(libusb_device_handle* handle, std::uint8_t endpoint,
                               &transferred, kWriteTimeoutMs);
 }
 
+// Reads what is queued on the IN pipe until a read brings nothing.
+void Drain(libusb_device_handle* handle, const libusb_endpoint_descriptor& in) {
+  std::vector<unsigned char> bounce(static_cast<std::size_t>(Room(1, in.wMaxPacketSize)));
+  for (int read = 0; read < kDrainReadsMax; ++read) {
+    int transferred = 0;
+    const int status =
+        libusb_bulk_transfer(handle, in.bEndpointAddress, bounce.data(),
+                             static_cast<int>(bounce.size()), &transferred, kDrainTimeoutMs);
+    if (status != 0 || transferred == 0) {
+      return;
+    }
+  }
+}
+
 // The device `id` in a fresh device list, opened, with the identity requests the search
 // makes: the three strings and the device ID, unclaimed.
 struct Opened {
@@ -130,6 +144,14 @@ bool NodeWrite(int fd, std::span<const std::uint8_t> bytes) {
          Ready(fd, POLLOUT, kWriteTimeoutMs);
 }
 
+void NodeDrain(int fd, std::span<std::uint8_t> bounce) {
+  for (int read = 0; read < kDrainReadsMax && Ready(fd, POLLIN, kDrainTimeoutMs); ++read) {
+    if (::read(fd, bounce.data(), bounce.size()) <= 0) {
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 int BareLibusbRead(libusb_context* context, UsbId id, std::span<const std::uint8_t> command,
@@ -147,16 +169,7 @@ int BareLibusbRead(libusb_context* context, UsbId id, std::span<const std::uint8
       status != 0) {
     return status;
   }
-  std::vector<unsigned char> drain(static_cast<std::size_t>(Room(1, in->wMaxPacketSize)));
-  for (int read = 0; read < kDrainReadsMax; ++read) {
-    int transferred = 0;
-    const int status =
-        libusb_bulk_transfer(handle.get(), in->bEndpointAddress, drain.data(),
-                             static_cast<int>(drain.size()), &transferred, kDrainTimeoutMs);
-    if (status != 0 || transferred == 0) {
-      break;
-    }
-  }
+  Drain(handle.get(), *in);
   Write(handle.get(), out->bEndpointAddress, kOpening1);
   Write(handle.get(), out->bEndpointAddress, kOpening2);
   int status = Write(handle.get(), out->bEndpointAddress, command);
@@ -174,6 +187,9 @@ int BareLibusbRead(libusb_context* context, UsbId id, std::span<const std::uint8
     const auto n = std::min(static_cast<std::size_t>(transferred), reply.size() - received);
     std::copy_n(bounce.begin(), n, reply.begin() + static_cast<std::ptrdiff_t>(received));
     received += n;
+  }
+  if (status == 0 && received == reply.size()) {
+    Drain(handle.get(), *in);
   }
   libusb_release_interface(handle.get(), setting.bInterfaceNumber);
   if (status != 0) {
@@ -215,11 +231,7 @@ int BareNodeRead(libusb_context* context, UsbId id, std::span<const std::uint8_t
     return errno == EBUSY ? LIBUSB_ERROR_BUSY : LIBUSB_ERROR_ACCESS;
   }
   std::array<std::uint8_t, 8192> bounce{};
-  for (int read = 0; read < kDrainReadsMax && Ready(fd, POLLIN, kDrainTimeoutMs); ++read) {
-    if (::read(fd, bounce.data(), bounce.size()) <= 0) {
-      break;
-    }
-  }
+  NodeDrain(fd, bounce);
   int status = NodeWrite(fd, kOpening1) && NodeWrite(fd, kOpening2) && NodeWrite(fd, command)
                    ? 0
                    : LIBUSB_ERROR_IO;
@@ -236,6 +248,9 @@ int BareNodeRead(libusb_context* context, UsbId id, std::span<const std::uint8_t
     const auto kept = std::min(static_cast<std::size_t>(n), reply.size() - received);
     std::copy_n(bounce.begin(), kept, reply.begin() + static_cast<std::ptrdiff_t>(received));
     received += kept;
+  }
+  if (status == 0 && received == reply.size()) {
+    NodeDrain(fd, bounce);
   }
   ::close(fd);
   if (status != 0) {

@@ -22,7 +22,8 @@ struct UsbId {
 // Finds the device `id` in a fresh device list, opens it, asks for its three strings
 // and its IEEE 1284 device ID, claims interface 0 (detaching a kernel driver), drops
 // what is queued on the IN pipe, writes the two opening commands and `command`, reads
-// the 32-byte reply, releases the interface and closes the device. 0 when the whole
+// the 32-byte reply, drops what came right behind it (as the service checks that nothing
+// did), releases the interface and closes the device. 0 when the whole
 // reply arrived, else a libusb error (or LIBUSB_ERROR_NOT_FOUND).
 int BareLibusbRead(libusb_context* context, UsbId id, std::span<const std::uint8_t> command,
                    std::array<std::uint8_t, 32>& reply);
@@ -31,7 +32,8 @@ int BareLibusbRead(libusb_context* context, UsbId id, std::span<const std::uint8
 // is bound: the device and its identity as above (strings and device ID through usbfs,
 // nothing claimed), then the node /dev/usb/lpN opened, what is queued read away, the two
 // opening commands and `command` written (each waited for), the reply read with poll and
-// read, the node closed. 0 when the whole reply arrived, else a libusb error.
+// read, what came behind it read away, the node closed. 0 when the whole reply arrived, else a
+// libusb error.
 int BareNodeRead(libusb_context* context, UsbId id, std::span<const std::uint8_t> command,
                  std::array<std::uint8_t, 32>& reply);
 

@@ -2,11 +2,14 @@
 
 #include "usb/libusb/descriptors.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <system_error>
 
+#include "platform/fd.h"
 #include "usb/descriptors.h"
 
 namespace lx4170::libusb_backend {
@@ -45,17 +48,21 @@ std::string SysfsName(std::uint8_t bus, std::span<const std::uint8_t> ports) {
 
 std::optional<std::string> ReadSysfsAttribute(const std::string& sysfsName,
                                               std::string_view attribute) {
-  std::ifstream file("/sys/bus/usb/devices/" + sysfsName + "/" + std::string(attribute),
-                     std::ios::binary);
-  if (!file) {
+  const std::string path = "/sys/bus/usb/devices/" + sysfsName + "/" + std::string(attribute);
+  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd.valid()) {
     return std::nullopt;
   }
+  // The kernel gives a sysfs attribute whole in the first read.
   std::string text(kMaxAttributeBytes, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  if (file.bad()) {
+  ssize_t n = 0;
+  do {
+    n = ::read(fd.get(), text.data(), text.size());
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) {
     return std::nullopt;
   }
-  text.resize(static_cast<std::size_t>(file.gcount()));
+  text.resize(static_cast<std::size_t>(n));
   if (!text.empty() && text.back() == '\n') {
     text.pop_back();
   }

@@ -53,10 +53,11 @@ using libusb_backend::LpNode;
 using libusb_backend::LpNodes;
 using libusb_backend::ReadSysfsAttribute;
 
-using libusb_backend::ConfigPtr;
 using libusb_backend::DeviceList;
 using libusb_backend::DeviceRef;
 using libusb_backend::HandlePtr;
+// A device's active configuration, shared by the interface objects of one search.
+using SharedConfig = std::shared_ptr<const libusb_config_descriptor>;
 
 // The process's libusb context.
 class Context {
@@ -97,7 +98,7 @@ HostStatus Answer(DeviceRequest& request, std::span<const std::uint8_t> answer) 
 
 class LibusbInterface : public UsbInterface {
  public:
-  LibusbInterface(DeviceRef device, ConfigPtr config, const libusb_interface& interface)
+  LibusbInterface(DeviceRef device, SharedConfig config, const libusb_interface& interface)
       : device_(std::move(device)),
         config_(std::move(config)),
         interface_(interface),
@@ -135,15 +136,19 @@ class LibusbInterface : public UsbInterface {
       walking_ = true;
       return 0;
     }
-    if (const std::optional<HostStatus> status = OpenDriverNode()) {
+    if (node_.IsOpen()) {
+      return 0;  // usblp lets one program open it once
+    }
+    const std::vector<std::filesystem::path> nodes = DriverNodes();
+    if (const std::optional<HostStatus> status = OpenDriverNode(nodes)) {
       return *status;
     }
     if (const HostStatus status = Open(); status != 0) {
       return status;
     }
     // usblp's nodes stay open until the claim and the selection are done.
-    std::vector<Fd> nodes;
-    if (const HostStatus status = HoldDriverNodes(nodes); status != 0) {
+    std::vector<Fd> held;
+    if (const HostStatus status = HoldDriverNodes(nodes, held); status != 0) {
       return status;
     }
     // Detaches the kernel's driver (usblp) on claim and gives it back on release.
@@ -490,22 +495,22 @@ class LibusbInterface : public UsbInterface {
            std::to_string(number_);
   }
 
+  // usblp's nodes of the interface (/dev/usb/lpN); none while usblp is not bound.
+  std::vector<std::filesystem::path> DriverNodes() const {
+    const std::string name = InterfaceSysfsName();
+    if (name.empty()) {
+      return {};
+    }
+    return LpNodes(std::filesystem::path(kSysUsbDevicesDir) / name);
+  }
+
   // Where usblp is bound to the interface at the bidirectional setting this object works
   // on, the exchange goes through its node: nothing is detached or claimed, so the driver
   // stays bound and its node stays as it is (each new node is root-only until udev has
   // set its group, and lp0 and lp1 may swap printers when two bind again). None means
   // the libusb path: no usblp bound (or it let go meanwhile), or it is at another
   // setting, which only a claim can change.
-  std::optional<HostStatus> OpenDriverNode() {
-    if (node_.IsOpen()) {
-      return 0;  // usblp lets one program open it once
-    }
-    const std::string name = InterfaceSysfsName();
-    if (name.empty()) {
-      return std::nullopt;
-    }
-    const std::vector<std::filesystem::path> nodes =
-        LpNodes(std::filesystem::path(kSysUsbDevicesDir) / name);
+  std::optional<HostStatus> OpenDriverNode(const std::vector<std::filesystem::path>& nodes) {
     if (nodes.empty() || !DriverAtBidirectionalSetting()) {
       return std::nullopt;
     }
@@ -553,13 +558,9 @@ class LibusbInterface : public UsbInterface {
   // time, so a program printing through a node makes this fail busy, before its job could
   // be cut by the driver's detach. A node that cannot be opened for another reason fails
   // the open too: nothing is detached that might be printing.
-  HostStatus HoldDriverNodes(std::vector<Fd>& held) const {
-    const std::string name = InterfaceSysfsName();
-    if (name.empty()) {
-      return 0;
-    }
-    for (const std::filesystem::path& node :
-         LpNodes(std::filesystem::path(kSysUsbDevicesDir) / name)) {
+  static HostStatus HoldDriverNodes(const std::vector<std::filesystem::path>& nodes,
+                                    std::vector<Fd>& held) {
+    for (const std::filesystem::path& node : nodes) {
       Fd fd(::open(node.c_str(), O_WRONLY | O_CLOEXEC));
       const int error = errno;
       if (fd.valid()) {
@@ -707,7 +708,7 @@ class LibusbInterface : public UsbInterface {
   }
 
   DeviceRef device_;
-  ConfigPtr config_;
+  SharedConfig config_;
   const libusb_interface& interface_;  // inside config_
   std::uint8_t number_;
   HandlePtr handle_;
@@ -722,8 +723,9 @@ class LibusbInterface : public UsbInterface {
 class LibusbInterfaceIterator : public UsbInterfaceIterator {
  public:
   struct Candidate {
-    libusb_device* device;  // kept alive by the list
-    std::uint8_t interfaceNumber;
+    libusb_device* device;              // kept alive by the list
+    SharedConfig config;                // read once for the whole list
+    const libusb_interface* interface;  // inside config
   };
 
   LibusbInterfaceIterator(DeviceList list, std::vector<Candidate> candidates)
@@ -743,21 +745,9 @@ class LibusbInterfaceIterator : public UsbInterfaceIterator {
     if (current_ == nullptr) {
       return LIBUSB_ERROR_NOT_FOUND;
     }
-    HostStatus status = 0;
-    ConfigPtr config = ActiveConfig(current_->device, status);
-    if (status != 0) {
-      return status;
-    }
-    for (int i = 0; i < config->bNumInterfaces; ++i) {
-      const libusb_interface& interface = config->interface[i];
-      if (interface.num_altsetting > 0 &&
-          interface.altsetting[0].bInterfaceNumber == current_->interfaceNumber) {
-        out = std::make_unique<LibusbInterface>(DeviceRef(libusb_ref_device(current_->device)),
-                                                std::move(config), interface);
-        return 0;
-      }
-    }
-    return LIBUSB_ERROR_NOT_FOUND;
+    out = std::make_unique<LibusbInterface>(DeviceRef(libusb_ref_device(current_->device)),
+                                            current_->config, *current_->interface);
+    return 0;
   }
 
  private:
@@ -786,14 +776,14 @@ HostStatus LibusbHost::GetMatchingServices(std::unique_ptr<UsbInterfaceIterator>
     HostStatus status = 0;
     // A device without an active configuration (or whose descriptors libusb could not
     // read) offers no interface.
-    const ConfigPtr config = ActiveConfig(device, status);
+    const SharedConfig config = ActiveConfig(device, status);
     if (status != 0) {
       continue;
     }
     for (int i = 0; i < config->bNumInterfaces; ++i) {
       const libusb_interface& interface = config->interface[i];
       if (interface.num_altsetting > 0) {
-        candidates.push_back({device, interface.altsetting[0].bInterfaceNumber});
+        candidates.push_back({device, config, &interface});
       }
     }
   }

@@ -59,6 +59,7 @@ HostStatus LpNode::Open(const std::filesystem::path& node, int& error) {
     return NodeStatus(error);
   }
   fd_ = std::move(fd);
+  listening_since_ = std::chrono::steady_clock::now();
   return 0;
 }
 
@@ -88,6 +89,13 @@ HostStatus LpNode::Write(std::span<const std::uint8_t> bytes, unsigned timeoutMs
   if (!IsOpen()) {
     return host_error::kNotFound;
   }
+  const HostStatus status = WriteAll(bytes, timeoutMs);
+  // What the printer sends in answer may come from now on.
+  listening_since_ = std::chrono::steady_clock::now();
+  return status;
+}
+
+HostStatus LpNode::WriteAll(std::span<const std::uint8_t> bytes, unsigned timeoutMs) {
   std::size_t done = 0;
   do {
     if (const HostStatus status = Wait(POLLOUT, timeoutMs); status != 0) {
@@ -117,11 +125,18 @@ HostStatus LpNode::Read(std::span<std::uint8_t> buffer, unsigned timeoutMs,
   if (buffer.empty()) {
     return 0;
   }
-  if (const HostStatus status = Wait(POLLIN, timeoutMs); status != 0) {
-    return status == host_error::kTimeout ? 0 : status;
+  const HostStatus waited = Wait(POLLIN, timeoutMs);
+  if (waited != 0) {
+    if (waited == host_error::kTimeout) {
+      listening_since_ = std::chrono::steady_clock::now();
+      return 0;
+    }
+    return waited;
   }
   std::array<std::uint8_t, kReadBounce> bounce{};
   const ssize_t n = ::read(fd_.get(), bounce.data(), bounce.size());
+  // The bounce holds more than usblp's buffer: the read took all of it, and usblp reads on.
+  listening_since_ = std::chrono::steady_clock::now();
   if (n < 0) {
     return errno == EAGAIN || errno == EINTR ? 0 : NodeStatus(errno);
   }
@@ -134,9 +149,14 @@ HostStatus LpNode::Read(std::span<std::uint8_t> buffer, unsigned timeoutMs,
 HostStatus LpNode::Drain(unsigned timeoutMs, int reads, std::uint32_t& discarded) {
   discarded = 0;
   std::array<std::uint8_t, kReadBounce> bounce{};
-  for (int read = 0; read < reads; ++read) {
+  const auto listened = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now() - listening_since_);
+  const auto full = std::chrono::milliseconds(timeoutMs);
+  unsigned wait =
+      static_cast<unsigned>((full - std::clamp(listened, decltype(full){}, full)).count());
+  for (int read = 0; read < reads; ++read, wait = timeoutMs) {
     std::uint32_t received = 0;
-    if (const HostStatus status = Read(bounce, timeoutMs, received); status != 0) {
+    if (const HostStatus status = Read(bounce, wait, received); status != 0) {
       return status;
     }
     if (received == 0) {
@@ -166,7 +186,10 @@ HostStatus LpNode::SoftReset() {
   if (!IsOpen()) {
     return host_error::kNotFound;
   }
-  return ::ioctl(fd_.get(), kSoftResetRequest) < 0 ? NodeStatus(errno) : 0;
+  const HostStatus status = ::ioctl(fd_.get(), kSoftResetRequest) < 0 ? NodeStatus(errno) : 0;
+  // A printer that takes it may still send what it held.
+  listening_since_ = std::chrono::steady_clock::now();
+  return status;
 }
 
 }  // namespace lx4170::libusb_backend

@@ -7,6 +7,7 @@
 // is. usblp allows one opener at a time, so a print job that opens the node meanwhile
 // fails with EBUSY and tries again, and none is cut.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <span>
@@ -37,7 +38,10 @@ class LpNode {
   // read drops the rest of a packet longer than its buffer.
   HostStatus Read(std::span<std::uint8_t> buffer, unsigned timeoutMs, std::uint32_t& received);
   // Reads what is already queued until a read brings nothing within `timeoutMs`, at most
-  // `reads` times.
+  // `reads` times. usblp keeps a read going from the open on and again as soon as a read
+  // has taken what it held, so the time since then (or since the last write or SOFT_RESET)
+  // counts towards the first wait: a drain after a pause waits only for the rest of
+  // `timeoutMs`.
   HostStatus Drain(unsigned timeoutMs, int reads, std::uint32_t& discarded);
   // The printer class's GET_DEVICE_ID and SOFT_RESET, through usblp's ioctls.
   HostStatus GetDeviceId(std::span<std::uint8_t> buffer, std::uint32_t& received);
@@ -46,8 +50,12 @@ class LpNode {
  private:
   // Waits until the node is ready for `events`; kTimeout when it is not in time.
   HostStatus Wait(short events, unsigned timeoutMs);
+  HostStatus WriteAll(std::span<const std::uint8_t> bytes, unsigned timeoutMs);
 
   Fd fd_{-1};
+  // Since when usblp has been reading the IN pipe with nothing taken from it and nothing
+  // asked of the printer: the open, or the end of the last read, write or SOFT_RESET.
+  std::chrono::steady_clock::time_point listening_since_;
 };
 
 }  // namespace lx4170::libusb_backend

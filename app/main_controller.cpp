@@ -252,18 +252,17 @@ void Kriv_MainController::assignMnemonics() {
     return MnemonicText{[tabs, i] { return tabs->tabText(i); },
                         [tabs, i](const QString& t) { tabs->setTabText(i, t); }};
   };
-  // What the whole window shows takes its letters first; each tab's controls then share
-  // the rest.
+  // What the whole window shows has letters of its own; each tab's controls share the
+  // rest.
   std::vector<MnemonicText> window;
   for (QAction* top : mainWindow->menuBar()->actions()) {
     window.push_back(action(top));
   }
   window.insert(window.end(), {label(ui->printerText), button(ui->currentButton),
                                button(ui->exitButton), tab(0), tab(1)});
-  QString taken;
-  AssignMnemonics(window, taken);
+  std::vector<std::vector<MnemonicText>> pages(tabs->count());
   for (int page = 0; page < tabs->count(); ++page) {
-    std::vector<MnemonicText> controls;
+    std::vector<MnemonicText>& controls = pages[page];
     for (Setting& setting : settings_) {
       if (!tabs->widget(page)->isAncestorOf(setting.box)) {
         continue;
@@ -279,9 +278,8 @@ void Kriv_MainController::assignMnemonics() {
         controls.push_back(button(reset));
       }
     }
-    QString tabTaken = taken;
-    AssignMnemonics(controls, tabTaken);
   }
+  AssignMnemonics(window, pages);
   for (QAction* top : mainWindow->menuBar()->actions()) {
     if (QMenu* menu = top->menu()) {
       std::vector<MnemonicText> items;
@@ -290,8 +288,7 @@ void Kriv_MainController::assignMnemonics() {
           items.push_back(action(item));
         }
       }
-      QString menuTaken;
-      AssignMnemonics(items, menuTaken);
+      AssignMnemonics(items);
     }
   }
   // The read-only fields are read by a click or by assistive technology; Tab moves

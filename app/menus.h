@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <span>
+#include <vector>
 
 #include "settings/ports.h"
 
@@ -27,11 +28,13 @@ struct MnemonicText {
   std::function<void(const QString&)> setText;
 };
 
-// Puts an "&" before a letter of each text that neither `taken` nor another text of
-// `texts` has (the first letter of a word where one is free, else any letter) and adds
-// the letter to `taken`. A text that has a mnemonic already keeps it (its letter is
-// taken), one with no free letter stays without.
-void AssignMnemonics(std::span<const MnemonicText> texts, QString& taken);
+// Puts an "&" before a letter of each text so that each text of `shared` has a letter no
+// other text has, and each text of a group one that no other text of its group has:
+// whenever such letters exist, every text gets one (the first letter of a word where
+// that still leaves every text one, else any letter). A text that has a mnemonic already
+// keeps it; one that cannot get a letter stays without.
+void AssignMnemonics(std::span<const MnemonicText> shared,
+                     std::span<const std::vector<MnemonicText>> groups = {});
 
 // A text without its mnemonic marker ("&Apply" -> "Apply", "A && B" -> "A & B").
 QString WithoutMnemonic(const QString& text);

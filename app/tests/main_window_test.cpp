@@ -735,8 +735,12 @@ TEST_F(MainWindowTest, MnemonicsAreOnEveryMenuButtonAndLabelUniqueWithinEachTab)
       QString letters;
       for (const QString& text : texts) {
         const QChar letter = Mnemonic(text);
-        EXPECT_FALSE(letter.isNull()) << language << ": " << Str(text);
-        EXPECT_FALSE(letters.contains(letter)) << language << ": " << Str(text);
+        if (letter.isNull()) {
+          ADD_FAILURE() << language << ": no mnemonic on " << Str(text);
+          continue;
+        }
+        EXPECT_FALSE(letters.contains(letter))
+            << language << ": the letter of " << Str(text) << " is another text's";
         letters += letter;
       }
     }

@@ -13,6 +13,8 @@
 
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lx4170 {
 namespace {
@@ -80,15 +82,114 @@ TEST(RetitleMainMenuTest, RetitlesByActionAndByTitleTwoLevelsDeep) {
   EXPECT_EQ(plain->text(), "No submenu");
 }
 
-TEST(AssignMnemonicsTest, ALetterATextHasAlreadyIsNotGivenToAnother) {
-  std::vector<QString> texts{"&Help", "Hold"};
-  std::vector<MnemonicText> entries;
-  for (QString& text : texts) {
-    entries.push_back({[&text] { return text; }, [&text](const QString& t) { text = t; }});
+// UTF-8 texts, so that a failure shows them.
+using Texts = std::vector<std::string>;
+
+// Runs the assignment over texts held here and gives them back as they are then.
+struct Assigned {
+  Assigned(Texts sharedTexts, std::vector<Texts> groupTexts)
+      : shared(std::move(sharedTexts)), groups(std::move(groupTexts)) {
+    auto entries = [](Texts& texts) {
+      std::vector<MnemonicText> list;
+      for (std::string& text : texts) {
+        list.push_back({[&text] { return QString::fromStdString(text); },
+                        [&text](const QString& t) { text = t.toStdString(); }});
+      }
+      return list;
+    };
+    std::vector<std::vector<MnemonicText>> groupEntries;
+    for (Texts& group : groups) {
+      groupEntries.push_back(entries(group));
+    }
+    AssignMnemonics(entries(shared), groupEntries);
   }
-  QString taken;
-  AssignMnemonics(entries, taken);
-  EXPECT_EQ(texts, (std::vector<QString>{"&Help", "H&old"}));
+  Texts shared;
+  std::vector<Texts> groups;
+};
+
+TEST(AssignMnemonicsTest, GivesEachTextALetterOfItsOwnWhereOneIsLeft) {
+  struct Case {
+    const char* what;
+    Texts shared;
+    std::vector<Texts> groups;
+    Texts sharedAfter;
+    std::vector<Texts> groupsAfter;
+  };
+  const Case cases[] = {
+      {"a word's first letter where free",
+       {"Print test", "Reset", "Rest"},
+       {},
+       {"&Print test", "&Reset", "R&est"},
+       {}},
+      {"a mnemonic a text has is kept and its letter given to no other",
+       {"&Help", "Hold"},
+       {},
+       {"&Help", "H&old"},
+       {}},
+      {"an earlier text gives up a letter a later one needs", {"Ab", "A"}, {}, {"A&b", "&A"}, {}},
+      {"three like texts", {"Apply", "Apply", "Apply"}, {}, {"&Apply", "A&pply", "App&ly"}, {}},
+      {"a shared text leaves each group the letters it needs",
+       {"Exit"},
+       {{"E"}, {"x"}},
+       {"Ex&it"},
+       {{"&E"}, {"&x"}}},
+      {"a group's kept letter is not a shared text's",
+       {"Save"},
+       {{"&Some", "Sum"}},
+       {"S&ave"},
+       {{"&Some", "S&um"}}},
+      {"groups may use the same letters", {}, {{"Apply"}, {"Apply"}}, {}, {{"&Apply"}, {"&Apply"}}},
+      {"a text that can get none stays plain, the others still get theirs",
+       {"A", "A", "B", "..."},
+       {},
+       {"&A", "A", "&B", "..."},
+       {}},
+      {"a doubled ampersand is no mnemonic",
+       {"Save && quit", "Stop"},
+       {},
+       {"&Save && quit", "S&top"},
+       {}},
+      {"letters beyond ASCII, in either case",
+       {"Ärger", "äh", "Über"},
+       {},
+       {"&Ärger", "ä&h", "&Über"},
+       {}},
+  };
+  for (const Case& c : cases) {
+    const Assigned assigned(c.shared, c.groups);
+    EXPECT_EQ(assigned.shared, c.sharedAfter) << c.what;
+    EXPECT_EQ(assigned.groups, c.groupsAfter) << c.what;
+  }
+}
+
+// Checks that each text has a mnemonic whose letter neither `letters` nor an earlier
+// text has, and adds the letters to `letters`.
+void ExpectUnique(const Texts& texts, QString& letters) {
+  for (const std::string& text : texts) {
+    const QString marked = QString::fromStdString(text);
+    const qsizetype at = marked.indexOf(u'&');
+    ASSERT_GE(at, 0) << text;
+    const QChar letter = marked[at + 1].toLower();
+    EXPECT_FALSE(letters.contains(letter)) << text;
+    letters += letter;
+  }
+}
+
+// A tab with three like buttons whose letters the window's shared texts would take if
+// they chose first: they must leave the buttons three.
+TEST(AssignMnemonicsTest, ThreeLikeButtonsOnATabBesideTheWindowsTexts) {
+  const Texts shared{"Archivo", "Ventana", "Ayuda",      "Impresora:", "Leer los ajustes actuales",
+                     "Salir",   "Básico",  "Calibración"};
+  const Texts calibration{
+      "Ajustes:",        "Aplicar",  "Imprimir prueba", "Ajustes:",        "Aplicar",
+      "Imprimir prueba", "Ajustes:", "Aplicar",         "Imprimir prueba", "Restablecer"};
+  const Texts basic{"Ajustes:", "Aplicar", "Ajustes:", "Aplicar", "Restablecer"};
+  const Assigned assigned(shared, {calibration, basic});
+  for (const Texts& group : assigned.groups) {
+    QString letters;
+    ExpectUnique(assigned.shared, letters);
+    ExpectUnique(group, letters);
+  }
 }
 
 TEST(FormatWithNameTest, FillsTheFirstPlaceholderOnly) {

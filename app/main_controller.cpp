@@ -160,7 +160,6 @@ void Kriv_MainController::awakeFromNib() {
   mainWindow->statusBar()->addPermanentWidget(choice.release());
   status_.hotplug = environment_.hotplug != nullptr;
   updateStatusLine();
-  mainWindow->setWindowIcon(ApplicationIcon());
   if (environment_.virtualPrinter) {
     const QString format = localized("VirtualPrinterWindowTitle");
     if (!format.isEmpty()) {
@@ -191,6 +190,8 @@ void Kriv_MainController::setControlsTitle() {
     setting.box->setTitle(localized(setting.row.boxKey));
     setting.currentText->setText(localized(setting.row.labels.current));
     setting.settingsText->setText(localized(setting.row.labels.settings));
+    // The lists keep these entries: each sizes itself to them when first shown, which
+    // needs no popup built before the first read.
     for (const std::string& title : ChoiceTitles(setting.row.mode, raster)) {
       setting.popUp->addItem(ToQString(title));
     }

@@ -72,6 +72,12 @@ std::shared_ptr<Kriv_PrinterSelect> Kriv_PrinterSelect::sharedKriv_PrinterSelect
 Kriv_PrinterSelect::Kriv_PrinterSelect(const StringsTable& strings, Application& application)
     : strings_(strings), application_(application) {
   Log("Kriv_PrinterSelect:init");
+}
+
+void Kriv_PrinterSelect::loadWindow() {
+  if (window_) {
+    return;
+  }
   auto window = std::make_unique<SelectWindow>();
   window->onCancel = [this] { printerSelectActions(cancelButton); };
   Ui::PrinterSelect ui;
@@ -117,6 +123,7 @@ std::vector<std::string> Kriv_PrinterSelect::getPrinterList() {
 }
 
 int Kriv_PrinterSelect::setControlTitle() {
+  loadWindow();
   printerSelectWindow->setWindowTitle(ToQString(localized("MainWindowTitle")));
   okButton->setText(ToQString(localized("OKButton")));
   cancelButton->setText(ToQString(localized("CancelButton")));

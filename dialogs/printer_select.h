@@ -41,8 +41,9 @@ std::vector<InstalledPrinter> InstalledPrinters();
 
 class Kriv_PrinterSelect {
  public:
-  // The dialog object; made (and its interface file "PrinterSelect" loaded) when no
-  // caller holds it. The dialog lives while a caller keeps the returned reference.
+  // The dialog object, made when no caller holds it; it lives while a caller keeps the
+  // returned reference. Its interface file "PrinterSelect" is loaded when the dialog is
+  // first filled.
   static std::shared_ptr<Kriv_PrinterSelect> sharedKriv_PrinterSelect(const StringsTable& strings,
                                                                       Application& application);
 
@@ -65,7 +66,8 @@ class Kriv_PrinterSelect {
   // The remembered printer name.
   const std::optional<std::string>& selectPrinter() const { return select_printer_; }
 
-  // Controls of the interface file; they live as long as the dialog object.
+  // Controls of the interface file, null until it is loaded; they live as long as the
+  // dialog object.
   QDialog* printerSelectWindow = nullptr;
   QLabel* text = nullptr;
   QComboBox* popup = nullptr;
@@ -74,6 +76,8 @@ class Kriv_PrinterSelect {
 
  private:
   std::string localized(std::string_view key) const;
+  // Loads the interface file once.
+  void loadWindow();
 
   const StringsTable& strings_;
   Application& application_;

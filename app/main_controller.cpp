@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -357,6 +358,17 @@ void Kriv_MainController::showMainWindow() {
   mainWindow->activateWindow();
 }
 
+void Kriv_MainController::prepareToShow() {
+  // A read ends at the start of a tick, and the next one waits for the following tick:
+  // the window's layout and first drawing of its texts and frames, done in between,
+  // cost that wait rather than time before the first frame.
+  CenterOnScreen(*mainWindow);
+  const qreal ratio = mainWindow->devicePixelRatioF();
+  QImage image(mainWindow->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  mainWindow->render(&image);
+}
+
 void Kriv_MainController::readAsStartUp(PrinterLink during) {
   beginBusy(QString());
   setLink(during);
@@ -373,6 +385,9 @@ void Kriv_MainController::readAsStartUp(PrinterLink during) {
         continue;
       }
       last = cusbCom_con->GetSetting(1, setting.row.mode);
+      if (&setting == &settings_.front() && !mainWindow->isVisible()) {
+        prepareToShow();
+      }
     }
   }
   noteResult(last);

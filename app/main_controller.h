@@ -172,6 +172,8 @@ class Kriv_MainController final : public QObject,
   // keeps the chosen one, by its location, or by its serial number where that is its
   // own; `baseline`: those present at start-up, for which nothing is read.
   void refreshPrinters(bool baseline);
+  // Lays the hidden window out and draws it once off screen.
+  void prepareToShow();
   void showMainWindow();
   // Whether any current-value field shows a value read from the printer.
   bool valuesShown() const;

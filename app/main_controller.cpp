@@ -218,16 +218,6 @@ void Kriv_MainController::setAccessibleNames() {
       }
     }
   }
-  // The label column lines up across the boxes of both tabs.
-  int labelWidth = 0;
-  for (const Setting& setting : settings_) {
-    labelWidth = std::max({labelWidth, setting.currentText->sizeHint().width(),
-                           setting.settingsText->sizeHint().width()});
-  }
-  for (Setting& setting : settings_) {
-    setting.currentText->setMinimumWidth(labelWidth);
-    setting.settingsText->setMinimumWidth(labelWidth);
-  }
   ui->printerText->setAccessibleName(WithoutColon(ui->printerText->text()));
   ui->printerNameText->setAccessibleName(WithoutColon(ui->printerText->text()));
   ui->settingSelectTab->setAccessibleName(mainWindow->windowTitle());
@@ -351,6 +341,7 @@ void Kriv_MainController::applicationDidFinishLaunching() {
 }
 
 void Kriv_MainController::showMainWindow() {
+  alignLabels();
   CenterOnScreen(*mainWindow);
   ui->settingSelectTab->setFocus();
   mainWindow->show();
@@ -358,10 +349,28 @@ void Kriv_MainController::showMainWindow() {
   mainWindow->activateWindow();
 }
 
+void Kriv_MainController::alignLabels() {
+  if (labels_aligned_) {
+    return;
+  }
+  labels_aligned_ = true;
+  // The label column lines up across the boxes of both tabs.
+  int labelWidth = 0;
+  for (const Setting& setting : settings_) {
+    labelWidth = std::max({labelWidth, setting.currentText->sizeHint().width(),
+                           setting.settingsText->sizeHint().width()});
+  }
+  for (Setting& setting : settings_) {
+    setting.currentText->setMinimumWidth(labelWidth);
+    setting.settingsText->setMinimumWidth(labelWidth);
+  }
+}
+
 void Kriv_MainController::prepareToShow() {
   // A read ends at the start of a tick, and the next one waits for the following tick:
   // the window's layout and first drawing of its texts and frames, done in between,
-  // cost that wait rather than time before the first frame.
+  // cost that wait rather than time before the first read or the first frame.
+  alignLabels();
   CenterOnScreen(*mainWindow);
   const qreal ratio = mainWindow->devicePixelRatioF();
   QImage image(mainWindow->size() * ratio, QImage::Format_ARGB32_Premultiplied);

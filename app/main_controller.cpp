@@ -154,7 +154,6 @@ void Kriv_MainController::awakeFromNib() {
   auto choice = std::make_unique<QComboBox>();
   choice->setObjectName(QStringLiteral("printerChoice"));
   choice->setAccessibleName(localized("PrinterChoiceName"));
-  choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   choice->hide();
   connect(choice.get(), &QComboBox::activated, this, [this](int index) { choosePrinter(index); });
   printer_choice_ = choice.get();

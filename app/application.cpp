@@ -3,9 +3,11 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdlib>
 
@@ -36,9 +38,24 @@ std::unique_ptr<QTranslator> InstallQtTranslations(std::string_view language) {
   return translator;
 }
 
+bool Kriv_Application::IconAfterFirstFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Paint && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->isVisible()) {
+    qApp->removeEventFilter(this);
+    // Queued twice: runs once the frame being painted is out, and after what its paint
+    // has queued.
+    QTimer::singleShot(0, qApp, [] {
+      QTimer::singleShot(0, qApp, [] { QApplication::setWindowIcon(ApplicationIcon()); });
+    });
+  }
+  return false;
+}
+
 Kriv_Application::Kriv_Application() {
   QApplication::setQuitOnLastWindowClosed(false);
-  QApplication::setWindowIcon(ApplicationIcon());
+  // Loading the icon (the SVG engine, the image plugins) would delay the first window;
+  // windows take the application's icon when it is set.
+  qApp->installEventFilter(&icon_after_first_frame_);
 }
 
 Kriv_Application::~Kriv_Application() {

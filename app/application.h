@@ -6,6 +6,7 @@
 // finished and when the application terminates, and ends the event loop.
 
 #include <QIcon>
+#include <QObject>
 #include <QTranslator>
 
 #include <memory>
@@ -51,6 +52,13 @@ class Kriv_Application final : public Application {
  private:
   void willTerminate();
 
+  // Sets the application's icon once the first window has been painted.
+  class IconAfterFirstFrame final : public QObject {
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+  };
+
+  IconAfterFirstFrame icon_after_first_frame_;
   ApplicationDelegate* delegate_ = nullptr;
   bool will_terminate_done_ = false;
   bool terminated_ = false;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/application.h"
 #include "app/main_controller_parts.h"
 #include "app/menus.h"
 #include "dialogs/progress.h"
@@ -293,7 +294,8 @@ void Kriv_MainController::openAboutPanel(const QObject*) {
                 localized("AboutVersion").arg(QStringLiteral(LX4170_VERSION)).toHtmlEscaped() +
                 QStringLiteral("</p><p>") + localized("AboutLicence").toHtmlEscaped() +
                 QStringLiteral("</p>"));
-  const QIcon icon = mainWindow->windowIcon();
+  // Loaded here: the application's icon may not be set before the first frame.
+  const QIcon icon = ApplicationIcon();
   if (!icon.isNull()) {
     about.setIconPixmap(
         icon.pixmap(QSize(kAboutIconSize, kAboutIconSize), about.devicePixelRatioF()));

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -153,14 +154,12 @@ void Kriv_MainController::awakeFromNib() {
   auto choice = std::make_unique<QComboBox>();
   choice->setObjectName(QStringLiteral("printerChoice"));
   choice->setAccessibleName(localized("PrinterChoiceName"));
-  choice->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   choice->hide();
   connect(choice.get(), &QComboBox::activated, this, [this](int index) { choosePrinter(index); });
   printer_choice_ = choice.get();
   mainWindow->statusBar()->addPermanentWidget(choice.release());
   status_.hotplug = environment_.hotplug != nullptr;
   updateStatusLine();
-  mainWindow->setWindowIcon(ApplicationIcon());
   if (environment_.virtualPrinter) {
     const QString format = localized("VirtualPrinterWindowTitle");
     if (!format.isEmpty()) {
@@ -191,6 +190,8 @@ void Kriv_MainController::setControlsTitle() {
     setting.box->setTitle(localized(setting.row.boxKey));
     setting.currentText->setText(localized(setting.row.labels.current));
     setting.settingsText->setText(localized(setting.row.labels.settings));
+    // The lists keep these entries: each sizes itself to them when first shown, which
+    // needs no popup built before the first read.
     for (const std::string& title : ChoiceTitles(setting.row.mode, raster)) {
       setting.popUp->addItem(ToQString(title));
     }
@@ -215,16 +216,6 @@ void Kriv_MainController::setAccessibleNames() {
         button->setAccessibleName(InContext(button->text(), title));
       }
     }
-  }
-  // The label column lines up across the boxes of both tabs.
-  int labelWidth = 0;
-  for (const Setting& setting : settings_) {
-    labelWidth = std::max({labelWidth, setting.currentText->sizeHint().width(),
-                           setting.settingsText->sizeHint().width()});
-  }
-  for (Setting& setting : settings_) {
-    setting.currentText->setMinimumWidth(labelWidth);
-    setting.settingsText->setMinimumWidth(labelWidth);
   }
   ui->printerText->setAccessibleName(WithoutColon(ui->printerText->text()));
   ui->printerNameText->setAccessibleName(WithoutColon(ui->printerText->text()));
@@ -346,11 +337,41 @@ void Kriv_MainController::applicationDidFinishLaunching() {
 }
 
 void Kriv_MainController::showMainWindow() {
+  alignLabels();
   CenterOnScreen(*mainWindow);
   ui->settingSelectTab->setFocus();
   mainWindow->show();
   mainWindow->raise();
   mainWindow->activateWindow();
+}
+
+void Kriv_MainController::alignLabels() {
+  if (labels_aligned_) {
+    return;
+  }
+  labels_aligned_ = true;
+  // The label column lines up across the boxes of both tabs.
+  int labelWidth = 0;
+  for (const Setting& setting : settings_) {
+    labelWidth = std::max({labelWidth, setting.currentText->sizeHint().width(),
+                           setting.settingsText->sizeHint().width()});
+  }
+  for (Setting& setting : settings_) {
+    setting.currentText->setMinimumWidth(labelWidth);
+    setting.settingsText->setMinimumWidth(labelWidth);
+  }
+}
+
+void Kriv_MainController::prepareToShow() {
+  // A read ends at the start of a tick, and the next one waits for the following tick:
+  // the window's layout and first drawing of its texts and frames, done in between,
+  // cost that wait rather than time before the first read or the first frame.
+  alignLabels();
+  CenterOnScreen(*mainWindow);
+  const qreal ratio = mainWindow->devicePixelRatioF();
+  QImage image(mainWindow->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(ratio);
+  mainWindow->render(&image);
 }
 
 void Kriv_MainController::readAsStartUp(PrinterLink during) {
@@ -369,6 +390,9 @@ void Kriv_MainController::readAsStartUp(PrinterLink during) {
         continue;
       }
       last = cusbCom_con->GetSetting(1, setting.row.mode);
+      if (&setting == &settings_.front() && !mainWindow->isVisible()) {
+        prepareToShow();
+      }
     }
   }
   noteResult(last);

@@ -175,6 +175,10 @@ class Kriv_MainController final : public QObject,
   // keeps the chosen one, by its location, or by its serial number where that is its
   // own; `baseline`: those present at start-up, for which nothing is read.
   void refreshPrinters(bool baseline);
+  // Gives the labels of the five boxes one width, once.
+  void alignLabels();
+  // Lays the hidden window out and draws it once off screen.
+  void prepareToShow();
   void showMainWindow();
   // Whether any current-value field shows a value read from the printer.
   bool valuesShown() const;
@@ -257,6 +261,7 @@ class Kriv_MainController final : public QObject,
   bool close_requested_ = false;
   // The will-terminate step has run: the application is ending.
   bool terminated_ = false;
+  bool labels_aligned_ = false;
 };
 
 }  // namespace lx4170

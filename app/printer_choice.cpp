@@ -161,6 +161,10 @@ void Kriv_MainController::updateChoice() {
     }
   }
   printer_choice_->setCurrentIndex(current);
+  if (choiceShown()) {
+    // Set only once the choice shows: the policy builds the list's popup.
+    printer_choice_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  }
   printer_choice_->setVisible(choiceShown());
 }
 

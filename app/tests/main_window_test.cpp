@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QIcon>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +24,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QWidget>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -609,6 +611,17 @@ TEST_F(MainWindowTest, AboutShowsTheNameIconVersionAndLicence) {
           Str(QString::fromStdString(Text("AboutVersion")).arg(QStringLiteral(LX4170_VERSION)))));
   EXPECT_THAT(alerts.texts[0], HasSubstr(Text("AboutLicence")));
   EXPECT_TRUE(hasIcon);
+}
+
+// The icon is loaded once a window has been drawn; windows take it from the application.
+TEST(ApplicationIconTest, IsSetOnceTheFirstWindowIsDrawn) {
+  QApplication::setWindowIcon(QIcon());
+  Kriv_Application application;
+  QWidget window;
+  EXPECT_TRUE(QApplication::windowIcon().isNull());
+  window.show();
+  EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::windowIcon().isNull(); }, 5000));
+  EXPECT_FALSE(window.windowIcon().isNull());
 }
 
 TEST(QtTranslationsTest, QtsOwnDialogsAndShortcutsSpeakTheLanguageOfTheStringsTable) {

@@ -158,6 +158,17 @@ for language in "${languages[@]}"; do
 done
 stop_x
 
+# wait_for_window PATTERN: until a mapped window's name matches, at most 10 s.
+wait_for_window() {
+  for _ in $(seq 200); do
+    # Captured first: under pipefail a grep -q that stops reading fails the pipe.
+    windows=$(xwininfo -root -tree | grep -v '(has no name)' || true)
+    grep -q "$1" <<<"$windows" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
 # wait_for_end SECONDS: until the program has ended, at most SECONDS; its status is 0.
 wait_for_end() {
   for _ in $(seq $(($1 * 20))); do
@@ -259,12 +270,11 @@ for language in "${languages[@]}"; do
   printf '%s\n' '{"settings": {"power": 1, "command_mode": 3, "length": 4, "full_cut": 7,
     "half_cut": 7}, "faults": {"reply": "late", "late_ms": 1500}}' >"$work/state.json"
   click currentButton
-  sleep 0.6
+  wait_for_window "\"$(text "$language" ProgressWindowTitle)\"" ||
+    fail "the progress panel is not mapped during the exchange"
+  sleep 0.3
   import -window root "$work/early.png"
   cp "$work/early.png" "$out/panel-$language.png"
-  windows=$(xwininfo -root -tree)
-  [[ $windows == *"\"$(text "$language" ProgressWindowTitle)\""* ]] ||
-    fail "the progress panel is not mapped during the exchange"
   sleep 2.2
   import -window root "$work/later.png"
   changed=$(compare -metric AE "$work/early.png" "$work/later.png" null: 2>&1 || true)
@@ -278,16 +288,6 @@ for language in "${languages[@]}"; do
 done
 stop_x
 
-# wait_for_window PATTERN: until a mapped window's name matches, at most 10 s.
-wait_for_window() {
-  for _ in $(seq 200); do
-    # Captured first: under pipefail a grep -q that stops reading fails the pipe.
-    windows=$(xwininfo -root -tree | grep -v '(has no name)' || true)
-    grep -q "$1" <<<"$windows" && return 0
-    sleep 0.05
-  done
-  return 1
-}
 
 # Four printers, the first with a state file that cannot be used: the second is chosen
 # and read, and the first is offered with its problem.
@@ -314,7 +314,14 @@ cp "$work/state.json" "$work/before1.json"
 cp "$work/state2.json" "$work/before2.json"
 window=$(xdotool search --onlyvisible --pid "$app_pid" | head -n 1)
 xdotool windowfocus --sync "$window"
-xdotool key alt+d Down Return
+# The menu's keys only once its popup is mapped: on a busy machine it comes late.
+shown=$(xdotool search --onlyvisible --pid "$app_pid" | wc -l)
+xdotool key alt+d
+for _ in $(seq 200); do
+  (($(xdotool search --onlyvisible --pid "$app_pid" | wc -l) > shown)) && break
+  sleep 0.05
+done
+xdotool key Down Return
 wait_for_window '"Einstellungen aus einer Datei anwenden"' || fail "the file dialog did not open"
 shot "file-dialog-de"
 xdotool type --delay 20 "$work/profile.json"

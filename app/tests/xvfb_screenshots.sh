@@ -279,12 +279,15 @@ for language in "${languages[@]}"; do
   import -window root "$work/later.png"
   changed=$(compare -metric AE "$work/early.png" "$work/later.png" null: 2>&1 || true)
   [[ ${changed%% *} != 0 ]] || fail "nothing was drawn anew while the exchange ran"
-  # Exit in the middle of the exchange: the program ends at once, sending nothing more.
-  sent=$(grep -c '^out' "$work/state.json.wire" || true)
+  # Exit in the middle of the exchange: the program ends at once and the command does
+  # not go on. The click may reach the program just after an exchange has begun (on a
+  # busy machine it comes late), so that exchange's commands may still be on the wire;
+  # the last of the five reads (the start-up's is in the log already), 3 s later, never is.
+  last=$(grep -c '^out 55 0B 04 0F$' "$work/state.json.wire" || true)
   click exitButton
   wait_for_end 2 || fail "Exit during the exchange did not end the program within 2 s"
-  (($(grep -c '^out' "$work/state.json.wire" || true) == sent)) ||
-    fail "commands were sent after Exit"
+  (($(grep -c '^out 55 0B 04 0F$' "$work/state.json.wire" || true) == last)) ||
+    fail "the command went on after Exit: its last read was sent"
 done
 stop_x
 

@@ -39,7 +39,8 @@ constexpr std::string_view kHelpOption = "--help";
 constexpr std::string_view kShortHelpOption = "-h";
 constexpr std::string_view kVersionOption = "--version";
 // Set to 1, the program prints the screen position of its buttons and tabs once the
-// main window is shown, for scripts that drive it with a pointer.
+// main window is shown, and then "idle" once no command runs (the buttons take clicks
+// again), for scripts that drive it with a pointer.
 constexpr const char* kPrintCentresVariable = "LX4170_PRINT_WIDGET_CENTRES";
 
 // "centre NAME X Y" in device pixels for each button and each tab of the window.
@@ -79,14 +80,33 @@ void QtMessageToLog(QtMsgType type, const QMessageLogContext& context, const QSt
 }
 
 class ShowWatcher final : public QObject {
+ public:
+  explicit ShowWatcher(const lx4170::Kriv_MainController& controller) : controller_(controller) {}
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() == QEvent::Show) {
       auto* window = static_cast<QMainWindow*>(watched);
-      QTimer::singleShot(200, window, [window] { PrintCentres(*window); });
+      QTimer::singleShot(200, window, [this, window] {
+        PrintCentres(*window);
+        PrintWhenIdle(*window);
+      });
     }
     return false;
   }
+
+ private:
+  // A window shown while the start-up reads go on takes no command until they end.
+  void PrintWhenIdle(QMainWindow& window) {
+    if (controller_.commandRunning()) {
+      QTimer::singleShot(50, &window, [this, &window] { PrintWhenIdle(window); });
+      return;
+    }
+    std::fprintf(stderr, "idle\n");
+    std::fflush(stderr);
+  }
+
+  const lx4170::Kriv_MainController& controller_;
 };
 
 bool HasArgument(int argc, char** argv, std::string_view option) {
@@ -174,7 +194,7 @@ int main(int argc, char** argv) {
        .printerProblem =
            [&host](const std::string& location) { return lx4170::HostProblem(*host, location); }});
   application.setDelegate(&mainInterface.controller());
-  ShowWatcher showWatcher;
+  ShowWatcher showWatcher(mainInterface.controller());
   if (qEnvironmentVariable(kPrintCentresVariable) == QStringLiteral("1")) {
     mainInterface.window().installEventFilter(&showWatcher);
   }

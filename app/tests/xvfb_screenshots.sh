@@ -97,6 +97,15 @@ start_app() {
   fail "the main window did not come up"
 }
 
+# wait_for_idle: until the program says that no command runs, at most 20 s.
+wait_for_idle() {
+  for _ in $(seq 400); do
+    grep -q '^idle$' "$work/app.log" && return 0
+    sleep 0.05
+  done
+  fail "the start-up reads did not end"
+}
+
 click() {  # WIDGET_NAME
   local x y
   read -r x y < <(awk -v n="$1" '$1 == "centre" && $2 == n { print $3, $4; exit }' "$work/app.log")
@@ -267,6 +276,9 @@ stop_x
 start_x 1280x1024
 for language in "${languages[@]}"; do
   start_app "$language" 1 '{}'
+  # On a busy machine the window may come up while the start-up reads still run, and
+  # its buttons take no click until they end.
+  wait_for_idle
   printf '%s\n' '{"settings": {"power": 1, "command_mode": 3, "length": 4, "full_cut": 7,
     "half_cut": 7}, "faults": {"reply": "late", "late_ms": 1500}}' >"$work/state.json"
   click currentButton

@@ -3,8 +3,11 @@
 #include "usb/libusb/devices.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 
 #include "usb/descriptors.h"
 #include "usb/libusb/context.h"
@@ -14,6 +17,28 @@ namespace lx4170::libusb_backend {
 namespace {
 
 constexpr int kMaxPortDepth = 7;  // USB allows at most 7 tiers
+
+// The device's active configuration as sysfs shows it: its bConfigurationValue, or 0 for
+// a device the kernel has not configured (an empty attribute). None when sysfs does not
+// tell.
+std::optional<std::uint8_t> SysfsActiveConfig(libusb_device* device) {
+  const std::string name = DeviceSysfsName(device);
+  const std::optional<std::string> text =
+      name.empty() ? std::nullopt : ReadSysfsAttribute(name, "bConfigurationValue");
+  if (!text) {
+    return std::nullopt;
+  }
+  unsigned value = 0;
+  const std::string_view digits = *text;
+  if (digits.empty()) {
+    return 0;
+  }
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  if (error != std::errc() || end != digits.data() + digits.size() || value == 0 || value > 0xFF) {
+    return std::nullopt;
+  }
+  return static_cast<std::uint8_t>(value);
+}
 
 }  // namespace
 
@@ -33,9 +58,17 @@ HostStatus GetDevices(DeviceList& list, std::size_t& count) {
   return 0;
 }
 
+// libusb_get_active_config_descriptor reads bConfigurationValue from sysfs twice for one
+// descriptor; read once here, the descriptor is the one libusb keeps from enumeration. Where
+// sysfs does not tell, libusb asks in its own way.
 ConfigPtr ActiveConfig(libusb_device* device, HostStatus& status) {
   libusb_config_descriptor* raw = nullptr;
-  status = libusb_get_active_config_descriptor(device, &raw);
+  if (const std::optional<std::uint8_t> value = SysfsActiveConfig(device)) {
+    status = *value == 0 ? LIBUSB_ERROR_NOT_FOUND
+                         : libusb_get_config_descriptor_by_value(device, *value, &raw);
+  } else {
+    status = libusb_get_active_config_descriptor(device, &raw);
+  }
   return ConfigPtr(status == 0 ? raw : nullptr);
 }
 

@@ -11,6 +11,8 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <span>
 #include <string_view>
 
 #include "platform/fd.h"
@@ -59,6 +61,50 @@ using libusb_backend::HandlePtr;
 // A device's active configuration, shared by the interface objects of one search.
 using SharedConfig = std::shared_ptr<const libusb_config_descriptor>;
 
+// The strings the kernel read when it enumerated a device stay as they are while the
+// device is plugged in (one plugged in again is another libusb device), so each device's
+// are read from sysfs once. An entry holds a reference to its device, so no other device
+// can take its place in memory; devices that have left the bus are forgotten at the next
+// search.
+class KernelStringsCache {
+ public:
+  std::optional<KernelStrings> Find(libusb_device* device) {
+    const std::lock_guard lock(mutex_);
+    const auto entry = std::find_if(entries_.begin(), entries_.end(),
+                                    [&](const Entry& e) { return e.device.get() == device; });
+    return entry != entries_.end() ? std::optional(entry->strings) : std::nullopt;
+  }
+
+  void Keep(libusb_device* device, const KernelStrings& strings) {
+    const std::lock_guard lock(mutex_);
+    if (std::none_of(entries_.begin(), entries_.end(),
+                     [&](const Entry& e) { return e.device.get() == device; })) {
+      entries_.push_back({DeviceRef(libusb_ref_device(device)), strings});
+    }
+  }
+
+  // Forgets the devices that are not in `present`.
+  void KeepOnly(std::span<libusb_device* const> present) {
+    const std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [&](const Entry& e) {
+      return std::find(present.begin(), present.end(), e.device.get()) == present.end();
+    });
+  }
+
+  void Clear() {
+    const std::lock_guard lock(mutex_);
+    entries_.clear();
+  }
+
+ private:
+  struct Entry {
+    DeviceRef device;
+    KernelStrings strings;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;
+};
+
 // The process's libusb context.
 class Context {
  public:
@@ -68,6 +114,7 @@ class Context {
     }
   }
   ~Context() {
+    kernel_strings_.Clear();  // its device references end before the context
     if (context_ != nullptr) {
       libusb_exit(context_);
     }
@@ -77,10 +124,12 @@ class Context {
 
   libusb_context* get() const { return context_; }
   HostStatus status() const { return status_; }
+  KernelStringsCache& kernelStrings() { return kernel_strings_; }
 
  private:
   libusb_context* context_ = nullptr;
   HostStatus status_;
+  KernelStringsCache kernel_strings_;
 };
 
 Context& SharedContext() {
@@ -232,8 +281,14 @@ class LibusbInterface : public UsbInterface {
   }
 
   // The strings the kernel read at enumeration, from the device's sysfs folder, when
-  // that folder is still this device's (its devnum) and its descriptor names the string.
+  // that folder is still this device's (its devnum) and its descriptor names the string;
+  // read once for each device.
   HostStatus GetKernelStrings(KernelStrings& strings) override {
+    KernelStringsCache& cache = SharedContext().kernelStrings();
+    if (std::optional<KernelStrings> known = cache.Find(device_.get())) {
+      strings = std::move(*known);
+      return 0;
+    }
     strings = {};
     const std::string name = DeviceSysfsName(device_.get());
     const std::optional<std::string> devnum =
@@ -249,6 +304,7 @@ class LibusbInterface : public UsbInterface {
     if (descriptor.iProduct != 0) {
       strings.product = ReadSysfsAttribute(name, "product");
     }
+    cache.Keep(device_.get(), strings);
     return 0;
   }
 
@@ -770,6 +826,7 @@ HostStatus LibusbHost::GetMatchingServices(std::unique_ptr<UsbInterfaceIterator>
   if (const HostStatus status = GetDevices(list, count); status != 0) {
     return status;
   }
+  SharedContext().kernelStrings().KeepOnly(std::span(list.get(), count));
   std::vector<LibusbInterfaceIterator::Candidate> candidates;
   for (std::size_t d = 0; d < count; ++d) {
     libusb_device* device = list.get()[d];

@@ -14,11 +14,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/trace.h"
 #include "usb/libusb/context.h"
 #include "usb/libusb/hotplug_monitor.h"
+#include "usb/libusb/libusb_host.h"
 #include "usb/libusb/tests/usbfs_bus.h"
+#include "usb/model.h"
+#include "usb/usb.h"
 
 namespace lx4170 {
 namespace {
@@ -333,6 +338,55 @@ TEST_F(Hotplug, PollFdWatcherFollowsTheDescriptorsOfDeviceHandles) {
   ASSERT_NE(handle, nullptr);
   libusb_close(handle);
   EXPECT_EQ(watcher.added.size(), 1u) << "no watcher, nobody told";
+}
+
+// Whether libusb lists a device at `port` within 10 s, or none there (`listed` false).
+bool ListedWithin10s(const std::string& port, bool listed) {
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  for (;;) {
+    const std::vector<UsbDeviceInfo> devices = ListPrinterDevices().devices;
+    const bool there = std::any_of(devices.begin(), devices.end(),
+                                   [&](const UsbDeviceInfo& d) { return d.portPath == port; });
+    if (there == listed) {
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      return false;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+// The kernel's strings are read once for each device: a printer plugged in where another
+// make's was, at the same address, is judged by its own, not passed over for the other's.
+TEST_F(Hotplug, APrinterPluggedInWhereAnotherWasIsJudgedByItsOwnKernelStrings) {
+  const std::uint8_t address = NextAddress();
+  const DeviceSpec other{"1-11", address, kPrinterClass, "Quillon", "QP-20", "Q0000079"};
+  const DeviceSpec ours{"1-11", address, kPrinterClass, "Varnesk", "LX-4170QDW", "E0000005"};
+  LibusbHost host;
+  CUsb usb(host);
+  usb.SetLocation("1-11");
+  RecordingTraceSink trace;
+  const ScopedTraceSink traceScope(trace);
+  const auto found = [&usb] {
+    return usb.FindPrinters(model::kManufacturer, model::kProduct, std::nullopt).printers.size();
+  };
+  const char* passedOver = "GetKernelStrings: the kernel's strings do not match, passed over";
+
+  std::size_t device = Bed::Get().Plug(other);
+  ASSERT_TRUE(ListedWithin10s(other.sysname, true));
+  EXPECT_EQ(found(), 0u);
+  EXPECT_NE(trace.text.find(passedOver), std::string::npos) << trace.text;
+  Bed::Get().Unplug(device);
+  ASSERT_TRUE(ListedWithin10s(other.sysname, false));
+
+  trace.text.clear();
+  device = Bed::Get().Plug(ours);
+  ASSERT_TRUE(ListedWithin10s(ours.sysname, true));
+  EXPECT_EQ(found(), 1u);
+  EXPECT_EQ(trace.text.find(passedOver), std::string::npos) << trace.text;
+  Bed::Get().Unplug(device);
+  ASSERT_TRUE(ListedWithin10s(ours.sysname, false));
 }
 
 }  // namespace

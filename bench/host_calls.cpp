@@ -251,6 +251,10 @@ bool ReadWithHostCalls(UsbHost& host, std::span<const std::uint8_t> command,
         break;
       }
     }
+    if (remaining == 0) {
+      std::uint32_t behind = 0;
+      printer->DrainPipe(inPipe, behind);  // bytes behind the reply: another request's answer
+    }
   } else {
     remaining = 1;
   }

@@ -28,8 +28,9 @@ using Name = SettingName;
 inline constexpr const std::array<Name, 5>& kSettings = kProfileSettings;
 // The settings with a test print, in the same order.
 inline constexpr auto kTestPrints = [] {
-  constexpr auto kCount = std::count_if(kSettingTable.begin(), kSettingTable.end(),
-                                        [](const SettingRow& row) { return row.testPrint; });
+  constexpr auto kCount =
+      std::count_if(kSettingTable.begin(), kSettingTable.end(),
+                    [](const SettingRow& row) { return row.testPrint.has_value(); });
   std::array<Name, kCount> names{};
   std::size_t next = 0;
   for (const SettingRow& row : kSettingTable) {

@@ -72,9 +72,9 @@ constexpr Command Pattern(const CommandShape& shape, Kind kind,
 
 static_assert(kVirtualSettingFields.size() == kSettingTable.size());
 
-constexpr std::size_t kTestPrintCount =
-    static_cast<std::size_t>(std::count_if(kSettingTable.begin(), kSettingTable.end(),
-                                           [](const SettingRow& row) { return row.testPrint; }));
+constexpr std::size_t kTestPrintCount = static_cast<std::size_t>(
+    std::count_if(kSettingTable.begin(), kSettingTable.end(),
+                  [](const SettingRow& row) { return row.testPrint.has_value(); }));
 
 // The printer's command grammar: the transport's own commands and each setting's get,
 // set and test-print command. No command is a prefix of another.

@@ -35,6 +35,7 @@
 #include "dialogs/progress.h"
 #include "platform/log.h"
 #include "settings/command_set.h"
+#include "settings/setting_table.h"
 #include "ui_MainWindow.h"
 #include "usb/model.h"
 
@@ -43,18 +44,6 @@ namespace {
 
 // Start-up reads that take longer than this show the window while they run.
 constexpr std::chrono::milliseconds kShowWhileReadingAfter{500};
-
-constexpr LabelKeys kLabels{"CurrentSetting", "Settings"};
-constexpr LabelKeys kCommandLabels{"CurrentCommandSettings", "CommandSettings"};
-
-// The window's five settings, in the order of their modes.
-constexpr SettingRow kSettingRows[] = {
-    {ModePower, "power", "PowerBoxName", kLabels, "PowerOnProgress", 0, true, false},
-    {ModeCommand, "command", "CommandBoxName", kCommandLabels, "CommandProgress", 0, true, false},
-    {ModeLength, "length", "LengthBoxName", kLabels, "LengthProgress", 4, false, true},
-    {ModeFullcut, "fullcut", "FullcutBoxName", kLabels, "FullcutProgress", 2, true, true},
-    {ModeHalfcut, "halfcut", "HalfcutBoxName", kLabels, "HalfcutProgress", 2, true, true},
-};
 
 // The control of the main window named `name` followed by `role`. The main interface
 // file has every control the table names; a missing one is a fault of the program.
@@ -76,13 +65,13 @@ QString InContext(const QString& control, const QString& context) {
 
 Kriv_MainController::Setting::Setting(const SettingRow& settingRow, const QMainWindow& window)
     : row(settingRow),
-      box(Find<QGroupBox>(window, row.name, "Box")),
-      currentText(Find<QLabel>(window, row.name, "CurrentText")),
-      currentValue(Find<QLineEdit>(window, row.name, "CurrentValue")),
-      settingsText(Find<QLabel>(window, row.name, "SettingsText")),
-      popUp(Find<QComboBox>(window, row.name, "SettingsPopUp")),
-      apply(Find<QPushButton>(window, row.name, "ApplyButton")),
-      print(row.testPrint ? Find<QPushButton>(window, row.name, "PrintButton") : nullptr),
+      box(Find<QGroupBox>(window, row.control, "Box")),
+      currentText(Find<QLabel>(window, row.control, "CurrentText")),
+      currentValue(Find<QLineEdit>(window, row.control, "CurrentValue")),
+      settingsText(Find<QLabel>(window, row.control, "SettingsText")),
+      popUp(Find<QComboBox>(window, row.control, "SettingsPopUp")),
+      apply(Find<QPushButton>(window, row.control, "ApplyButton")),
+      print(row.testPrint ? Find<QPushButton>(window, row.control, "PrintButton") : nullptr),
       choiceList(*popUp),
       valueField(*currentValue) {}
 
@@ -113,8 +102,8 @@ void Kriv_MainController::awakeFromNib() {
   progress_con->setCancelHandler([this] { cancelCommand(); });
   progress_con->setOwner(mainWindow);
   settings_.clear();
-  settings_.reserve(std::size(kSettingRows));
-  for (const SettingRow& row : kSettingRows) {
+  settings_.reserve(kSettingTable.size());
+  for (const SettingRow& row : kSettingTable) {
     settings_.emplace_back(row, *mainWindow);
   }
   std::vector<Setting>& s = settings_;
@@ -127,7 +116,7 @@ void Kriv_MainController::awakeFromNib() {
   cusbCom_con->SetDeviceInf(model::kManufacturer, model::kProduct, kSerial);
   setControlsTitle();
   for (Setting& setting : settings_) {
-    setting.popUp->setCurrentIndex(setting.row.defaultIndex);
+    setting.popUp->setCurrentIndex(DefaultIndex(setting.row));
   }
 
   // Beyond the standard items: the File menu's title, the accessible names, and the

@@ -2,7 +2,7 @@
 
 #pragma once
 
-// What the controller's files share: a setting's table row and controls, common helpers.
+// What the controller's files share: a setting's controls, common helpers.
 
 #include <QFileInfo>
 #include <QString>
@@ -12,6 +12,7 @@
 #include "app/main_controller.h"
 #include "app/qt_ports.h"
 #include "dialogs/window_support.h"
+#include "settings/setting_table.h"
 
 class QGroupBox;
 class QLabel;
@@ -22,29 +23,6 @@ namespace lx4170 {
 
 // The serial number that matches every printer of the model.
 inline constexpr std::string_view kSerial = "";
-
-// The texts of the two labels in a setting's box.
-struct LabelKeys {
-  std::string_view current;
-  std::string_view settings;
-};
-
-// One of the window's five settings: the first part of the object
-// names of the setting's controls ("length": lengthBox, lengthCurrentText,
-// lengthCurrentValue, lengthSettingsText, lengthSettingsPopUp, lengthApplyButton and,
-// with a test print, lengthPrintButton), its box's title, its labels, the progress
-// message of its Apply command, the entry its choice list shows until a value is read,
-// whether its Apply command writes a log line, and whether it has a test print.
-struct SettingRow {
-  SettingMode mode;
-  std::string_view name;
-  std::string_view boxKey;
-  LabelKeys labels;
-  std::string_view progressKey;
-  int defaultIndex;
-  bool logsApply;
-  bool testPrint;
-};
 
 // "Current value:" -> "Current value".
 inline QString WithoutColon(QString text) {

@@ -17,6 +17,7 @@
 #include "cli/suggest.h"
 #include "settings/command_set.h"
 #include "settings/profile.h"
+#include "settings/setting_table.h"
 
 namespace lx4170::ctl {
 
@@ -25,13 +26,31 @@ using Name = SettingName;
 // The settings under the names the tool and its JSON use, in the window's order, which
 // is also the order in which a profile is applied: the profiles' own table.
 inline constexpr const std::array<Name, 5>& kSettings = kProfileSettings;
-inline constexpr std::array<Name, 3> kTestPrints{
-    {{"length", ModeLength}, {"full-cut", ModeFullcut}, {"half-cut", ModeHalfcut}}};
+// The settings with a test print, in the same order.
+inline constexpr auto kTestPrints = [] {
+  constexpr auto kCount =
+      std::count_if(kSettingTable.begin(), kSettingTable.end(),
+                    [](const SettingRow& row) { return row.testPrint.has_value(); });
+  std::array<Name, kCount> names{};
+  std::size_t next = 0;
+  for (const SettingRow& row : kSettingTable) {
+    if (row.testPrint) {
+      names[next++] = {row.name, row.mode};
+    }
+  }
+  return names;
+}();
 inline constexpr std::array<Name, 2> kResetGroups{
     {{"basic", ModeBasicReset}, {"calibration", ModeCalibrationReset}}};
 
-// The window's default selections: "OFF", "ESC/P", "0.0%", "0.0mm", "0.0mm".
-inline constexpr std::array<int, 5> kDefaultSelection{0, 0, 4, 2, 2};
+// The window's default selections, by slot: "OFF", "ESC/P", "0.0%", "0.0mm", "0.0mm".
+inline constexpr std::array<int, kSettingTable.size()> kDefaultSelection = [] {
+  std::array<int, kSettingTable.size()> indexes{};
+  for (std::size_t i = 0; i < kSettingTable.size(); ++i) {
+    indexes[i] = DefaultIndex(kSettingTable[i]);
+  }
+  return indexes;
+}();
 
 inline std::size_t SlotOf(SettingMode mode) {
   return static_cast<std::size_t>(mode) - 1;

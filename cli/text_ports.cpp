@@ -3,12 +3,12 @@
 #include "cli/text_ports.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <utility>
 
 #include "cli/texts.h"
 #include "settings/alert_help.h"
+#include "settings/setting_table.h"
 
 namespace lx4170 {
 
@@ -37,18 +37,9 @@ void TerminalProgress::Clear() {
 }
 
 std::optional<std::string> SettingOfAlertKey(std::string_view key) {
-  // The half-cut mismatch key is spelt "Hulfcut" in the strings table.
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kPrefixes{{
-      {"PowerSetting", "power"},
-      {"CommandSetting", "command-mode"},
-      {"LengthSetting", "length"},
-      {"FullcutSetting", "full-cut"},
-      {"HalfcutSetting", "half-cut"},
-      {"HulfcutSetting", "half-cut"},
-  }};
-  for (const auto& [prefix, name] : kPrefixes) {
-    if (key.starts_with(prefix)) {
-      return std::string(name);
+  for (const SettingRow& row : kSettingTable) {
+    if (key == row.alerts.setError || key == row.alerts.getError || key == row.alerts.mismatch) {
+      return std::string(row.name);
     }
   }
   return std::nullopt;

@@ -2,9 +2,10 @@
 
 #pragma once
 
-// The printer's command set: what each setting is called, the bytes that read, write
-// and test-print it, the titles of its choice list, and how a selected entry becomes
-// the value byte on the wire and a value read back becomes the text shown.
+// The printer's command set: the setting modes, the commands that read, write and
+// test-print a setting, the titles of its choice list, and how a selected entry becomes
+// the value byte on the wire and a value read back becomes the text shown, all made from
+// the rows of the settings table (settings/setting_table.h).
 
 #include <array>
 #include <cstdint>

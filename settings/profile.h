@@ -19,6 +19,7 @@
 
 #include "platform/json_file.h"
 #include "settings/command_set.h"
+#include "settings/setting_table.h"
 #include "usb/usb.h"
 
 namespace lx4170 {
@@ -29,11 +30,13 @@ struct SettingName {
 };
 
 // The five settings under their profile names, in the order of the settings table.
-inline constexpr std::array<SettingName, 5> kProfileSettings{{{"power", ModePower},
-                                                              {"command-mode", ModeCommand},
-                                                              {"length", ModeLength},
-                                                              {"full-cut", ModeFullcut},
-                                                              {"half-cut", ModeHalfcut}}};
+inline constexpr std::array<SettingName, kSettingTable.size()> kProfileSettings = [] {
+  std::array<SettingName, kSettingTable.size()> names{};
+  for (std::size_t i = 0; i < kSettingTable.size(); ++i) {
+    names[i] = {kSettingTable[i].name, kSettingTable[i].mode};
+  }
+  return names;
+}();
 
 // The "schema" a profile written here carries.
 inline constexpr int kProfileSchema = 1;

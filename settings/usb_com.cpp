@@ -11,6 +11,7 @@
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/tick.h"
+#include "settings/setting_table.h"
 
 namespace lx4170 {
 namespace {
@@ -20,13 +21,6 @@ constexpr std::uint32_t kReplyCount = kPrinterReplySize;
 constexpr int kMaxConfirmReads = 4;
 // How often values shown earlier are read again for stray bytes found after them.
 constexpr int kMaxReadAgainRounds = 3;
-
-std::optional<std::size_t> SlotFor(SettingMode mode) {
-  if (mode < ModePower || mode > ModeHalfcut) {
-    return std::nullopt;
-  }
-  return static_cast<std::size_t>(mode - ModePower);
-}
 
 // Failures of a write exchange in which the set command (or the open) failed.
 bool IsSetCommandError(UsbResult result) {
@@ -38,32 +32,10 @@ bool IsGetCommandError(UsbResult result) {
   return result == kUsbCommandWriteFailed || result == kUsbReadFailed;
 }
 
-struct ModeKeys {
-  std::string_view setError;
-  std::string_view getError;
-  std::string_view mismatch;
-};
-
-std::optional<ModeKeys> KeysFor(SettingMode mode) {
-  switch (mode) {
-    case ModePower:
-      return ModeKeys{"PowerSettingSetCommandError", "PowerSettingGetCommandError",
-                      "PowerSettingMatchingError"};
-    case ModeCommand:
-      return ModeKeys{"CommandSettingSetCommandError", "CommandSettingGetCommandError",
-                      "CommandSettingMatchingError"};
-    case ModeLength:
-      return ModeKeys{"LengthSettingSetCommandError", "LengthSettingGetCommandError",
-                      "LengthSettingMatchingError"};
-    case ModeFullcut:
-      return ModeKeys{"FullcutSettingSetCommandError", "FullcutSettingGetCommandError",
-                      "FullcutSettingMatchingError"};
-    case ModeHalfcut:
-      return ModeKeys{"HalfcutSettingSetCommandError", "HalfcutSettingGetCommandError",
-                      "HulfcutSettingMatchingError"};
-    default:
-      return std::nullopt;
-  }
+// The alert keys of a setting; none for other modes.
+std::optional<AlertKeys> KeysFor(SettingMode mode) {
+  const SettingRow* row = FindSetting(mode);
+  return row ? std::optional(row->alerts) : std::nullopt;
 }
 
 std::optional<std::string> Copy(std::optional<std::string_view> text) {
@@ -215,7 +187,7 @@ UsbResult CUsbCom::GetSetting(std::int8_t isStartup, SettingMode mode) {
   Logf("GetSetting:result %d", static_cast<int>(result));
   Logf("GetSetting:settings[30] %d", reply.Value());
   ShowSetting(static_cast<std::int32_t>(result), isStartup, mode, reply.Value());
-  const std::size_t slot = *SlotFor(mode);
+  const std::size_t slot = *SettingSlot(mode);
   lastRead_[slot] = result;
   shownAt_[slot] = result == kUsbSuccess ? std::optional(cusbLib->Strays()) : std::nullopt;
   if (result != kUsbSuccess && isStartup == 0) {
@@ -230,7 +202,7 @@ void CUsbCom::BeginCommand() {
 }
 
 UsbResult CUsbCom::LastReadResult(SettingMode mode) const {
-  const std::optional<std::size_t> slot = SlotFor(mode);
+  const std::optional<std::size_t> slot = SettingSlot(mode);
   return slot ? lastRead_[*slot] : kNoSuchSetting;
 }
 
@@ -265,7 +237,7 @@ void CUsbCom::readAgainDisturbed(std::int8_t isStartup) {
     bool again = false;
     for (std::size_t slot = 0; slot < shownAt_.size(); ++slot) {
       if (shownAt_[slot] && *shownAt_[slot] < cusbLib->Strays()) {
-        const auto mode = static_cast<SettingMode>(ModePower + static_cast<int>(slot));
+        const SettingMode mode = kSettingTable[slot].mode;
         Logf("GetSetting:stray bytes came after mode %d was read, read again",
              static_cast<int>(mode));
         GetSetting(isStartup, mode);
@@ -314,7 +286,7 @@ UsbResult CUsbCom::SetSetting(std::int8_t isStartup, SettingMode mode) {
 UsbResult CUsbCom::setOne(std::int8_t isStartup, SettingMode mode) {
   PrinterReply reply{};
   ChoiceList* list = popUpFor(mode);
-  const std::optional<ModeKeys> keys = KeysFor(mode);
+  const std::optional<AlertKeys> keys = KeysFor(mode);
   if (list == nullptr || !keys) {
     Logf("SetSetting:no set command for mode %d", static_cast<int>(mode));
     return kNoSuchSetting;
@@ -404,16 +376,12 @@ UsbResult CUsbCom::TestPrint(SettingMode mode) {
     mRunAlertPanel(kNoValueSelectedKey, 0);
     return kNoValueSelected;
   }
-  switch (mode) {
-    case ModeLength:
-      Logf("CUsbCom:TestPrint:LengthAdjustment:(%d)", *value);
-      break;
-    case ModeFullcut:
-      Logf("CUsbCom:TestPrint:FullcutAdjustment:(%.1f)", static_cast<double>(*value));
-      break;
-    default:
-      Logf("CUsbCom:TestPrint:HalfcutAdjustment:(%.1f)", static_cast<double>(*value));
-      break;
+  const TestPrintShape& shape = *FindSetting(mode)->testPrint;
+  if (shape.logDecimal) {
+    Logf("CUsbCom:TestPrint:%s:(%.1f)", std::string(shape.logName).c_str(),
+         static_cast<double>(*value));
+  } else {
+    Logf("CUsbCom:TestPrint:%s:(%d)", std::string(shape.logName).c_str(), *value);
   }
   const std::vector<std::uint8_t> command = *TestPrintCommand(mode, *value);
 
@@ -454,37 +422,13 @@ void CUsbCom::mRunAlertPanel(std::string_view key, std::int32_t code) {
 }
 
 ChoiceList* CUsbCom::popUpFor(SettingMode mode) const {
-  switch (mode) {
-    case ModePower:
-      return &powerSettingsPopUp;
-    case ModeCommand:
-      return &commandSettingsPopUp;
-    case ModeLength:
-      return &lengthSettingsPopUp;
-    case ModeFullcut:
-      return &fullcutSettingsPopUp;
-    case ModeHalfcut:
-      return &halfcutSettingsPopUp;
-    default:
-      return nullptr;
-  }
+  const std::optional<std::size_t> slot = SettingSlot(mode);
+  return slot ? popUps_[*slot] : nullptr;
 }
 
 ValueField* CUsbCom::currentValueFor(SettingMode mode) const {
-  switch (mode) {
-    case ModePower:
-      return &powerCurrentValue;
-    case ModeCommand:
-      return &commandCurrentValue;
-    case ModeLength:
-      return &lengthCurrentValue;
-    case ModeFullcut:
-      return &fullcutCurrentValue;
-    case ModeHalfcut:
-      return &halfcutCurrentValue;
-    default:
-      return nullptr;
-  }
+  const std::optional<std::size_t> slot = SettingSlot(mode);
+  return slot ? currentValues_[*slot] : nullptr;
 }
 
 std::string CUsbCom::localized(std::string_view key) const {

@@ -129,6 +129,13 @@ class CUsbCom {
   ValueField& lengthCurrentValue;
   ValueField& fullcutCurrentValue;
   ValueField& halfcutCurrentValue;
+  // The controls by slot (mode − 1), in the order of the settings table.
+  const std::array<ChoiceList*, 5> popUps_{&powerSettingsPopUp, &commandSettingsPopUp,
+                                           &lengthSettingsPopUp, &fullcutSettingsPopUp,
+                                           &halfcutSettingsPopUp};
+  const std::array<ValueField*, 5> currentValues_{&powerCurrentValue, &commandCurrentValue,
+                                                  &lengthCurrentValue, &fullcutCurrentValue,
+                                                  &halfcutCurrentValue};
   ProgressReporter& progress_con;
   const StringsTable& strings_;
   AlertPresenter& alerts_;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <optional>
 
+#include "settings/setting_table.h"
+
 namespace lx4170 {
 namespace {
 
@@ -24,15 +26,8 @@ bool Digits(std::string_view part) {
 }
 
 std::string_view UnitOf(SettingMode mode) {
-  switch (mode) {
-    case ModeLength:
-      return "%";
-    case ModeFullcut:
-    case ModeHalfcut:
-      return "mm";
-    default:
-      return {};
-  }
+  const SettingRow* row = FindSetting(mode);
+  return row ? row->unit : std::string_view();
 }
 
 // A number such as "+1.0%", "-0.5", ".5", "1mm", "0,5" or "0" in thousandths, when `unit`

@@ -19,6 +19,8 @@
 #include "platform/format.h"
 #include "platform/log.h"
 #include "platform/text.h"
+#include "settings/setting_table.h"
+#include "usb/transport_commands.h"
 #include "virtual/state_file.h"
 
 namespace lx4170 {
@@ -47,31 +49,51 @@ struct Command {
   std::int8_t VirtualSettings::*setting;
 };
 
-constexpr auto kPower = &VirtualSettings::power;
-constexpr auto kMode = &VirtualSettings::command_mode;
-constexpr auto kLength = &VirtualSettings::length;
-constexpr auto kFullCut = &VirtualSettings::full_cut;
-constexpr auto kHalfCut = &VirtualSettings::half_cut;
+constexpr Command Pattern(std::span<const std::uint8_t> head, int values,
+                          std::span<const std::uint8_t> tail, Kind kind,
+                          std::int8_t VirtualSettings::*setting = nullptr) {
+  Command command{{}, 0, kind, setting};
+  for (const std::uint8_t byte : head) {
+    command.bytes[command.size++] = byte;
+  }
+  for (int i = 0; i < values; ++i) {
+    command.bytes[command.size++] = kAny;
+  }
+  for (const std::uint8_t byte : tail) {
+    command.bytes[command.size++] = byte;
+  }
+  return command;
+}
 
-// The printer's command grammar. No command is a prefix of another.
-constexpr std::array kCommands{
-    Command{{0x1B, 0x40}, 2, Kind::kOpening, nullptr},
-    Command{{0x1B, 0x69, 0x61, 0x01}, 4, Kind::kOpening, nullptr},
-    Command{{0x1B, 0x69, 0x53}, 3, Kind::kStatus, nullptr},
-    Command{{0x1B, 0x69, 0x55, 0x70, 0x01}, 5, Kind::kGet, kPower},
-    Command{{0x1B, 0x69, 0x55, 0x70, 0x00, kAny}, 6, Kind::kSet, kPower},
-    Command{{0x1B, 0x69, 0x55, 0x61, 0x01}, 5, Kind::kGet, kMode},
-    Command{{0x1B, 0x69, 0x55, 0x61, 0x00, kAny}, 6, Kind::kSet, kMode},
-    Command{{0x55, 0x0B, 0x04, 0x0D}, 4, Kind::kGet, kLength},
-    Command{{0x55, 0x0B, 0x04, 0x0E}, 4, Kind::kGet, kFullCut},
-    Command{{0x55, 0x0B, 0x04, 0x0F}, 4, Kind::kGet, kHalfCut},
-    Command{{0x55, 0x0B, 0x03, 0x0D, kAny}, 5, Kind::kSet, kLength},
-    Command{{0x55, 0x0B, 0x03, 0x0E, kAny}, 5, Kind::kSet, kFullCut},
-    Command{{0x55, 0x0B, 0x03, 0x0F, kAny}, 5, Kind::kSet, kHalfCut},
-    Command{{0x54, 0x0C, kAny, 0x00}, 4, Kind::kTestPrint, nullptr},
-    Command{{0x54, 0x0D, kAny, kAny, 0x00}, 5, Kind::kTestPrint, nullptr},
-    Command{{0x54, 0x0E, kAny, kAny, 0x00}, 5, Kind::kTestPrint, nullptr},
-};
+constexpr Command Pattern(const CommandShape& shape, Kind kind,
+                          std::int8_t VirtualSettings::*setting = nullptr) {
+  return Pattern(shape.head, shape.values, shape.tail, kind, setting);
+}
+
+static_assert(kVirtualSettingFields.size() == kSettingTable.size());
+
+constexpr std::size_t kTestPrintCount = static_cast<std::size_t>(
+    std::count_if(kSettingTable.begin(), kSettingTable.end(),
+                  [](const SettingRow& row) { return row.testPrint.has_value(); }));
+
+// The printer's command grammar: the transport's own commands and each setting's get,
+// set and test-print command. No command is a prefix of another.
+constexpr auto kCommands = [] {
+  std::array<Command, 3 + 2 * kSettingTable.size() + kTestPrintCount> commands{};
+  std::size_t next = 0;
+  commands[next++] = Pattern(kOpeningCommand1, 0, {}, Kind::kOpening);
+  commands[next++] = Pattern(kOpeningCommand2, 0, {}, Kind::kOpening);
+  commands[next++] = Pattern(kStatusRequest, 0, {}, Kind::kStatus);
+  for (std::size_t slot = 0; slot < kSettingTable.size(); ++slot) {
+    const SettingRow& row = kSettingTable[slot];
+    commands[next++] = Pattern(row.get, Kind::kGet, kVirtualSettingFields[slot]);
+    commands[next++] = Pattern(row.set, Kind::kSet, kVirtualSettingFields[slot]);
+    if (row.testPrint) {
+      commands[next++] = Pattern(row.testPrint->command, Kind::kTestPrint);
+    }
+  }
+  return commands;
+}();
 
 // How far `bytes` agrees with `command`: the whole command, a beginning of it, or not.
 enum class Match { kWhole, kPrefix, kNo };

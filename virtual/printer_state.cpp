@@ -5,14 +5,15 @@
 #include <array>
 #include <climits>
 #include <cstdint>
-#include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "platform/format.h"
 #include "platform/json_file.h"
 #include "platform/text.h"
+#include "settings/setting_table.h"
 
 namespace lx4170 {
 namespace {
@@ -62,7 +63,7 @@ class Reader {
 
   // Fails on a key of `object` that is not in `known`.
   void KnownKeys(const Json& object, std::string_view section,
-                 std::initializer_list<std::string_view> known) {
+                 const std::vector<std::string_view>& known) {
     for (const auto& item : object.items()) {
       bool found = false;
       for (const std::string_view key : known) {
@@ -77,7 +78,7 @@ class Reader {
 
   // The section `name` of the top-level object, or null when it is absent.
   const Json* Section(const Json& root, std::string_view name,
-                      std::initializer_list<std::string_view> known) {
+                      const std::vector<std::string_view>& known) {
     const auto it = root.find(name);
     if (!ok() || it == root.end()) {
       return nullptr;
@@ -232,11 +233,11 @@ std::string StateToJson(const PrinterState& state) {
   json["identity"] = {{"manufacturer", state.identity.manufacturer},
                       {"product", state.identity.product},
                       {"serial", state.identity.serial}};
-  json["settings"] = {{"power", state.settings.power},
-                      {"command_mode", state.settings.command_mode},
-                      {"length", state.settings.length},
-                      {"full_cut", state.settings.full_cut},
-                      {"half_cut", state.settings.half_cut}};
+  json["settings"] = Json::object();
+  for (std::size_t slot = 0; slot < kSettingTable.size(); ++slot) {
+    json["settings"][std::string(kSettingTable[slot].stateKey)] =
+        state.settings.*kVirtualSettingFields[slot];
+  }
   json["status"] = {{"cover_open", state.status.cover_open}, {"no_tape", state.status.no_tape}};
   json["faults"] = {{"connected", state.faults.connected},
                     {"reply", EnumName(kReplyNames, state.faults.reply)},
@@ -271,13 +272,15 @@ StateResult StateFromJson(std::string_view text, PrinterState defaults) {
   reader.Identity(identity, "identity", "product", state.identity.product);
   reader.Identity(identity, "identity", "serial", state.identity.serial);
 
-  const Json* settings =
-      reader.Section(root, "settings", {"power", "command_mode", "length", "full_cut", "half_cut"});
-  reader.Int8(settings, "settings", "power", state.settings.power);
-  reader.Int8(settings, "settings", "command_mode", state.settings.command_mode);
-  reader.Int8(settings, "settings", "length", state.settings.length);
-  reader.Int8(settings, "settings", "full_cut", state.settings.full_cut);
-  reader.Int8(settings, "settings", "half_cut", state.settings.half_cut);
+  std::vector<std::string_view> settingKeys;
+  for (const SettingRow& row : kSettingTable) {
+    settingKeys.push_back(row.stateKey);
+  }
+  const Json* settings = reader.Section(root, "settings", settingKeys);
+  for (std::size_t slot = 0; slot < kSettingTable.size(); ++slot) {
+    reader.Int8(settings, "settings", kSettingTable[slot].stateKey,
+                state.settings.*kVirtualSettingFields[slot]);
+  }
 
   const Json* status = reader.Section(root, "status", {"cover_open", "no_tape"});
   reader.Bool(status, "status", "cover_open", state.status.cover_open);

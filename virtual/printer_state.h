@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -30,6 +31,11 @@ struct VirtualSettings {
   std::int8_t half_cut = 0;
   bool operator==(const VirtualSettings&) const = default;
 };
+
+// Where each setting is stored, in the order of the settings table (mode − 1).
+inline constexpr std::array<std::int8_t VirtualSettings::*, 5> kVirtualSettingFields{
+    &VirtualSettings::power, &VirtualSettings::command_mode, &VirtualSettings::length,
+    &VirtualSettings::full_cut, &VirtualSettings::half_cut};
 
 struct VirtualStatus {
   bool cover_open = false;

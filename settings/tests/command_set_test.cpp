@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/tests/files.h"
+#include "usb/tests/setting_commands.h"
 
 namespace lx4170 {
 namespace {
@@ -23,25 +24,12 @@ namespace {
 // A localized raster title that is not the key itself, so a hard-coded "Raster" shows.
 constexpr std::string_view kRaster = "Rastergrafik";
 
-// In a command pattern, V stands for the value byte.
-constexpr int V = -1;
-
-std::vector<std::uint8_t> Expand(std::initializer_list<int> pattern, std::int8_t value = 0) {
-  std::vector<std::uint8_t> bytes;
-  for (int b : pattern) {
-    bytes.push_back(b == V ? static_cast<std::uint8_t>(value) : static_cast<std::uint8_t>(b));
-  }
-  return bytes;
-}
+using test_commands::Expand;
+using test_commands::kSettingCommands;
 
 std::vector<std::uint8_t> ToVector(std::span<const std::uint8_t> bytes) {
   return {bytes.begin(), bytes.end()};
 }
-
-struct CommandRow {
-  SettingMode mode;
-  std::initializer_list<int> pattern;
-};
 
 constexpr SettingMode kAllSettings[] = {ModePower, ModeCommand, ModeLength, ModeFullcut,
                                         ModeHalfcut};
@@ -54,13 +42,9 @@ const SettingMode kNotSettings[] = {ModeBasicReset,
                                     static_cast<SettingMode>(INT32_MIN)};
 
 TEST(CommandSet, GetCommands) {
-  const CommandRow rows[] = {
-      {ModePower, {0x1B, 0x69, 0x55, 0x70, 0x01}}, {ModeCommand, {0x1B, 0x69, 0x55, 0x61, 0x01}},
-      {ModeLength, {0x55, 0x0B, 0x04, 0x0D}},      {ModeFullcut, {0x55, 0x0B, 0x04, 0x0E}},
-      {ModeHalfcut, {0x55, 0x0B, 0x04, 0x0F}},
-  };
-  for (const CommandRow& row : rows) {
-    EXPECT_EQ(GetCommand(row.mode), Expand(row.pattern)) << "mode " << row.mode;
+  for (std::size_t i = 0; i < kSettingCommands.size(); ++i) {
+    EXPECT_EQ(GetCommand(kAllSettings[i]), Expand(kSettingCommands[i].get))
+        << "mode " << kAllSettings[i];
   }
   for (SettingMode mode : kNotSettings) {
     EXPECT_EQ(GetCommand(mode), std::nullopt) << "mode " << mode;
@@ -68,18 +52,11 @@ TEST(CommandSet, GetCommands) {
 }
 
 TEST(CommandSet, SetCommandsCarryEveryValueByte) {
-  const CommandRow rows[] = {
-      {ModePower, {0x1B, 0x69, 0x55, 0x70, 0x00, V}},
-      {ModeCommand, {0x1B, 0x69, 0x55, 0x61, 0x00, V}},
-      {ModeLength, {0x55, 0x0B, 0x03, 0x0D, V}},
-      {ModeFullcut, {0x55, 0x0B, 0x03, 0x0E, V}},
-      {ModeHalfcut, {0x55, 0x0B, 0x03, 0x0F, V}},
-  };
-  for (const CommandRow& row : rows) {
+  for (std::size_t i = 0; i < kSettingCommands.size(); ++i) {
     for (int v = -128; v <= 127; ++v) {
       const auto value = static_cast<std::int8_t>(v);
-      EXPECT_EQ(SetCommand(row.mode, value), Expand(row.pattern, value))
-          << "mode " << row.mode << " value " << v;
+      EXPECT_EQ(SetCommand(kAllSettings[i], value), Expand(kSettingCommands[i].set, value))
+          << "mode " << kAllSettings[i] << " value " << v;
     }
   }
   for (SettingMode mode : kNotSettings) {
@@ -88,20 +65,17 @@ TEST(CommandSet, SetCommandsCarryEveryValueByte) {
 }
 
 TEST(CommandSet, TestPrintCommandsCarryEveryValueByte) {
-  const CommandRow rows[] = {
-      {ModeLength, {0x54, 0x0C, V, 0x00}},
-      {ModeFullcut, {0x54, 0x0D, V, V, 0x00}},
-      {ModeHalfcut, {0x54, 0x0E, V, V, 0x00}},
-  };
-  for (const CommandRow& row : rows) {
+  for (std::size_t i = 0; i < kSettingCommands.size(); ++i) {
+    const SettingMode mode = kAllSettings[i];
+    if (kSettingCommands[i].testPrint.empty()) {
+      EXPECT_EQ(TestPrintCommand(mode, 0), std::nullopt) << "mode " << mode;
+      continue;
+    }
     for (int v = -128; v <= 127; ++v) {
       const auto value = static_cast<std::int8_t>(v);
-      EXPECT_EQ(TestPrintCommand(row.mode, value), Expand(row.pattern, value))
-          << "mode " << row.mode << " value " << v;
+      EXPECT_EQ(TestPrintCommand(mode, value), Expand(kSettingCommands[i].testPrint, value))
+          << "mode " << mode << " value " << v;
     }
-  }
-  for (SettingMode mode : {ModePower, ModeCommand}) {
-    EXPECT_EQ(TestPrintCommand(mode, 0), std::nullopt) << "mode " << mode;
   }
   for (SettingMode mode : kNotSettings) {
     EXPECT_EQ(TestPrintCommand(mode, 0), std::nullopt) << "mode " << mode;

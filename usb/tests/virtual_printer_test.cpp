@@ -17,6 +17,7 @@
 
 #include "platform/tick.h"
 #include "platform/trace.h"
+#include "usb/tests/setting_commands.h"
 #include "usb/usb.h"
 #include "virtual/printer_state.h"
 #include "virtual/state_file.h"
@@ -24,6 +25,9 @@
 
 namespace lx4170 {
 namespace {
+
+using test_commands::Expand;
+using test_commands::kSettingCommands;
 
 namespace fs = std::filesystem;
 
@@ -83,9 +87,9 @@ TEST_F(TransportOverVirtualPrinter, ReadsAllFiveSettings) {
     std::uint8_t value;
   };
   const std::vector<Case> cases = {
-      {{0x1B, 0x69, 0x55, 0x70, 0x01}, 0x01}, {{0x1B, 0x69, 0x55, 0x61, 0x01}, 0x03},
-      {{0x55, 0x0B, 0x04, 0x0D}, 0xFE},       {{0x55, 0x0B, 0x04, 0x0E}, 0x07},
-      {{0x55, 0x0B, 0x04, 0x0F}, 0xF2},
+      {Expand(kSettingCommands[0].get), 0x01}, {Expand(kSettingCommands[1].get), 0x03},
+      {Expand(kSettingCommands[2].get), 0xFE}, {Expand(kSettingCommands[3].get), 0x07},
+      {Expand(kSettingCommands[4].get), 0xF2},
   };
   std::vector<std::string> expected_wire;
   for (const Case& c : cases) {
@@ -317,10 +321,9 @@ TEST_P(LateReply, NoReadShowsAnotherSettingsValue) {
   CUsb cusb(host);
   cusb.SetDeviceInf("Varnesk", "LX-4170QDW", "");
 
-  const std::array<std::vector<std::uint8_t>, 4> gets{{{0x1B, 0x69, 0x55, 0x70, 0x01},
-                                                       {0x1B, 0x69, 0x55, 0x61, 0x01},
-                                                       {0x55, 0x0B, 0x04, 0x0D},
-                                                       {0x55, 0x0B, 0x04, 0x0E}}};
+  const std::array<std::vector<std::uint8_t>, 4> gets{
+      {Expand(kSettingCommands[0].get), Expand(kSettingCommands[1].get),
+       Expand(kSettingCommands[2].get), Expand(kSettingCommands[3].get)}};
   const std::array<std::uint8_t, 4> values{1, 3, 0xFE, 7};
   for (std::size_t i = 0; i < gets.size(); ++i) {
     std::array<std::uint8_t, 32> reply{};

@@ -16,12 +16,15 @@
 
 #include "platform/log.h"
 #include "platform/tests/files.h"
+#include "usb/tests/setting_commands.h"
 #include "virtual/printer.h"
 
 namespace lx4170 {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using test_commands::Expand;
+using test_commands::kSettingCommands;
 using Clock = VirtualPrinter::Clock;
 using std::chrono::milliseconds;
 
@@ -55,14 +58,13 @@ struct GetCase {
 };
 
 TEST(VirtualPrinterCommands, EachGetCommandAnswersWithTheStoredValueAtByte30) {
+  const auto get = [](std::size_t slot) { return Expand(kSettingCommands[slot].get); };
   const GetCase cases[] = {
-      {.name = "power", .command = B({0x1B, 0x69, 0x55, 0x70, 0x01}), .reply = Reply({{30, 0x01}})},
-      {.name = "command mode",
-       .command = B({0x1B, 0x69, 0x55, 0x61, 0x01}),
-       .reply = Reply({{30, 0x03}})},
-      {.name = "length", .command = B({0x55, 0x0B, 0x04, 0x0D}), .reply = Reply({{30, 0xF8}})},
-      {.name = "full cut", .command = B({0x55, 0x0B, 0x04, 0x0E}), .reply = Reply({{30, 0x07}})},
-      {.name = "half cut", .command = B({0x55, 0x0B, 0x04, 0x0F}), .reply = Reply({{30, 0xF2}})},
+      {.name = "power", .command = get(0), .reply = Reply({{30, 0x01}})},
+      {.name = "command mode", .command = get(1), .reply = Reply({{30, 0x03}})},
+      {.name = "length", .command = get(2), .reply = Reply({{30, 0xF8}})},
+      {.name = "full cut", .command = get(3), .reply = Reply({{30, 0x07}})},
+      {.name = "half cut", .command = get(4), .reply = Reply({{30, 0xF2}})},
   };
   for (const GetCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,32 +84,18 @@ struct SetCase {
   std::int8_t value;
 };
 
+SetCase Setting(std::size_t slot, std::int8_t VirtualSettings::*field, std::int8_t value) {
+  return {.name = kSettingCommands[slot].name,
+          .set = Expand(kSettingCommands[slot].set, value),
+          .get = Expand(kSettingCommands[slot].get),
+          .field = field,
+          .value = value};
+}
+
 const SetCase kSetCases[] = {
-    {.name = "power",
-     .set = B({0x1B, 0x69, 0x55, 0x70, 0x00, 0x01}),
-     .get = B({0x1B, 0x69, 0x55, 0x70, 0x01}),
-     .field = &VirtualSettings::power,
-     .value = 1},
-    {.name = "command mode",
-     .set = B({0x1B, 0x69, 0x55, 0x61, 0x00, 0x03}),
-     .get = B({0x1B, 0x69, 0x55, 0x61, 0x01}),
-     .field = &VirtualSettings::command_mode,
-     .value = 3},
-    {.name = "length",
-     .set = B({0x55, 0x0B, 0x03, 0x0D, 0xF8}),
-     .get = B({0x55, 0x0B, 0x04, 0x0D}),
-     .field = &VirtualSettings::length,
-     .value = -8},
-    {.name = "full cut",
-     .set = B({0x55, 0x0B, 0x03, 0x0E, 0x07}),
-     .get = B({0x55, 0x0B, 0x04, 0x0E}),
-     .field = &VirtualSettings::full_cut,
-     .value = 7},
-    {.name = "half cut",
-     .set = B({0x55, 0x0B, 0x03, 0x0F, 0xF2}),
-     .get = B({0x55, 0x0B, 0x04, 0x0F}),
-     .field = &VirtualSettings::half_cut,
-     .value = -14},
+    Setting(0, &VirtualSettings::power, 1),      Setting(1, &VirtualSettings::command_mode, 3),
+    Setting(2, &VirtualSettings::length, -8),    Setting(3, &VirtualSettings::full_cut, 7),
+    Setting(4, &VirtualSettings::half_cut, -14),
 };
 
 TEST(VirtualPrinterCommands, EachSetCommandStoresItsValueWhichTheFollowingGetAnswers) {

@@ -21,10 +21,14 @@
 #include "usb/libusb/libusb_host.h"
 #include "usb/libusb/tests/emulated_bus.h"
 #include "usb/libusb/tests/libusb_transport.h"
+#include "usb/tests/setting_commands.h"
 #include "usb/usb.h"
 
 namespace lx4170 {
 namespace {
+
+using test_commands::Expand;
+using test_commands::kSettingCommands;
 
 using emulated::EmulatedBus;
 using emulated::kKeypad;
@@ -70,9 +74,9 @@ TEST_P(TransportPaths, ReadAllFiveSettingsWithTheSameBytes) {
     std::uint8_t value;
   };
   const Case cases[] = {
-      {{0x1B, 0x69, 0x55, 0x70, 0x01}, 0x01}, {{0x1B, 0x69, 0x55, 0x61, 0x01}, 0x03},
-      {{0x55, 0x0B, 0x04, 0x0D}, 0xFE},       {{0x55, 0x0B, 0x04, 0x0E}, 0x07},
-      {{0x55, 0x0B, 0x04, 0x0F}, 0xF2},
+      {Expand(kSettingCommands[0].get), 0x01}, {Expand(kSettingCommands[1].get), 0x03},
+      {Expand(kSettingCommands[2].get), 0xFE}, {Expand(kSettingCommands[3].get), 0x07},
+      {Expand(kSettingCommands[4].get), 0xF2},
   };
   Bytes out;
   Bytes in;

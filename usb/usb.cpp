@@ -32,6 +32,11 @@ unsigned Hex(HostStatus status) {
   return static_cast<unsigned>(status);
 }
 
+// The status of an open for which the converter of `charset` is missing.
+HostStatus ConverterMissing(std::string_view charset) {
+  return charset == kMacRomanCharset ? kMacRomanConverterMissing : kUtf16ConverterMissing;
+}
+
 // The pause between the steps of a transaction and after each read cycle.
 int sleep(std::int32_t n) {
   Pause(n);
@@ -275,8 +280,7 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
   // Without the converters no identity compares equal: say which one is missing rather
   // than that there is no printer.
   if (const std::string_view missing = missing_converter_(); !missing.empty()) {
-    const HostStatus status =
-        missing == "MACINTOSH" ? kMacRomanConverterMissing : kUtf16ConverterMissing;
+    const HostStatus status = ConverterMissing(missing);
     Tracef("open text converter %.*s missing\n", static_cast<int>(missing.size()), missing.data());
     context.osError = Hex(status);
     Tracef("Can't open USB printer, err = 0x%X = %d\n", Hex(status), status);
@@ -583,7 +587,7 @@ PrinterSearch CUsb::FindPrinters(std::optional<std::string_view> manufacturer,
   context.location = View(location_);
   PrinterSearch search;
   if (const std::string_view missing = missing_converter_(); !missing.empty()) {
-    search.status = missing == "MACINTOSH" ? kMacRomanConverterMissing : kUtf16ConverterMissing;
+    search.status = ConverterMissing(missing);
     return search;
   }
   SearchHost(

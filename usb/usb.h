@@ -29,13 +29,16 @@ inline constexpr UsbResult kUsbWriteFailed = 4;         // write failed
 inline constexpr UsbResult kUsbCommandWriteFailed = 5;  // the command whose reply is read
 inline constexpr UsbResult kUsbFirstWriteFailed = 6;    // the first command of a write exchange
 
-// The status of an open that fails because a text converter that the identity compare
-// needs is missing (osError of code 2): without it no printer could ever match.
-inline constexpr HostStatus kUtf16ConverterMissing = -1001;
-inline constexpr HostStatus kMacRomanConverterMissing = -1002;
-// The osError of a read whose replies could not be told from replies to other requests:
-// no two reads in a row agreed without stray bytes between them.
-inline constexpr HostStatus kRepliesUndecided = -1003;
+// The statuses the transport gives an exchange's osError itself, beside the host's.
+enum TransportStatus : HostStatus {
+  // An open (code 2) fails because a text converter that the identity compare needs is
+  // missing: without it no printer could ever match.
+  kUtf16ConverterMissing = -1001,
+  kMacRomanConverterMissing = -1002,
+  // A read (code 3) whose replies could not be told from replies to other requests: no
+  // two reads in a row agreed without stray bytes between them.
+  kRepliesUndecided = -1003,
+};
 
 // Tells the charset of a missing text converter, or empty (MissingTextConverter).
 using ConverterCheck = std::string_view (*)();

@@ -10,6 +10,7 @@
 
 #include "platform/format.h"
 #include "platform/log.h"
+#include "platform/optional_text.h"
 #include "platform/tick.h"
 
 namespace lx4170 {
@@ -64,14 +65,6 @@ std::optional<ModeKeys> KeysFor(SettingMode mode) {
     default:
       return std::nullopt;
   }
-}
-
-std::optional<std::string> Copy(std::optional<std::string_view> text) {
-  return text ? std::optional<std::string>(std::in_place, *text) : std::nullopt;
-}
-
-std::optional<std::string_view> View(const std::optional<std::string>& text) {
-  return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
 }  // namespace

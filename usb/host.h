@@ -17,6 +17,12 @@ namespace lx4170 {
 using HostStatus = std::int32_t;
 inline constexpr HostStatus kHostSuccess = 0;
 
+// A status as the trace shows it in hex and an exchange's osError keeps it: its 32 bits,
+// unsigned.
+inline unsigned Hex(HostStatus status) {
+  return static_cast<unsigned>(status);
+}
+
 // Failures of host-layer calls. The values are libusb-1.0's error numbers, whichever
 // backend fails, so that an alert shows the same code for the same failure.
 namespace host_error {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/format.h"
+#include "platform/optional_text.h"
 #include "platform/tick.h"
 #include "platform/trace.h"
 #include "usb/descriptors.h"
@@ -28,10 +29,6 @@ constexpr std::uint32_t kReadCycle = 100;
 constexpr int kStepPause = 200;
 constexpr int kFirstPause = 100;
 
-unsigned Hex(HostStatus status) {
-  return static_cast<unsigned>(status);
-}
-
 // The status of an open for which the converter of `charset` is missing.
 HostStatus ConverterMissing(std::string_view charset) {
   return charset == kMacRomanCharset ? kMacRomanConverterMissing : kUtf16ConverterMissing;
@@ -49,10 +46,6 @@ void close(USBIOContext& context) {
     context.intf->USBInterfaceClose();
     context.intf.reset();
   }
-}
-
-std::optional<std::string_view> View(const std::optional<std::string>& value) {
-  return value ? std::optional<std::string_view>(*value) : std::nullopt;
 }
 
 // Looks for a bidirectional alternate setting; failing that, the last unidirectional one
@@ -574,7 +567,7 @@ UsbResult CUsb::UsbClose(USBIOContext& context) {
 }
 
 void CUsb::SetLocation(std::optional<std::string_view> location) {
-  location_ = location ? std::optional<std::string>(*location) : std::nullopt;
+  location_ = Copy(location);
 }
 
 PrinterSearch CUsb::FindPrinters(std::optional<std::string_view> manufacturer,
@@ -616,12 +609,9 @@ PrinterSearch CUsb::FindPrinters(std::optional<std::string_view> manufacturer,
 void CUsb::SetDeviceInf(std::optional<std::string_view> manufacturer,
                         std::optional<std::string_view> product,
                         std::optional<std::string_view> serial) {
-  const auto copy = [](std::optional<std::string_view> value) {
-    return value ? std::optional<std::string>(*value) : std::nullopt;
-  };
-  mManufacturer = copy(manufacturer);
-  mProduct = copy(product);
-  mSerial = copy(serial);
+  mManufacturer = Copy(manufacturer);
+  mProduct = Copy(product);
+  mSerial = Copy(serial);
 }
 
 UsbResult CUsb::GetSettings(std::span<const std::uint8_t> command, std::span<std::uint8_t> reply) {

@@ -16,7 +16,6 @@
 namespace lx4170 {
 namespace {
 
-constexpr std::uint32_t kReplyCount = kPrinterReplySize;
 // Reads of one value, the first included, before it is given up as undecided.
 constexpr int kMaxConfirmReads = 4;
 // How often values shown earlier are read again for stray bytes found after them.
@@ -115,21 +114,16 @@ void CUsbCom::SetDeviceInf(std::optional<std::string_view> manufacturer,
 UsbResult CUsbCom::GetSettings(std::span<const std::uint8_t> command,
                                std::span<std::uint8_t, kPrinterReplySize> reply) {
   Log("CUsbCom:GetSettings");
-  std::uint32_t count = kReplyCount;
   USBIOContext context;
-
-  UsbResult result = cusbLib->UsbOpen(context, View(mTargetManufacturer), View(mTargetProduct),
-                                      View(mTargetSerial));
-  progress_con.setProgressBarValue(20);
-  if (result == kUsbSuccess) {
-    result = cusbLib->UsbWrite(context, command);
-    progress_con.setProgressBarValue(50);
-    if (result == kUsbSuccess) {
-      result = cusbLib->UsbRead(context, reply, count, kReadBudget);
-      progress_con.setProgressBarValue(80);
-    }
-    cusbLib->UsbClose(context);
-  }
+  // A failed write of the command gives the write's own code.
+  const UsbResult result = cusbLib->Exchange(
+      context, View(mTargetManufacturer), View(mTargetProduct), View(mTargetSerial),
+      {.first = std::nullopt, .command = command, .commandWriteFailed = kUsbWriteFailed}, reply,
+      [this](ExchangeStep step, UsbResult) {
+        progress_con.setProgressBarValue(step == ExchangeStep::kOpened           ? 20
+                                         : step == ExchangeStep::kCommandWritten ? 50
+                                                                                 : 80);
+      });
   if (result != kUsbSuccess) {
     cusbLib->Record(result, context.osError);
     Logf("cusbLib->GetLastOSError() %d", lastOSError());
@@ -143,30 +137,35 @@ UsbResult CUsbCom::SetSettings(std::span<const std::uint8_t> command1,
                                std::optional<std::span<const std::uint8_t>> command2,
                                std::span<std::uint8_t> reply) {
   Log("CUsbCom:SetSettings");
-  // Never more than the caller's buffer holds.
-  std::uint32_t count = std::min<std::uint32_t>(kReplyCount, reply.size());
   USBIOContext context;
-
-  UsbResult result = cusbLib->UsbOpen(context, View(mTargetManufacturer), View(mTargetProduct),
-                                      View(mTargetSerial));
-  progress_con.setProgressBarValue(20);
-  if (result == kUsbSuccess) {
-    result =
-        cusbLib->UsbWrite(context, command1) == kUsbSuccess ? kUsbSuccess : kUsbFirstWriteFailed;
-    progress_con.setProgressBarValue(40);
-    if (command2) {
-      if (result != kUsbSuccess) {
-        progress_con.setProgressBarValue(60);
-      } else {
-        const UsbResult written = cusbLib->UsbWrite(context, *command2);
-        progress_con.setProgressBarValue(60);
-        result = written != kUsbSuccess ? kUsbCommandWriteFailed
-                                        : cusbLib->UsbRead(context, reply, count, kReadBudget);
-      }
-      progress_con.setProgressBarValue(80);
-    }
-    cusbLib->UsbClose(context);
-  }
+  // The bar moves past the steps that a failed write leaves out.
+  const UsbResult result =
+      cusbLib->Exchange(context, View(mTargetManufacturer), View(mTargetProduct),
+                        View(mTargetSerial), {.first = command1, .command = command2}, reply,
+                        [this, &command2](ExchangeStep step, UsbResult stepResult) {
+                          const bool failed = stepResult != kUsbSuccess;
+                          switch (step) {
+                            case ExchangeStep::kOpened:
+                              progress_con.setProgressBarValue(20);
+                              break;
+                            case ExchangeStep::kFirstWritten:
+                              progress_con.setProgressBarValue(40);
+                              if (failed && command2) {
+                                progress_con.setProgressBarValue(60);
+                                progress_con.setProgressBarValue(80);
+                              }
+                              break;
+                            case ExchangeStep::kCommandWritten:
+                              progress_con.setProgressBarValue(60);
+                              if (failed) {
+                                progress_con.setProgressBarValue(80);
+                              }
+                              break;
+                            case ExchangeStep::kRead:
+                              progress_con.setProgressBarValue(80);
+                              break;
+                          }
+                        });
   if (result != kUsbSuccess) {
     cusbLib->Record(result, context.osError);
     Logf("cusbLib->GetLastOSError() %d", lastOSError());

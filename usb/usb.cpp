@@ -40,6 +40,13 @@ int sleep(std::int32_t n) {
   return 0;
 }
 
+// The transport's own transactions pause after each step but a failed open.
+void PauseAfter(ExchangeStep step, UsbResult result) {
+  if (step != ExchangeStep::kOpened || result == kUsbSuccess) {
+    sleep(kStepPause);
+  }
+}
+
 // Closes and releases the context's interface, if it holds one.
 void close(USBIOContext& context) {
   if (context.intf) {
@@ -566,6 +573,33 @@ UsbResult CUsb::UsbClose(USBIOContext& context) {
   return kUsbSuccess;
 }
 
+UsbResult CUsb::Exchange(USBIOContext& context, std::optional<std::string_view> manufacturer,
+                         std::optional<std::string_view> product,
+                         std::optional<std::string_view> serial, const ExchangeCommands& commands,
+                         std::span<std::uint8_t> reply, const ExchangeObserver& after) {
+  UsbResult result = UsbOpen(context, manufacturer, product, serial);
+  after(ExchangeStep::kOpened, result);
+  if (result != kUsbSuccess) {
+    return result;
+  }
+  if (commands.first) {
+    result = UsbWrite(context, *commands.first) == kUsbSuccess ? kUsbSuccess : kUsbFirstWriteFailed;
+    after(ExchangeStep::kFirstWritten, result);
+  }
+  if (result == kUsbSuccess && commands.command) {
+    result = UsbWrite(context, *commands.command) == kUsbSuccess ? kUsbSuccess
+                                                                 : commands.commandWriteFailed;
+    after(ExchangeStep::kCommandWritten, result);
+    if (result == kUsbSuccess) {
+      std::uint32_t length = kPrinterReplySize;
+      result = UsbRead(context, reply, length, kReadBudget);
+      after(ExchangeStep::kRead, result);
+    }
+  }
+  close(context);
+  return result;
+}
+
 void CUsb::SetLocation(std::optional<std::string_view> location) {
   location_ = Copy(location);
 }
@@ -617,25 +651,8 @@ void CUsb::SetDeviceInf(std::optional<std::string_view> manufacturer,
 UsbResult CUsb::GetSettings(std::span<const std::uint8_t> command, std::span<std::uint8_t> reply) {
   USBIOContext context;
   sleep(kStepPause);
-  UsbResult result = UsbOpen(context, View(mManufacturer), View(mProduct), View(mSerial));
-  if (result != kUsbSuccess) {
-    Record(result, context.osError);
-    sleep(kStepPause);
-    return result;
-  }
-  sleep(kStepPause);
-  if (UsbWrite(context, command) != kUsbSuccess) {
-    sleep(kStepPause);
-    close(context);
-    Record(kUsbCommandWriteFailed, context.osError);
-    sleep(kStepPause);
-    return kUsbCommandWriteFailed;
-  }
-  sleep(kStepPause);
-  std::uint32_t length = kPrinterReplySize;
-  result = UsbRead(context, reply, length, kReadBudget);
-  sleep(kStepPause);
-  close(context);
+  const UsbResult result = Exchange(context, View(mManufacturer), View(mProduct), View(mSerial),
+                                    {.first = std::nullopt, .command = command}, reply, PauseAfter);
   if (result != kUsbSuccess) {
     Record(result, context.osError);
   }
@@ -652,33 +669,8 @@ UsbResult CUsb::SetSettings(std::span<const std::uint8_t> command1,
                             std::span<std::uint8_t> reply) {
   USBIOContext context;
   sleep(kFirstPause);
-  UsbResult result = UsbOpen(context, View(mManufacturer), View(mProduct), View(mSerial));
-  if (result != kUsbSuccess) {
-    Record(result, context.osError);
-    return result;
-  }
-  sleep(kStepPause);
-  result = UsbWrite(context, command1) != kUsbSuccess ? kUsbFirstWriteFailed : kUsbSuccess;
-  if (command2) {
-    if (result == kUsbFirstWriteFailed) {
-      sleep(kStepPause);
-      close(context);
-      Record(kUsbFirstWriteFailed, context.osError);
-      return kUsbFirstWriteFailed;
-    }
-    sleep(kStepPause);
-    if (UsbWrite(context, *command2) != kUsbSuccess) {
-      sleep(kStepPause);
-      close(context);
-      Record(kUsbCommandWriteFailed, context.osError);
-      return kUsbCommandWriteFailed;
-    }
-    sleep(kStepPause);
-    std::uint32_t length = kPrinterReplySize;
-    result = UsbRead(context, reply, length, kReadBudget);
-  }
-  sleep(kStepPause);
-  close(context);
+  const UsbResult result = Exchange(context, View(mManufacturer), View(mProduct), View(mSerial),
+                                    {.first = command1, .command = command2}, reply, PauseAfter);
   if (result != kUsbSuccess) {
     Record(result, context.osError);
   }

@@ -244,7 +244,7 @@ UsbResult CUsbCom::confirmReply(std::span<const std::uint8_t> getCommand, Printe
     }
   }
   Log("GetSetting:no two replies agreed");
-  cusbLib->Record(kUsbReadFailed, static_cast<std::uint32_t>(kRepliesUndecided));
+  cusbLib->Record(kUsbReadFailed, Hex(kRepliesUndecided));
   return kUsbReadFailed;
 }
 

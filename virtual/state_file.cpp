@@ -432,11 +432,9 @@ StateResult Transact(const fs::path& resolved, const Problems& problem, bool nee
       continue;  // made meanwhile by another process: change that one
     }
     if (!LockExclusive(fd.get(), deadline)) {
-      return {std::nullopt,
-              errno == EWOULDBLOCK
-                  ? problem(std::string(kCannotWrite) + ": another program has held its lock for " +
-                            std::to_string(kLockWait.count()) + " seconds")
-                  : problem(kCannotWrite, errno)};
+      return {std::nullopt, errno == EWOULDBLOCK
+                                ? problem(std::string(kCannotWrite) + ": " + LockHeldTooLong())
+                                : problem(kCannotWrite, errno)};
     }
     // The file the lock's previous holder saved is another: start again with that one.
     struct stat named {};
@@ -547,6 +545,11 @@ std::string SaveStateFile(const fs::path& path, const PrinterState& state) {
                     return true;
                   })
       .error;
+}
+
+std::string LockHeldTooLong() {
+  return "another program has held its lock for " + std::to_string(kStateFileLockWait.count()) +
+         " seconds";
 }
 
 fs::path WireLogPath(const fs::path& state_file) {

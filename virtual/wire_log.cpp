@@ -59,8 +59,7 @@ std::string FileWireLog::Append(std::string_view text) {
     }
     if (!locked) {
       gave_up_ = true;
-      return "another program has held its lock for " + std::to_string(kStateFileLockWait.count()) +
-             " seconds";
+      return LockHeldTooLong();
     }
     bool reopen = false;
     const std::string error = AppendLocked(text, reopen);

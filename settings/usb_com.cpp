@@ -115,15 +115,16 @@ UsbResult CUsbCom::GetSettings(std::span<const std::uint8_t> command,
                                std::span<std::uint8_t, kPrinterReplySize> reply) {
   Log("CUsbCom:GetSettings");
   USBIOContext context;
+  const auto moveBar = [this](ExchangeStep step, UsbResult) {
+    progress_con.setProgressBarValue(step == ExchangeStep::kOpened           ? 20
+                                     : step == ExchangeStep::kCommandWritten ? 50
+                                                                             : 80);
+  };
   // A failed write of the command gives the write's own code.
   const UsbResult result = cusbLib->Exchange(
       context, View(mTargetManufacturer), View(mTargetProduct), View(mTargetSerial),
       {.first = std::nullopt, .command = command, .commandWriteFailed = kUsbWriteFailed}, reply,
-      [this](ExchangeStep step, UsbResult) {
-        progress_con.setProgressBarValue(step == ExchangeStep::kOpened           ? 20
-                                         : step == ExchangeStep::kCommandWritten ? 50
-                                                                                 : 80);
-      });
+      moveBar);
   if (result != kUsbSuccess) {
     cusbLib->Record(result, context.osError);
     Logf("cusbLib->GetLastOSError() %d", lastOSError());
@@ -138,34 +139,35 @@ UsbResult CUsbCom::SetSettings(std::span<const std::uint8_t> command1,
                                std::span<std::uint8_t> reply) {
   Log("CUsbCom:SetSettings");
   USBIOContext context;
-  // The bar moves past the steps that a failed write leaves out.
-  const UsbResult result =
-      cusbLib->Exchange(context, View(mTargetManufacturer), View(mTargetProduct),
-                        View(mTargetSerial), {.first = command1, .command = command2}, reply,
-                        [this, &command2](ExchangeStep step, UsbResult stepResult) {
-                          const bool failed = stepResult != kUsbSuccess;
-                          switch (step) {
-                            case ExchangeStep::kOpened:
-                              progress_con.setProgressBarValue(20);
-                              break;
-                            case ExchangeStep::kFirstWritten:
-                              progress_con.setProgressBarValue(40);
-                              if (failed && command2) {
-                                progress_con.setProgressBarValue(60);
-                                progress_con.setProgressBarValue(80);
-                              }
-                              break;
-                            case ExchangeStep::kCommandWritten:
-                              progress_con.setProgressBarValue(60);
-                              if (failed) {
-                                progress_con.setProgressBarValue(80);
-                              }
-                              break;
-                            case ExchangeStep::kRead:
-                              progress_con.setProgressBarValue(80);
-                              break;
-                          }
-                        });
+  // A failed write moves the bar past the steps it leaves out.
+  const auto moveBar = [this, readsReply = command2.has_value()](ExchangeStep step,
+                                                                 UsbResult stepResult) {
+    const bool failed = stepResult != kUsbSuccess;
+    switch (step) {
+      case ExchangeStep::kOpened:
+        progress_con.setProgressBarValue(20);
+        break;
+      case ExchangeStep::kFirstWritten:
+        progress_con.setProgressBarValue(40);
+        if (failed && readsReply) {
+          progress_con.setProgressBarValue(60);
+          progress_con.setProgressBarValue(80);
+        }
+        break;
+      case ExchangeStep::kCommandWritten:
+        progress_con.setProgressBarValue(60);
+        if (failed) {
+          progress_con.setProgressBarValue(80);
+        }
+        break;
+      case ExchangeStep::kRead:
+        progress_con.setProgressBarValue(80);
+        break;
+    }
+  };
+  const UsbResult result = cusbLib->Exchange(
+      context, View(mTargetManufacturer), View(mTargetProduct), View(mTargetSerial),
+      {.first = command1, .command = command2}, reply, moveBar);
   if (result != kUsbSuccess) {
     cusbLib->Record(result, context.osError);
     Logf("cusbLib->GetLastOSError() %d", lastOSError());

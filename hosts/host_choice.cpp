@@ -132,26 +132,19 @@ bool DeviceHeld(const UsbDeviceInfo& device,
 }
 
 std::string HostStoreError(const UsbHost& host) {
-  const auto* printers = dynamic_cast<const VirtualHost*>(&host);
-  return printers == nullptr ? std::string() : printers->store_error();
+  return host.Problems(std::nullopt).store;
 }
 
 std::string HostWireLogError(const UsbHost& host) {
-  const auto* printers = dynamic_cast<const VirtualHost*>(&host);
-  return printers == nullptr ? std::string() : printers->wire_log_error();
+  return host.Problems(std::nullopt).wireLog;
 }
 
 std::string HostProblem(const UsbHost& host) {
-  const auto* printers = dynamic_cast<const VirtualHost*>(&host);
-  if (printers == nullptr) {
-    return {};
-  }
-  return !printers->state_error().empty() ? printers->state_error() : printers->store_error();
+  return host.Problems(std::nullopt).Foremost();
 }
 
 std::string HostProblem(const UsbHost& host, std::string_view location) {
-  const auto* printers = dynamic_cast<const VirtualHost*>(&host);
-  return printers == nullptr ? std::string() : printers->state_error_at(location);
+  return host.Problems(location).Foremost();
 }
 
 }  // namespace lx4170

@@ -13,6 +13,8 @@
 namespace lx4170 {
 namespace {
 
+constexpr char kUtf8Charset[] = "UTF-8";
+
 // An open iconv converter. Opening one loads glibc's converter module and allocates
 // its tables (some 32 KiB), which costs far more than a conversion of a few bytes.
 class Converter {
@@ -111,7 +113,7 @@ bool Opens(const char* to, const char* from) {
 std::string_view FirstMissingConverter(std::span<const std::string_view> charsets) {
   for (const std::string_view charset : charsets) {
     const std::string name(charset);
-    if (!Opens("UTF-8", name.c_str()) || !Opens(name.c_str(), "UTF-8")) {
+    if (!Opens(kUtf8Charset, name.c_str()) || !Opens(name.c_str(), kUtf8Charset)) {
       return charset;
     }
   }
@@ -119,7 +121,7 @@ std::string_view FirstMissingConverter(std::span<const std::string_view> charset
 }
 
 std::string_view MissingTextConverter() {
-  static constexpr std::array<std::string_view, 2> kCharsets{"UTF-16LE", "MACINTOSH"};
+  static constexpr std::array<std::string_view, 2> kCharsets{kUtf16LeCharset, kMacRomanCharset};
   static const std::string_view missing = FirstMissingConverter(kCharsets);
   return missing;
 }
@@ -128,23 +130,23 @@ std::optional<std::string> Utf16LeToUtf8(std::span<const std::uint8_t> bytes) {
   if (bytes.size() % 2 != 0) {
     return std::nullopt;
   }
-  static ConverterPool converters("UTF-8", "UTF-16LE");
+  static ConverterPool converters(kUtf8Charset, kUtf16LeCharset);
   return converters.Convert(
       std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 std::optional<std::string> Utf8ToUtf16Le(std::string_view utf8) {
-  static ConverterPool converters("UTF-16LE", "UTF-8");
+  static ConverterPool converters(kUtf16LeCharset, kUtf8Charset);
   return converters.Convert(utf8);
 }
 
 std::optional<std::string> MacRomanToUtf8(std::string_view mac_roman) {
-  static ConverterPool converters("UTF-8", "MACINTOSH");
+  static ConverterPool converters(kUtf8Charset, kMacRomanCharset);
   return converters.Convert(mac_roman);
 }
 
 std::optional<std::string> Utf8ToMacRoman(std::string_view utf8) {
-  static ConverterPool converters("MACINTOSH", "UTF-8");
+  static ConverterPool converters(kMacRomanCharset, kUtf8Charset);
   return converters.Convert(utf8);
 }
 

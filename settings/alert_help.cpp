@@ -21,11 +21,11 @@ std::optional<std::string_view> AlertExplanationKey(std::string_view alertKey, s
       return kAccessDeniedHelpKey;
     case host_error::kBusy:
       return kPrinterBusyHelpKey;
-    case kUtf16ConverterMissingStatus:
+    case kUtf16ConverterMissing:
       return kUtf16ConverterMissingHelpKey;
-    case kMacRomanConverterMissingStatus:
+    case kMacRomanConverterMissing:
       return kMacRomanConverterMissingHelpKey;
-    case kRepliesUndecidedStatus:
+    case kRepliesUndecided:
       return kRepliesUndecidedHelpKey;
     default:
       return std::nullopt;

@@ -3,10 +3,11 @@
 #pragma once
 
 // A second line for an alert whose exchange failed for a reason the user can mend: no
-// permission for the printer's USB device, another program holding it, a missing
-// text converter, or replies that could not be told from other programs' ones (host_error::kAccess,
-// host_error::kBusy and the converter statuses below). The window shows it as the alert's
-// informative text, the command-line tool on the next line.
+// permission for the printer's USB device, another program holding it, a missing text
+// converter, or replies that could not be told from other programs' ones
+// (host_error::kAccess, host_error::kBusy and the TransportStatus values of usb/usb.h).
+// The window shows it as the alert's informative text, the command-line tool on the next
+// line.
 
 #include <cstdint>
 #include <optional>
@@ -16,13 +17,6 @@
 #include "usb/usb.h"
 
 namespace lx4170 {
-
-// A text converter that the identity compare needs is missing (usb/usb.h).
-inline constexpr std::int32_t kUtf16ConverterMissingStatus = -1001;
-inline constexpr std::int32_t kMacRomanConverterMissingStatus = -1002;
-// No two replies in a row agreed: the printer's answers could not be told from replies
-// to other requests (usb/usb.h).
-inline constexpr std::int32_t kRepliesUndecidedStatus = kRepliesUndecided;
 
 // Strings-table keys of the explanations.
 inline constexpr std::string_view kAccessDeniedHelpKey = "AccessDeniedHelp";

@@ -10,13 +10,13 @@
 
 #include "platform/format.h"
 #include "platform/log.h"
+#include "platform/optional_text.h"
 #include "platform/tick.h"
 #include "settings/setting_table.h"
 
 namespace lx4170 {
 namespace {
 
-constexpr std::uint32_t kReplyCount = kPrinterReplySize;
 // Reads of one value, the first included, before it is given up as undecided.
 constexpr int kMaxConfirmReads = 4;
 // How often values shown earlier are read again for stray bytes found after them.
@@ -36,14 +36,6 @@ bool IsGetCommandError(UsbResult result) {
 std::optional<AlertKeys> KeysFor(SettingMode mode) {
   const SettingRow* row = FindSetting(mode);
   return row ? std::optional(row->alerts) : std::nullopt;
-}
-
-std::optional<std::string> Copy(std::optional<std::string_view> text) {
-  return text ? std::optional<std::string>(std::in_place, *text) : std::nullopt;
-}
-
-std::optional<std::string_view> View(const std::optional<std::string>& text) {
-  return text ? std::optional<std::string_view>(*text) : std::nullopt;
 }
 
 }  // namespace
@@ -94,21 +86,17 @@ void CUsbCom::SetDeviceInf(std::optional<std::string_view> manufacturer,
 UsbResult CUsbCom::GetSettings(std::span<const std::uint8_t> command,
                                std::span<std::uint8_t, kPrinterReplySize> reply) {
   Log("CUsbCom:GetSettings");
-  std::uint32_t count = kReplyCount;
   USBIOContext context;
-
-  UsbResult result = cusbLib->UsbOpen(context, View(mTargetManufacturer), View(mTargetProduct),
-                                      View(mTargetSerial));
-  progress_con.setProgressBarValue(20);
-  if (result == kUsbSuccess) {
-    result = cusbLib->UsbWrite(context, command);
-    progress_con.setProgressBarValue(50);
-    if (result == kUsbSuccess) {
-      result = cusbLib->UsbRead(context, reply, count, kReadBudget);
-      progress_con.setProgressBarValue(80);
-    }
-    cusbLib->UsbClose(context);
-  }
+  const auto moveBar = [this](ExchangeStep step, UsbResult) {
+    progress_con.setProgressBarValue(step == ExchangeStep::kOpened           ? 20
+                                     : step == ExchangeStep::kCommandWritten ? 50
+                                                                             : 80);
+  };
+  // A failed write of the command gives the write's own code.
+  const UsbResult result = cusbLib->Exchange(
+      context, View(mTargetManufacturer), View(mTargetProduct), View(mTargetSerial),
+      {.first = std::nullopt, .command = command, .commandWriteFailed = kUsbWriteFailed}, reply,
+      moveBar);
   if (result != kUsbSuccess) {
     cusbLib->Record(result, context.osError);
     Logf("cusbLib->GetLastOSError() %d", lastOSError());
@@ -122,30 +110,36 @@ UsbResult CUsbCom::SetSettings(std::span<const std::uint8_t> command1,
                                std::optional<std::span<const std::uint8_t>> command2,
                                std::span<std::uint8_t> reply) {
   Log("CUsbCom:SetSettings");
-  // Never more than the caller's buffer holds.
-  std::uint32_t count = std::min<std::uint32_t>(kReplyCount, reply.size());
   USBIOContext context;
-
-  UsbResult result = cusbLib->UsbOpen(context, View(mTargetManufacturer), View(mTargetProduct),
-                                      View(mTargetSerial));
-  progress_con.setProgressBarValue(20);
-  if (result == kUsbSuccess) {
-    result =
-        cusbLib->UsbWrite(context, command1) == kUsbSuccess ? kUsbSuccess : kUsbFirstWriteFailed;
-    progress_con.setProgressBarValue(40);
-    if (command2) {
-      if (result != kUsbSuccess) {
+  // A failed write moves the bar past the steps it leaves out.
+  const auto moveBar = [this, readsReply = command2.has_value()](ExchangeStep step,
+                                                                 UsbResult stepResult) {
+    const bool failed = stepResult != kUsbSuccess;
+    switch (step) {
+      case ExchangeStep::kOpened:
+        progress_con.setProgressBarValue(20);
+        break;
+      case ExchangeStep::kFirstWritten:
+        progress_con.setProgressBarValue(40);
+        if (failed && readsReply) {
+          progress_con.setProgressBarValue(60);
+          progress_con.setProgressBarValue(80);
+        }
+        break;
+      case ExchangeStep::kCommandWritten:
         progress_con.setProgressBarValue(60);
-      } else {
-        const UsbResult written = cusbLib->UsbWrite(context, *command2);
-        progress_con.setProgressBarValue(60);
-        result = written != kUsbSuccess ? kUsbCommandWriteFailed
-                                        : cusbLib->UsbRead(context, reply, count, kReadBudget);
-      }
-      progress_con.setProgressBarValue(80);
+        if (failed) {
+          progress_con.setProgressBarValue(80);
+        }
+        break;
+      case ExchangeStep::kRead:
+        progress_con.setProgressBarValue(80);
+        break;
     }
-    cusbLib->UsbClose(context);
-  }
+  };
+  const UsbResult result = cusbLib->Exchange(
+      context, View(mTargetManufacturer), View(mTargetProduct), View(mTargetSerial),
+      {.first = command1, .command = command2}, reply, moveBar);
   if (result != kUsbSuccess) {
     cusbLib->Record(result, context.osError);
     Logf("cusbLib->GetLastOSError() %d", lastOSError());
@@ -224,7 +218,7 @@ UsbResult CUsbCom::confirmReply(std::span<const std::uint8_t> getCommand, Printe
     }
   }
   Log("GetSetting:no two replies agreed");
-  cusbLib->Record(kUsbReadFailed, static_cast<std::uint32_t>(kRepliesUndecided));
+  cusbLib->Record(kUsbReadFailed, Hex(kRepliesUndecided));
   return kUsbReadFailed;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace lx4170 {
 
@@ -15,6 +16,12 @@ namespace lx4170 {
 // (virtual/), and scripted hosts in the tests.
 using HostStatus = std::int32_t;
 inline constexpr HostStatus kHostSuccess = 0;
+
+// A status as the trace shows it in hex and an exchange's osError keeps it: its 32 bits,
+// unsigned.
+inline unsigned Hex(HostStatus status) {
+  return static_cast<unsigned>(status);
+}
 
 // Failures of host-layer calls. The values are libusb-1.0's error numbers, whichever
 // backend fails, so that an alert shows the same code for the same failure.
@@ -144,6 +151,16 @@ class UsbInterfaceIterator {
   virtual HostStatus CreateInterface(std::unique_ptr<UsbInterface>& out) = 0;
 };
 
+// What a host reports as wrong with its own store, in words; each is empty when nothing
+// is.
+struct HostProblems {
+  std::string state;    // a state file that could not be read or written
+  std::string store;    // why the last change taken could not be stored
+  std::string wireLog;  // why the wire log was not written, naming the file
+  // What makes the printer unusable at the moment: the state file, else the store.
+  const std::string& Foremost() const { return !state.empty() ? state : store; }
+};
+
 class UsbHost {
  public:
   virtual ~UsbHost() = default;
@@ -156,6 +173,10 @@ class UsbHost {
   // Whether other processes reach the same devices, so that what a device may still
   // send is recorded for them; a host of devices that live in this process only says no.
   virtual bool DevicesShared() const { return true; }
+  // What is wrong with the store a host keeps of its own (the virtual printers' state
+  // files and wire logs), for the printer at `location` or, with none, for the host as a
+  // whole; a host without one (the printers on USB) has nothing to report.
+  virtual HostProblems Problems(std::optional<std::string_view> /*location*/) const { return {}; }
 };
 
 }  // namespace lx4170

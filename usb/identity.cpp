@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/format.h"
+#include "platform/optional_text.h"
 #include "platform/text.h"
 #include "platform/trace.h"
 #include "usb/descriptors.h"
@@ -29,10 +30,6 @@ constexpr std::size_t kProductIndex = 15;
 constexpr std::size_t kSerialIndex = 16;
 // Compared texts hold at most 255 bytes of Mac Roman.
 constexpr std::size_t kMaxCompareText = 255;
-
-unsigned Hex(HostStatus status) {
-  return static_cast<unsigned>(status);
-}
 
 char AsciiLower(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
@@ -123,8 +120,7 @@ CompareText ToCompareText(bool present, const std::optional<std::string_view>& t
 }
 
 CompareText ToCompareText(const FoundValue& found) {
-  return ToCompareText(found.present,
-                       found.text ? std::optional<std::string_view>(*found.text) : std::nullopt);
+  return ToCompareText(found.present, View(found.text));
 }
 
 bool Satisfies(const CompareText& wanted, const CompareText& found) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/format.h"
+#include "platform/optional_text.h"
 #include "platform/tick.h"
 #include "platform/trace.h"
 #include "usb/descriptors.h"
@@ -28,8 +29,9 @@ constexpr std::uint32_t kReadCycle = 100;
 constexpr int kStepPause = 200;
 constexpr int kFirstPause = 100;
 
-unsigned Hex(HostStatus status) {
-  return static_cast<unsigned>(status);
+// The status of an open for which the converter of `charset` is missing.
+HostStatus ConverterMissing(std::string_view charset) {
+  return charset == kMacRomanCharset ? kMacRomanConverterMissing : kUtf16ConverterMissing;
 }
 
 // The pause between the steps of a transaction and after each read cycle.
@@ -38,16 +40,19 @@ int sleep(std::int32_t n) {
   return 0;
 }
 
+// The transport's own transactions pause after each step but a failed open.
+void PauseAfter(ExchangeStep step, UsbResult result) {
+  if (step != ExchangeStep::kOpened || result == kUsbSuccess) {
+    sleep(kStepPause);
+  }
+}
+
 // Closes and releases the context's interface, if it holds one.
 void close(USBIOContext& context) {
   if (context.intf) {
     context.intf->USBInterfaceClose();
     context.intf.reset();
   }
-}
-
-std::optional<std::string_view> View(const std::optional<std::string>& value) {
-  return value ? std::optional<std::string_view>(*value) : std::nullopt;
 }
 
 // Looks for a bidirectional alternate setting; failing that, the last unidirectional one
@@ -275,8 +280,7 @@ UsbResult CUsb::UsbOpen(USBIOContext& context, std::optional<std::string_view> m
   // Without the converters no identity compares equal: say which one is missing rather
   // than that there is no printer.
   if (const std::string_view missing = missing_converter_(); !missing.empty()) {
-    const HostStatus status =
-        missing == "MACINTOSH" ? kMacRomanConverterMissing : kUtf16ConverterMissing;
+    const HostStatus status = ConverterMissing(missing);
     Tracef("open text converter %.*s missing\n", static_cast<int>(missing.size()), missing.data());
     context.osError = Hex(status);
     Tracef("Can't open USB printer, err = 0x%X = %d\n", Hex(status), status);
@@ -569,8 +573,35 @@ UsbResult CUsb::UsbClose(USBIOContext& context) {
   return kUsbSuccess;
 }
 
+UsbResult CUsb::Exchange(USBIOContext& context, std::optional<std::string_view> manufacturer,
+                         std::optional<std::string_view> product,
+                         std::optional<std::string_view> serial, const ExchangeCommands& commands,
+                         std::span<std::uint8_t> reply, const ExchangeObserver& after) {
+  UsbResult result = UsbOpen(context, manufacturer, product, serial);
+  after(ExchangeStep::kOpened, result);
+  if (result != kUsbSuccess) {
+    return result;
+  }
+  if (commands.first) {
+    result = UsbWrite(context, *commands.first) == kUsbSuccess ? kUsbSuccess : kUsbFirstWriteFailed;
+    after(ExchangeStep::kFirstWritten, result);
+  }
+  if (result == kUsbSuccess && commands.command) {
+    result = UsbWrite(context, *commands.command) == kUsbSuccess ? kUsbSuccess
+                                                                 : commands.commandWriteFailed;
+    after(ExchangeStep::kCommandWritten, result);
+    if (result == kUsbSuccess) {
+      std::uint32_t length = kPrinterReplySize;
+      result = UsbRead(context, reply, length, kReadBudget);
+      after(ExchangeStep::kRead, result);
+    }
+  }
+  close(context);
+  return result;
+}
+
 void CUsb::SetLocation(std::optional<std::string_view> location) {
-  location_ = location ? std::optional<std::string>(*location) : std::nullopt;
+  location_ = Copy(location);
 }
 
 PrinterSearch CUsb::FindPrinters(std::optional<std::string_view> manufacturer,
@@ -583,7 +614,7 @@ PrinterSearch CUsb::FindPrinters(std::optional<std::string_view> manufacturer,
   context.location = View(location_);
   PrinterSearch search;
   if (const std::string_view missing = missing_converter_(); !missing.empty()) {
-    search.status = missing == "MACINTOSH" ? kMacRomanConverterMissing : kUtf16ConverterMissing;
+    search.status = ConverterMissing(missing);
     return search;
   }
   SearchHost(
@@ -612,36 +643,16 @@ PrinterSearch CUsb::FindPrinters(std::optional<std::string_view> manufacturer,
 void CUsb::SetDeviceInf(std::optional<std::string_view> manufacturer,
                         std::optional<std::string_view> product,
                         std::optional<std::string_view> serial) {
-  const auto copy = [](std::optional<std::string_view> value) {
-    return value ? std::optional<std::string>(*value) : std::nullopt;
-  };
-  mManufacturer = copy(manufacturer);
-  mProduct = copy(product);
-  mSerial = copy(serial);
+  mManufacturer = Copy(manufacturer);
+  mProduct = Copy(product);
+  mSerial = Copy(serial);
 }
 
 UsbResult CUsb::GetSettings(std::span<const std::uint8_t> command, std::span<std::uint8_t> reply) {
   USBIOContext context;
   sleep(kStepPause);
-  UsbResult result = UsbOpen(context, View(mManufacturer), View(mProduct), View(mSerial));
-  if (result != kUsbSuccess) {
-    Record(result, context.osError);
-    sleep(kStepPause);
-    return result;
-  }
-  sleep(kStepPause);
-  if (UsbWrite(context, command) != kUsbSuccess) {
-    sleep(kStepPause);
-    close(context);
-    Record(kUsbCommandWriteFailed, context.osError);
-    sleep(kStepPause);
-    return kUsbCommandWriteFailed;
-  }
-  sleep(kStepPause);
-  std::uint32_t length = kPrinterReplySize;
-  result = UsbRead(context, reply, length, kReadBudget);
-  sleep(kStepPause);
-  close(context);
+  const UsbResult result = Exchange(context, View(mManufacturer), View(mProduct), View(mSerial),
+                                    {.first = std::nullopt, .command = command}, reply, PauseAfter);
   if (result != kUsbSuccess) {
     Record(result, context.osError);
   }
@@ -658,33 +669,8 @@ UsbResult CUsb::SetSettings(std::span<const std::uint8_t> command1,
                             std::span<std::uint8_t> reply) {
   USBIOContext context;
   sleep(kFirstPause);
-  UsbResult result = UsbOpen(context, View(mManufacturer), View(mProduct), View(mSerial));
-  if (result != kUsbSuccess) {
-    Record(result, context.osError);
-    return result;
-  }
-  sleep(kStepPause);
-  result = UsbWrite(context, command1) != kUsbSuccess ? kUsbFirstWriteFailed : kUsbSuccess;
-  if (command2) {
-    if (result == kUsbFirstWriteFailed) {
-      sleep(kStepPause);
-      close(context);
-      Record(kUsbFirstWriteFailed, context.osError);
-      return kUsbFirstWriteFailed;
-    }
-    sleep(kStepPause);
-    if (UsbWrite(context, *command2) != kUsbSuccess) {
-      sleep(kStepPause);
-      close(context);
-      Record(kUsbCommandWriteFailed, context.osError);
-      return kUsbCommandWriteFailed;
-    }
-    sleep(kStepPause);
-    std::uint32_t length = kPrinterReplySize;
-    result = UsbRead(context, reply, length, kReadBudget);
-  }
-  sleep(kStepPause);
-  close(context);
+  const UsbResult result = Exchange(context, View(mManufacturer), View(mProduct), View(mSerial),
+                                    {.first = command1, .command = command2}, reply, PauseAfter);
   if (result != kUsbSuccess) {
     Record(result, context.osError);
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -29,13 +30,16 @@ inline constexpr UsbResult kUsbWriteFailed = 4;         // write failed
 inline constexpr UsbResult kUsbCommandWriteFailed = 5;  // the command whose reply is read
 inline constexpr UsbResult kUsbFirstWriteFailed = 6;    // the first command of a write exchange
 
-// The status of an open that fails because a text converter that the identity compare
-// needs is missing (osError of code 2): without it no printer could ever match.
-inline constexpr HostStatus kUtf16ConverterMissing = -1001;
-inline constexpr HostStatus kMacRomanConverterMissing = -1002;
-// The osError of a read whose replies could not be told from replies to other requests:
-// no two reads in a row agreed without stray bytes between them.
-inline constexpr HostStatus kRepliesUndecided = -1003;
+// The statuses the transport gives an exchange's osError itself, beside the host's.
+enum TransportStatus : HostStatus {
+  // An open (code 2) fails because a text converter that the identity compare needs is
+  // missing: without it no printer could ever match.
+  kUtf16ConverterMissing = -1001,
+  kMacRomanConverterMissing = -1002,
+  // A read (code 3) whose replies could not be told from replies to other requests: no
+  // two reads in a row agreed without stray bytes between them.
+  kRepliesUndecided = -1003,
+};
 
 // Tells the charset of a missing text converter, or empty (MissingTextConverter).
 using ConverterCheck = std::string_view (*)();
@@ -78,6 +82,19 @@ struct PrinterSearch {
   std::vector<std::string> unidentified;
 };
 
+// The commands of one exchange (CUsb::Exchange).
+struct ExchangeCommands {
+  std::optional<std::span<const std::uint8_t>> first;    // written first; no reply is read
+  std::optional<std::span<const std::uint8_t>> command;  // written next; its reply is read
+  // The result of a write of `command` that fails.
+  UsbResult commandWriteFailed = kUsbCommandWriteFailed;
+};
+
+// The steps of an exchange after which its caller acts (a pause, the progress bar).
+enum class ExchangeStep { kOpened, kFirstWritten, kCommandWritten, kRead };
+// Told each step taken, with its result.
+using ExchangeObserver = std::function<void(ExchangeStep, UsbResult)>;
+
 // The transport object: search and open, transfers, and complete transactions with
 // their pauses. It keeps a target identity of its own, the last failure, and the reply
 // bytes each printer still owes it.
@@ -100,6 +117,15 @@ class CUsb {
   UsbResult UsbRead(USBIOContext& context, std::span<std::uint8_t> buffer, std::uint32_t& length,
                     std::uint32_t budget);
   UsbResult UsbClose(USBIOContext& context);
+  // One exchange: opens the printer of the targets, writes the first command when there
+  // is one, then the command and reads its reply when there is one, and closes. It stops
+  // at the first failure: the open's result, kUsbFirstWriteFailed,
+  // `commands.commandWriteFailed` or the read's; its osError stays in `context`, for the
+  // caller to record.
+  UsbResult Exchange(USBIOContext& context, std::optional<std::string_view> manufacturer,
+                     std::optional<std::string_view> product,
+                     std::optional<std::string_view> serial, const ExchangeCommands& commands,
+                     std::span<std::uint8_t> reply, const ExchangeObserver& after);
 
   void SetDeviceInf(std::optional<std::string_view> manufacturer,
                     std::optional<std::string_view> product,

@@ -14,11 +14,11 @@
 #include <chrono>
 #include <cstring>
 #include <random>
-#include <thread>
 #include <utility>
 
 #include "platform/accounts.h"
 #include "platform/fd.h"
+#include "platform/file_lock.h"
 #include "platform/format.h"
 #include "platform/text.h"
 
@@ -87,24 +87,6 @@ bool ModeAllowsWriting(const struct stat& st) {
     member = groups[static_cast<std::size_t>(i)] == st.st_gid;
   }
   return (st.st_mode & (member ? S_IWGRP : S_IWOTH)) != 0;
-}
-
-// Waits for an exclusive lock on `fd`, but not for ever: a program that holds it
-// without end must not freeze this one.
-bool LockExclusive(int fd, std::chrono::steady_clock::time_point deadline) {
-  auto pause = std::chrono::milliseconds(1);
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK && errno != EINTR) {
-      return false;
-    }
-    if (std::chrono::steady_clock::now() >= deadline) {
-      errno = EWOULDBLOCK;
-      return false;
-    }
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
-  }
-  return true;
 }
 
 // Syncs the folder, so that a rename or a name added to it survives a crash. A file
@@ -450,11 +432,9 @@ StateResult Transact(const fs::path& resolved, const Problems& problem, bool nee
       continue;  // made meanwhile by another process: change that one
     }
     if (!LockExclusive(fd.get(), deadline)) {
-      return {std::nullopt,
-              errno == EWOULDBLOCK
-                  ? problem(std::string(kCannotWrite) + ": another program has held its lock for " +
-                            std::to_string(kLockWait.count()) + " seconds")
-                  : problem(kCannotWrite, errno)};
+      return {std::nullopt, errno == EWOULDBLOCK
+                                ? problem(std::string(kCannotWrite) + ": " + LockHeldTooLong())
+                                : problem(kCannotWrite, errno)};
     }
     // The file the lock's previous holder saved is another: start again with that one.
     struct stat named {};
@@ -565,6 +545,11 @@ std::string SaveStateFile(const fs::path& path, const PrinterState& state) {
                     return true;
                   })
       .error;
+}
+
+std::string LockHeldTooLong() {
+  return "another program has held its lock for " + std::to_string(kStateFileLockWait.count()) +
+         " seconds";
 }
 
 fs::path WireLogPath(const fs::path& state_file) {

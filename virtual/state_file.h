@@ -15,6 +15,8 @@ namespace lx4170 {
 
 // How long a state file's lock (and its wire log's) is waited for at most.
 inline constexpr std::chrono::seconds kStateFileLockWait{10};
+// What went wrong when that wait ran out, in words.
+std::string LockHeldTooLong();
 
 // The largest file that is taken as a state file.
 inline constexpr std::size_t kMaxStateFileSize = kMaxJsonFileSize;

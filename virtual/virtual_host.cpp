@@ -723,11 +723,20 @@ std::string VirtualHost::wire_log_error() const {
 }
 
 std::string VirtualHost::state_error_at(std::string_view location) const {
+  return Problems(location).Foremost();
+}
+
+HostProblems VirtualHost::Problems(std::optional<std::string_view> location) const {
+  if (!location) {
+    return {.state = state_error(), .store = store_error(), .wireLog = wire_log_error()};
+  }
   std::vector<std::shared_ptr<virtual_host::PrinterDevice>> printers = {printer_};
   printers.insert(printers.end(), more_printers_.begin(), more_printers_.end());
   for (const auto& printer : printers) {
-    if (printer->Location() == location) {
-      return !printer->state_error().empty() ? printer->state_error() : printer->store_error();
+    if (printer->Location() == *location) {
+      return {.state = printer->state_error(),
+              .store = printer->store_error(),
+              .wireLog = printer->wire_log_error()};
     }
   }
   return {};

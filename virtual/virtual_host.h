@@ -108,6 +108,9 @@ class VirtualHost : public UsbHost {
   // Why a printer's wire log was not written (the first printer's that failed), naming
   // the file; empty when every line was written.
   std::string wire_log_error() const;
+  // The three errors above for the host, or those of the printer at `location` (its
+  // resolved state file).
+  HostProblems Problems(std::optional<std::string_view> location) const override;
 
  private:
   HostStatus Reload();

@@ -206,7 +206,7 @@ std::string Synopsis(const Command& command, const Texts& texts) {
   return text;
 }
 
-const std::array<Command, 9> kCommands{{
+constexpr std::array<Command, 9> kCommands{{
     {.name = "list",
      .helpKey = kHelpListKey,
      .check = [](const std::vector<std::string>& operands,
@@ -276,5 +276,12 @@ const std::array<Command, 9> kCommands{{
      .runAlone = RunCompletion,
      .empty = EmptyCompletion},
 }};
+
+// Each row has its check, its empty object, and the one run its reach calls.
+static_assert(std::all_of(kCommands.begin(), kCommands.end(), [](const Command& command) {
+  const bool onEach = command.reach == Reach::kChosenPrinters;
+  return command.check != nullptr && command.empty != nullptr &&
+         (command.run != nullptr) == onEach && (command.runAlone != nullptr) != onEach;
+}));
 
 }  // namespace lx4170::ctl

@@ -124,8 +124,8 @@ std::vector<Unusable> SetAsideUnusable(HostChoice& host) {
   return unusable;
 }
 
-// The failure of a command that finds no printer of the model, or none where the
-// exchange is to say how it fails.
+// The exit status of a command that finds no printer of the model, once it has said so;
+// none where it goes on, so that the exchange says how it fails.
 std::optional<int> NoPrinterFound(const Context& context, const Json& empty,
                                   const std::vector<std::string>& unidentified) {
   const Texts& texts = context.texts;

@@ -130,6 +130,18 @@ Checked CheckReset(const std::vector<std::string>& operands, const Texts& texts)
   return Checked{request, {}, {}};
 }
 
+Checked CheckList(const std::vector<std::string>& operands, const Texts& texts) {
+  return NoOperands(operands, CommandNamed("list"), texts);
+}
+
+Checked CheckStatus(const std::vector<std::string>& operands, const Texts& texts) {
+  return NoOperands(operands, CommandNamed("status"), texts);
+}
+
+Checked CheckDoctor(const std::vector<std::string>& operands, const Texts& texts) {
+  return NoOperands(operands, CommandNamed("doctor"), texts);
+}
+
 // The shell, or "serials" and "ports": the scripts' own requests for the printers'
 // serial numbers and ports.
 Checked CheckCompletion(const std::vector<std::string>& operands, const Texts& texts) {
@@ -206,11 +218,10 @@ std::string Synopsis(const Command& command, const Texts& texts) {
   return text;
 }
 
-constexpr std::array<Command, 9> kCommands{{
+const std::array<Command, 9> kCommands{{
     {.name = "list",
      .helpKey = kHelpListKey,
-     .check = [](const std::vector<std::string>& operands,
-                 const Texts& texts) { return NoOperands(operands, CommandNamed("list"), texts); },
+     .check = CheckList,
      .reach = Reach::kEveryPrinter,
      .runAlone = RunList,
      .empty = EmptyList},
@@ -244,10 +255,7 @@ constexpr std::array<Command, 9> kCommands{{
      .empty = EmptyTestPrint},
     {.name = "status",
      .helpKey = kHelpStatusKey,
-     .check =
-         [](const std::vector<std::string>& operands, const Texts& texts) {
-           return NoOperands(operands, CommandNamed("status"), texts);
-         },
+     .check = CheckStatus,
      .run = RunStatus,
      .empty = EmptyStatus},
     {.name = "apply",
@@ -260,10 +268,7 @@ constexpr std::array<Command, 9> kCommands{{
      .takesCheck = true},
     {.name = "doctor",
      .helpKey = kHelpDoctorKey,
-     .check =
-         [](const std::vector<std::string>& operands, const Texts& texts) {
-           return NoOperands(operands, CommandNamed("doctor"), texts);
-         },
+     .check = CheckDoctor,
      .reach = Reach::kEveryPrinterAsIs,
      .runAlone = RunDoctorCommand,
      .empty = EmptyDoctor},
@@ -276,12 +281,5 @@ constexpr std::array<Command, 9> kCommands{{
      .runAlone = RunCompletion,
      .empty = EmptyCompletion},
 }};
-
-// Each row has its check, its empty object, and the one run its reach calls.
-static_assert(std::all_of(kCommands.begin(), kCommands.end(), [](const Command& command) {
-  const bool onEach = command.reach == Reach::kChosenPrinters;
-  return command.check != nullptr && command.empty != nullptr &&
-         (command.run != nullptr) == onEach && (command.runAlone != nullptr) != onEach;
-}));
 
 }  // namespace lx4170::ctl

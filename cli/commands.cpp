@@ -130,6 +130,18 @@ Checked CheckReset(const std::vector<std::string>& operands, const Texts& texts)
   return Checked{request, {}, {}};
 }
 
+Checked CheckList(const std::vector<std::string>& operands, const Texts& texts) {
+  return NoOperands(operands, CommandNamed("list"), texts);
+}
+
+Checked CheckStatus(const std::vector<std::string>& operands, const Texts& texts) {
+  return NoOperands(operands, CommandNamed("status"), texts);
+}
+
+Checked CheckDoctor(const std::vector<std::string>& operands, const Texts& texts) {
+  return NoOperands(operands, CommandNamed("doctor"), texts);
+}
+
 // The shell, or "serials" and "ports": the scripts' own requests for the printers'
 // serial numbers and ports.
 Checked CheckCompletion(const std::vector<std::string>& operands, const Texts& texts) {
@@ -137,7 +149,9 @@ Checked CheckCompletion(const std::vector<std::string>& operands, const Texts& t
       (!ShellNamed(operands[0]) && operands[0] != "serials" && operands[0] != "ports")) {
     return WrongArguments(CommandNamed("completion"), texts);
   }
-  return Checked{Request{}, {}, {}};
+  Request request;
+  request.needsPrinters = !ShellNamed(operands[0]);
+  return Checked{request, {}, {}};
 }
 
 Checked CheckApply(const std::vector<std::string>& operands, const Texts& texts) {
@@ -205,33 +219,67 @@ std::string Synopsis(const Command& command, const Texts& texts) {
 }
 
 const std::array<Command, 9> kCommands{{
-    {"list", "", kHelpListKey,
-     [](const std::vector<std::string>& operands, const Texts& texts) {
-       return NoOperands(operands, CommandNamed("list"), texts);
-     },
-     nullptr, RunList, EmptyList},
-    {"get", kArgumentsGetKey, kHelpGetKey, CheckGet, RunGet, nullptr, EmptySettings,
-     Operands::kSettingsOnce},
-    {"set", kArgumentsSetKey, kHelpSetKey, CheckSet, RunSet, nullptr, EmptySettings,
-     Operands::kSettingValue},
-    {"reset", kArgumentsResetKey, kHelpResetKey, CheckReset, RunReset, nullptr, EmptyGroup,
-     Operands::kGroup},
-    {"test-print", kArgumentsTestPrintKey, kHelpTestPrintKey, CheckTestPrint, RunTestPrint, nullptr,
-     EmptyTestPrint, Operands::kTestPrintValue},
-    {"status", "", kHelpStatusKey,
-     [](const std::vector<std::string>& operands, const Texts& texts) {
-       return NoOperands(operands, CommandNamed("status"), texts);
-     },
-     RunStatus, nullptr, EmptyStatus},
-    {"apply", kArgumentsApplyKey, kHelpApplyKey, CheckApply, RunApply, nullptr, EmptyApply,
-     Operands::kProfile},
-    {"doctor", "", kHelpDoctorKey,
-     [](const std::vector<std::string>& operands, const Texts& texts) {
-       return NoOperands(operands, CommandNamed("doctor"), texts);
-     },
-     nullptr, RunDoctorCommand, EmptyDoctor},
-    {"completion", kArgumentsCompletionKey, kHelpCompletionKey, CheckCompletion, nullptr,
-     RunCompletion, EmptyCompletion, Operands::kShell},
+    {.name = "list",
+     .helpKey = kHelpListKey,
+     .check = CheckList,
+     .reach = Reach::kEveryPrinter,
+     .runAlone = RunList,
+     .empty = EmptyList},
+    {.name = "get",
+     .argumentsKey = kArgumentsGetKey,
+     .helpKey = kHelpGetKey,
+     .check = CheckGet,
+     .operands = Operands::kSettingsOnce,
+     .run = RunGet,
+     .empty = EmptySettings},
+    {.name = "set",
+     .argumentsKey = kArgumentsSetKey,
+     .helpKey = kHelpSetKey,
+     .check = CheckSet,
+     .operands = Operands::kSettingValue,
+     .run = RunSet,
+     .empty = EmptySettings},
+    {.name = "reset",
+     .argumentsKey = kArgumentsResetKey,
+     .helpKey = kHelpResetKey,
+     .check = CheckReset,
+     .operands = Operands::kGroup,
+     .run = RunReset,
+     .empty = EmptyGroup},
+    {.name = "test-print",
+     .argumentsKey = kArgumentsTestPrintKey,
+     .helpKey = kHelpTestPrintKey,
+     .check = CheckTestPrint,
+     .operands = Operands::kTestPrintValue,
+     .run = RunTestPrint,
+     .empty = EmptyTestPrint},
+    {.name = "status",
+     .helpKey = kHelpStatusKey,
+     .check = CheckStatus,
+     .run = RunStatus,
+     .empty = EmptyStatus},
+    {.name = "apply",
+     .argumentsKey = kArgumentsApplyKey,
+     .helpKey = kHelpApplyKey,
+     .check = CheckApply,
+     .operands = Operands::kProfile,
+     .run = RunApply,
+     .empty = EmptyApply,
+     .takesCheck = true},
+    {.name = "doctor",
+     .helpKey = kHelpDoctorKey,
+     .check = CheckDoctor,
+     .reach = Reach::kEveryPrinterAsIs,
+     .runAlone = RunDoctorCommand,
+     .empty = EmptyDoctor},
+    {.name = "completion",
+     .argumentsKey = kArgumentsCompletionKey,
+     .helpKey = kHelpCompletionKey,
+     .check = CheckCompletion,
+     .operands = Operands::kShell,
+     .reach = Reach::kEveryPrinterAsIs,
+     .runAlone = RunCompletion,
+     .empty = EmptyCompletion},
 }};
 
 }  // namespace lx4170::ctl

@@ -29,19 +29,36 @@ struct Context {
   HostChoice host;
 };
 
+// Which printers a command goes to, and so what is looked at before it runs.
+enum class Reach {
+  // The printer that --serial or --port chooses, the only one, or each printer of --all
+  // at the same time: `run` on each.
+  kChosenPrinters,
+  // Every printer of the model, which `runAlone` looks at itself (list), once the virtual
+  // printers' state files are known to be usable.
+  kEveryPrinter,
+  // The same with the state files as they are: `runAlone` reads them itself (the doctor,
+  // for which an unusable one is a finding) or only looks at them (completion).
+  kEveryPrinterAsIs,
+};
+
 struct Command {
   std::string_view name;
-  std::string_view argumentsKey;  // its arguments as --help and usage errors show them; "" none
-  std::string_view helpKey;       // its line in --help
-  Checked (*check)(const std::vector<std::string>& operands, const Texts& texts);
-  // The command on one printer; none for the commands that look at every printer.
-  Outcome (*run)(Session& session, const Request& request);
-  // The commands that look at every printer themselves: list, doctor.
-  int (*runAlone)(const Context& context);
-  // Its JSON object when it fails before any exchange.
-  Json (*empty)(const Request& request);
+  // Its arguments as --help and usage errors show them; "" none.
+  std::string_view argumentsKey = {};
+  std::string_view helpKey;  // its line in --help
+  Checked (*check)(const std::vector<std::string>& operands, const Texts& texts) = nullptr;
   // What its operands are, for the completion scripts.
   Operands operands = Operands::kNone;
+  Reach reach = Reach::kChosenPrinters;
+  // The command on one printer (Reach::kChosenPrinters).
+  Outcome (*run)(Session& session, const Request& request) = nullptr;
+  // The command that looks at every printer itself (the other reaches).
+  int (*runAlone)(const Context& context) = nullptr;
+  // Its JSON object when it fails before any exchange.
+  Json (*empty)(const Request& request) = nullptr;
+  // Whether it takes --check.
+  bool takesCheck = false;
 };
 
 extern const std::array<Command, 9> kCommands;

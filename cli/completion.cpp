@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "cli/completion_templates.h"
+
 namespace lx4170 {
 namespace {
 
@@ -153,167 +155,6 @@ std::string Dispatch(const CompletionWords& words, const DispatchSyntax& syntax)
 
 // ---- bash ------------------------------------------------------------------------
 
-constexpr std::string_view kBash =
-    R"SH(# bash completion for lx4170ctl, made by `lx4170ctl completion bash` from the
-# tool's commands, options, settings and values. Every word is offered quoted, as one
-# literal word; serial numbers come from `lx4170ctl completion serials` (which only reads
-# the state files named, and creates none) and are never expanded.
-
-_lx4170ctl_values() {  # SETTING: its values, into `values`
-  case $1 in
-@VALUES@
-    *) values=() ;;
-  esac
-}
-
-# The words of the line up to the cursor as the shell will pass them to lx4170ctl, into
-# `words`: quotes and backslashes taken away, a leading ~/ made $HOME/, and no word split
-# at a colon or "=" (bash's COMP_WORDS splits there and keeps the quotes). The last word
-# is the one being completed.
-_lx4170ctl_words() {
-  local line=${COMP_LINE:0:COMP_POINT} c quote='' word='' started='' i
-  words=()
-  for ((i = 0; i < ${#line}; i++)); do
-    c=${line:i:1}
-    if [[ $quote == "'" ]]; then
-      if [[ $c == "'" ]]; then quote=''; else word+=$c; fi
-    elif [[ $quote == '"' ]]; then
-      if [[ $c == '"' ]]; then
-        quote=''
-      elif [[ $c == '\' && ${line:i+1:1} == [\"\\\$\`] ]]; then
-        word+=${line:i+1:1}
-        ((i++))
-      else
-        word+=$c
-      fi
-    elif [[ $c == '\' ]]; then
-      word+=${line:i+1:1}
-      started=1
-      ((i++))
-    elif [[ $c == "'" || $c == '"' ]]; then
-      quote=$c
-      started=1
-    elif [[ $c == [[:blank:]] ]]; then
-      [[ -n $started ]] && words+=("$word")
-      word=''
-      started=''
-    elif [[ -z $started && $c == '~' && ${line:i+1:1} == / ]]; then
-      word+=$HOME
-      started=1
-    else
-      word+=$c
-      started=1
-    fi
-  done
-  words+=("$word")
-}
-
-# Adds each WORD that begins with $cur, in any letter case, to COMPREPLY; the part of
-# $cur up to its last colon is left out where bash starts the word after it.
-_lx4170ctl_offer() {
-  local word colon=''
-  [[ $COMP_WORDBREAKS == *:* && $cur == *:* ]] && colon=${cur%"${cur##*:}"}
-  for word in "$@"; do
-    [[ ${word,,} == "${cur,,}"* ]] && COMPREPLY+=("$(printf '%q' "${word#"$colon"}")")
-  done
-}
-
-_lx4170ctl() {
-  local -a words=()
-  _lx4170ctl_words
-  local cword=$((${#words[@]} - 1))
-  local cur=${words[cword]}
-  local -a commands=(@COMMANDS@) flags=(@FLAGS@) valued=(@VALUED@)
-  local -a settings=(@SETTINGS@) test_prints=(@TESTPRINTS@) groups=(@GROUPS@)
-  local -a languages=(@LANGUAGES@) shells=(@SHELLS@)
-  local -a operands=() given=() virtual=() values=()
-  local i word value command='' option='' done_options=''
-  COMPREPLY=()
-  # The words before the cursor: options (with their values), the command, its operands.
-  for ((i = 1; i < cword; i++)); do
-    word=${words[i]}
-    if [[ -z $done_options && $word == --* ]]; then
-      if [[ $word == -- ]]; then
-        done_options=1
-        continue
-      fi
-      if [[ $word == --*=* ]]; then
-        given+=("${word%%=*}")
-        [[ ${word%%=*} == @STATEFILE@ ]] && virtual+=(@STATEFILE@ "${word#*=}")
-        continue
-      fi
-      given+=("$word")
-      [[ " ${valued[*]} " == *" $word "* ]] || continue
-      if ((i + 1 >= cword)); then
-        option=$word
-        break
-      fi
-      ((i++))
-      [[ $word == @STATEFILE@ ]] && virtual+=(@STATEFILE@ "${words[i]}")
-      continue
-    fi
-    if [[ -z $command ]]; then
-      command=$word
-    else
-      operands+=("$word")
-    fi
-  done
-  # --option=VALUE: bash starts the word being completed after the "=".
-  if [[ -z $option && -z $done_options && $cur == --*=* &&
-    " ${valued[*]} " == *" ${cur%%=*} "* ]]; then
-    option=${cur%%=*}
-    cur=${cur#*=}
-  fi
-
-  case $option in
-    @STATEFILE@)
-      compopt -o filenames 2>/dev/null
-      mapfile -t COMPREPLY < <(compgen -d -- "$cur"; compgen -f -X '!*.[jJ][sS][oO][nN]' -- "$cur")
-      if [[ $COMP_WORDBREAKS == *:* && $cur == *:* ]]; then
-        COMPREPLY=("${COMPREPLY[@]#"${cur%"${cur##*:}"}"}")
-      fi
-      return
-      ;;
-    @SERIAL@)
-      while IFS= read -r -d '' word; do
-        _lx4170ctl_offer "$word"
-      done < <(lx4170ctl "${virtual[@]}" completion serials 2>/dev/null)
-      return
-      ;;
-    @PORT@)
-      while IFS= read -r -d '' word; do
-        _lx4170ctl_offer "$word"
-      done < <(lx4170ctl "${virtual[@]}" completion ports 2>/dev/null)
-      return
-      ;;
-    @LANGUAGE@)
-      _lx4170ctl_offer "${languages[@]}"
-      return
-      ;;
-  esac
-  if [[ -z $done_options && $cur == --* ]]; then
-    for word in "${flags[@]}" "${valued[@]}"; do
-      [[ $word == @STATEFILE@ || " ${given[*]} " != *" $word "* ]] && _lx4170ctl_offer "$word"
-    done
-    return
-  fi
-  if [[ -z $command ]]; then
-    _lx4170ctl_offer "${commands[@]}"
-  else
-    case $command in
-@DISPATCH@
-    esac
-  fi
-  if ((${#COMPREPLY[@]} == 0)) && [[ -z $done_options && $cur == -* ]]; then
-    for word in "${flags[@]}" "${valued[@]}"; do
-      [[ $word == @STATEFILE@ || " ${given[*]} " != *" $word "* ]] && _lx4170ctl_offer "$word"
-    done
-  fi
-}
-
-complete -F _lx4170ctl lx4170ctl
-)SH";
-
 constexpr DispatchSyntax kBashDispatch{
     .settingsOnce =
         "for word in \"${settings[@]}\"; do\n"
@@ -350,104 +191,6 @@ std::string BashValues(const CompletionWords& words) {
 
 // ---- zsh -------------------------------------------------------------------------
 
-constexpr std::string_view kZsh = R"SH(#compdef lx4170ctl
-# zsh completion for lx4170ctl, made by `lx4170ctl completion zsh` from the tool's
-# commands, options, settings and values. Serial numbers come from
-# `lx4170ctl completion serials` and are added as literal words, never expanded.
-
-_lx4170ctl_values() {  # SETTING: its values, into `values`
-  case $1 in
-@VALUES@
-    *) values=() ;;
-  esac
-}
-
-_lx4170ctl() {
-  local -a commands=(@COMMANDS@) flags=(@FLAGS@) valued=(@VALUED@)
-  local -a settings=(@SETTINGS@) test_prints=(@TESTPRINTS@) groups=(@GROUPS@)
-  local -a languages=(@LANGUAGES@) shells=(@SHELLS@)
-  local -a operands given virtual values candidates
-  local -a nocase=(-M 'm:{[:lower:][:upper:]}={[:upper:][:lower:]}')
-  local i word value command option done_options
-  # The words before the cursor: options (with their values), the command, its operands.
-  for ((i = 2; i < CURRENT; i++)); do
-    word=${words[i]}
-    if [[ -z $done_options && $word == --* ]]; then
-      if [[ $word == -- ]]; then
-        done_options=1
-        continue
-      fi
-      if [[ $word == --*=* ]]; then
-        given+=(${word%%=*})
-        [[ ${word%%=*} == @STATEFILE@ ]] && virtual+=(@STATEFILE@ "${(Q)${word#*=}}")
-        continue
-      fi
-      given+=($word)
-      (( ${valued[(Ie)$word]} )) || continue
-      if (( i + 1 >= CURRENT )); then
-        option=$word
-        break
-      fi
-      (( i++ ))
-      value=${(Q)words[i]}
-      [[ $value == '~/'* ]] && value=$HOME/${value#'~/'}
-      [[ $word == @STATEFILE@ ]] && virtual+=(@STATEFILE@ "$value")
-      continue
-    fi
-    if [[ -z $command ]]; then
-      command=$word
-    else
-      operands+=("${(Q)word}")
-    fi
-  done
-  if [[ -z $option && -z $done_options && $PREFIX == --*=* ]] &&
-     (( ${valued[(Ie)${PREFIX%%=*}]} )); then
-    option=${PREFIX%%=*}
-    compset -P '*='
-  fi
-
-  case $option in
-    @STATEFILE@)
-      _files -g '*.json(-.)'
-      return
-      ;;
-    @SERIAL@)
-      candidates=(${(0)"$(lx4170ctl "${virtual[@]}" completion serials 2>/dev/null)"})
-      compadd "${nocase[@]}" -a candidates
-      return
-      ;;
-    @PORT@)
-      candidates=(${(0)"$(lx4170ctl "${virtual[@]}" completion ports 2>/dev/null)"})
-      compadd "${nocase[@]}" -a candidates
-      return
-      ;;
-    @LANGUAGE@)
-      compadd "${nocase[@]}" -a languages
-      return
-      ;;
-  esac
-  # Options for a word that begins with "--", or with "-" when no value does.
-  candidates=(${flags:|given} ${valued:|given})
-  (( ${candidates[(Ie)@STATEFILE@]} )) || candidates+=(@STATEFILE@)
-  if [[ -z $done_options && $PREFIX == --* ]]; then
-    compadd -a candidates
-    return
-  fi
-  if [[ -z $command ]]; then
-    compadd "${nocase[@]}" -a commands
-  else
-    case $command in
-@DISPATCH@
-    esac
-  fi
-  if (( compstate[nmatches] == 0 )) && [[ -z $done_options && $PREFIX == -* ]]; then
-    compadd -a candidates
-  fi
-}
-
-_lx4170ctl "$@"
-)SH";
-
 constexpr DispatchSyntax kZshDispatch{
     .settingsOnce =
         "candidates=(${settings:|operands})\n"
@@ -473,145 +216,6 @@ constexpr DispatchSyntax kZshDispatch{
     }};
 
 // ---- fish ------------------------------------------------------------------------
-
-constexpr std::string_view kFish =
-    R"SH(# fish completion for lx4170ctl, made by `lx4170ctl completion fish` from the tool's
-# commands, options, settings and values. Serial numbers come from
-# `lx4170ctl completion serials` (which only reads the state files named, and creates
-# none) and are printed as literal words, never expanded; one holding a line break or a
-# TAB, or beginning with ~, is left out (see __lx4170ctl_literal).
-
-# Whether WORD can be offered as it is: fish takes a candidate per line, a TAB in it
-# starts its description, and a leading ~ is inserted unescaped, so that the shell would
-# expand it; such a word is left out rather than offered as another.
-function __lx4170ctl_literal  # WORD
-    not string match -qr '[\n\t]' -- $argv[1]; and not string match -q -- '~*' $argv[1]
-end
-
-function __lx4170ctl_values  # SETTING: its values, one per line
-    switch $argv[1]
-@VALUES@
-    end
-end
-
-function __lx4170ctl_operands  # COMMAND OPERAND...: what may follow, one per line
-    set -l command $argv[1]
-    set -l operands $argv[2..-1]
-    set -l cur (commandline -ct)
-    set -l settings @SETTINGS@
-    set -l test_prints @TESTPRINTS@
-    set -l groups @GROUPS@
-    set -l shells @SHELLS@
-    switch $command
-@DISPATCH@
-    end
-end
-
-function __lx4170ctl_complete
-    set -l commands @COMMANDS@
-    set -l flags @FLAGS@
-    set -l valued @VALUED@
-    set -l languages @LANGUAGES@
-    set -l tokens (commandline -opc)
-    set -l cur (commandline -ct)
-    set -l command
-    set -l option
-    set -l done_options
-    set -l operands
-    set -l given
-    set -l virtual
-    set -l prefix
-    # The words before the cursor: options (with their values), the command, its operands.
-    set -l i 2
-    while test $i -le (count $tokens)
-        set -l word $tokens[$i]
-        if test -z "$done_options"; and string match -q -- '--*' $word
-            if test "$word" = --
-                set done_options 1
-            else if string match -q -- '--*=*' $word
-                set -l parts (string split -m 1 = -- $word)
-                set -a given $parts[1]
-                test "$parts[1]" = @STATEFILE@
-                and set -a virtual @STATEFILE@ (string replace -r '^~/' "$HOME/" -- $parts[2])
-            else
-                set -a given $word
-                if contains -- $word $valued
-                    if test $i -ge (count $tokens)
-                        set option $word
-                    else
-                        set i (math $i + 1)
-                        test "$word" = @STATEFILE@
-                        and set -a virtual @STATEFILE@ (string replace -r '^~/' "$HOME/" -- $tokens[$i])
-                    end
-                end
-            end
-        else if test -z "$command"
-            set command $word
-        else
-            set -a operands $word
-        end
-        set i (math $i + 1)
-    end
-    if test -z "$option" -a -z "$done_options"; and string match -q -- '--*=*' $cur
-        set -l parts (string split -m 1 = -- $cur)
-        if contains -- $parts[1] $valued
-            set option $parts[1]
-            set prefix "$parts[1]="
-        end
-    end
-
-    switch "$option"
-        case @STATEFILE@
-            # Folders, and the state files in them (not their wire logs).
-            set -l path (string sub -s (math (string length -- "$prefix") + 1) -- $cur)
-            for file in $path*
-                if test -d $file
-                    printf '%s%s/\n' $prefix $file
-                else if string match -qi -- '*.json' $file
-                    printf '%s%s\n' $prefix $file
-                end
-            end
-            return
-        case @SERIAL@
-            for serial in (lx4170ctl $virtual completion serials 2>/dev/null | string split0)
-                __lx4170ctl_literal $serial; and printf '%s%s\n' $prefix $serial
-            end
-            return
-        case @PORT@
-            for port in (lx4170ctl $virtual completion ports 2>/dev/null | string split0)
-                __lx4170ctl_literal $port; and printf '%s%s\n' $prefix $port
-            end
-            return
-        case @LANGUAGE@
-            printf "$prefix%s\n" $languages
-            return
-    end
-    # Options for a word that begins with "--", or with "-" when no value does.
-    set -l options
-    for word in $flags $valued
-        if test "$word" = @STATEFILE@; or not contains -- $word $given
-            set -a options $word
-        end
-    end
-    if test -z "$done_options"; and string match -q -- '--*' $cur
-        printf '%s\n' $options
-        return
-    end
-    set -l candidates
-    if test -z "$command"
-        set candidates $commands
-    else
-        set candidates (__lx4170ctl_operands $command $operands)
-    end
-    printf '%s\n' $candidates
-    if test -z "$done_options"; and string match -q -- '-*' $cur
-        and not string match -q -- '-*' $candidates
-        printf '%s\n' $options
-    end
-end
-
-complete -c lx4170ctl -f -a '(__lx4170ctl_complete)'
-)SH";
 
 constexpr DispatchSyntax kFishDispatch{
     .settingsOnce =
@@ -673,14 +277,14 @@ std::vector<std::string> ShellNames() {
 std::string CompletionScript(Shell shell, const CompletionWords& words) {
   switch (shell) {
     case Shell::kBash:
-      return Fill(std::string(kBash), words, shell, BashValues(words),
+      return Fill(std::string(kBashTemplate), words, shell, BashValues(words),
                   Dispatch(words, kBashDispatch));
     case Shell::kZsh:
       // The values' case statement reads the same in zsh as in bash.
-      return Fill(std::string(kZsh), words, shell, BashValues(words),
+      return Fill(std::string(kZshTemplate), words, shell, BashValues(words),
                   Dispatch(words, kZshDispatch));
     case Shell::kFish:
-      return Fill(std::string(kFish), words, shell, FishValues(words),
+      return Fill(std::string(kFishTemplate), words, shell, FishValues(words),
                   Dispatch(words, kFishDispatch));
   }
   return {};

@@ -14,7 +14,6 @@
 
 #include "cli/arguments.h"
 #include "cli/commands.h"
-#include "cli/list.h"
 #include "cli/names.h"
 #include "cli/output.h"
 #include "cli/printers.h"
@@ -102,80 +101,63 @@ bool WouldChange(const Request& request, const Json& object) {
   return request.check && changed != object.end() && !changed->empty();
 }
 
-int RunCommand(Context& context, const Command& command, const Request& request) {
-  const Arguments& args = context.args;
-  const Texts& texts = context.texts;
-  const Json empty = command.empty(request);
-  if (const std::optional<VirtualLine> line = VirtualPrinterLine(context.host)) {
-    PrintError(texts.Tr(line->key, {line->files}));
-  }
-  if (command.runAlone == RunDoctorCommand || command.runAlone == RunCompletion) {
-    // The doctor reads the state files itself: an unusable one is one of its findings.
-    // Completion only looks at them, and creates none.
-    return command.runAlone(context);
-  }
-  // Under --all a state file that cannot be used is its printer's failure, and the
-  // others are reached; otherwise it is reported before anything runs.
-  const std::vector<std::filesystem::path> named = context.host.stateFiles;
-  std::vector<std::pair<std::size_t, std::string>> unusable;  // file's place, problem
-  if (args.all && command.runAlone == nullptr && context.host.isVirtual()) {
-    std::vector<std::filesystem::path> usable;
-    for (std::size_t i = 0; i < named.size(); ++i) {
-      if (const std::optional<std::string> problem =
-              StateFilesProblem(HostChoice{context.host.source, {named[i]}})) {
-        unusable.emplace_back(i, *problem);
-      } else {
-        usable.push_back(named[i]);
-      }
-    }
-    context.host.stateFiles = std::move(usable);
-  } else if (const std::optional<std::string> problem = StateFilesProblem(context.host)) {
-    return FailEarly(context, empty, "CliVirtualStateUnusable",
-                     texts.Tr("CliVirtualStateUnusable", {*problem}), kExitFailed);
-  }
-  if (command.runAlone != nullptr) {
-    return command.runAlone(context);
-  }
+// A state file named that cannot be used: its place among those named, and its problem.
+struct Unusable {
+  std::size_t place;
+  std::string problem;
+};
 
-  HostStatus status = 0;
-  std::vector<std::string> unidentified;
-  std::vector<Listed> printers;
-  if (!context.host.isVirtual() || !context.host.stateFiles.empty()) {
-    printers = ModelPrinters(context, false, status, &unidentified);
-  }
-  if (printers.empty() && status == 0 && unusable.empty()) {
-    if (args.all) {
-      return NoPrinterForAll(context);
-    }
-    // A printer that did not say who it is is no proof that none is connected.
-    if (!unidentified.empty()) {
-      const std::string port = EscapeControls(unidentified.front());
-      return FailEarly(context, empty, "CliPrinterUnidentified",
-                       texts.Tr("CliPrinterUnidentified", {port}), kExitFailed);
-    }
-    if (context.host.isVirtual()) {
-      // The virtual printers are in use already: the hint is what to look at in them.
-      return FailEarly(context, empty, "CliNoPrinter",
-                       texts.Tr("CliNoVirtualPrinter", {std::string(model::kProduct)}),
-                       kExitFailed);
-    }
-    if (!UnidentifiedPrinterDevice(context)) {
-      return FailEarly(context, empty, "CliNoPrinter",
-                       texts.Tr("CliNoPrinter", {std::string(model::kProduct)}), kExitFailed);
+// Under --all a state file that cannot be used is its printer's failure, and the others
+// are reached: sets those aside, keeping the usable ones in `host`.
+std::vector<Unusable> SetAsideUnusable(HostChoice& host) {
+  std::vector<Unusable> unusable;
+  std::vector<std::filesystem::path> usable;
+  for (std::size_t i = 0; i < host.stateFiles.size(); ++i) {
+    if (const std::optional<std::string> problem =
+            StateFilesProblem(HostChoice{host.source, {host.stateFiles[i]}})) {
+      unusable.push_back({i, *problem});
+    } else {
+      usable.push_back(host.stateFiles[i]);
     }
   }
-  std::optional<std::string> port;
-  if (args.port) {
-    // A virtual printer's location is its resolved state file, however it is named.
-    port = SearchLocation(context.host, *args.port);
+  host.stateFiles = std::move(usable);
+  return unusable;
+}
+
+// The exit status of a command that finds no printer of the model, once it has said so;
+// none where it goes on, so that the exchange says how it fails.
+std::optional<int> NoPrinterFound(const Context& context, const Json& empty,
+                                  const std::vector<std::string>& unidentified) {
+  const Texts& texts = context.texts;
+  if (context.args.all) {
+    return NoPrinterForAll(context);
   }
+  // A printer that did not say who it is is no proof that none is connected.
+  if (!unidentified.empty()) {
+    const std::string port = EscapeControls(unidentified.front());
+    return FailEarly(context, empty, "CliPrinterUnidentified",
+                     texts.Tr("CliPrinterUnidentified", {port}), kExitFailed);
+  }
+  if (context.host.isVirtual()) {
+    // The virtual printers are in use already: the hint is what to look at in them.
+    return FailEarly(context, empty, "CliNoPrinter",
+                     texts.Tr("CliNoVirtualPrinter", {std::string(model::kProduct)}), kExitFailed);
+  }
+  if (!UnidentifiedPrinterDevice(context)) {
+    return FailEarly(context, empty, "CliNoPrinter",
+                     texts.Tr("CliNoPrinter", {std::string(model::kProduct)}), kExitFailed);
+  }
+  return std::nullopt;
+}
+
+// The exchanges of the printers chosen: each by its location, named by its serial number
+// where that tells it apart. None chosen, and no state file set aside: one exchange
+// with whatever the search finds, which says how it fails.
+std::vector<Target> Targets(const Context& context, const Chosen& chosen,
+                            const std::vector<Listed>& printers,
+                            const std::optional<std::string>& port, bool anySetAside) {
+  const Arguments& args = context.args;
   std::vector<Target> targets;
-  const Chosen chosen =
-      ChoosePrinters(printers, port, args.port.value_or(""), args.serial, args.all, texts);
-  if (chosen.refusal) {
-    return FailEarly(context, empty, chosen.refusal->key, texts.Tr(*chosen.refusal),
-                     chosen.usage ? kExitUsage : kExitFailed);
-  }
   for (const Listed* printer : chosen.printers) {
     const std::string label = SerialAmbiguous(*printer, printers) || !printer->serial
                                   ? PortText(*printer)
@@ -186,15 +168,19 @@ int RunCommand(Context& context, const Command& command, const Request& request)
                            ? std::nullopt
                            : std::optional<std::filesystem::path>(printer->file)});
   }
-  // None listed, or the listing failed: the exchange says how.
-  if (targets.empty() && unusable.empty()) {
+  if (targets.empty() && !anySetAside) {
     targets.push_back({args.serial, port, "", std::nullopt});
   }
+  return targets;
+}
 
+// The command on each target, at the same time; the trace of several is labelled.
+std::vector<PrinterRun> RunOnTargets(const Context& context, const Command& command,
+                                     const Request& request, const std::vector<Target>& targets) {
   std::vector<PrinterRun> runs(targets.size());
   ParallelTraceSink parallelTrace;
   std::optional<ScopedTraceSink> labelledTrace;
-  if (targets.size() > 1 && TraceWanted(args.verbose)) {
+  if (targets.size() > 1 && TraceWanted(context.args.verbose)) {
     labelledTrace.emplace(parallelTrace);
   }
   const std::size_t atOnce = RunInParallel(targets.size(), [&](std::size_t i) {
@@ -203,9 +189,27 @@ int RunCommand(Context& context, const Command& command, const Request& request)
     parallelTrace.Flush();
   });
   if (atOnce < std::min(targets.size(), kMaxParallelRuns)) {
-    PrintError(
-        texts.Tr("CliFewerParallelRuns", {std::to_string(atOnce), std::to_string(targets.size())}));
+    PrintError(context.texts.Tr("CliFewerParallelRuns",
+                                {std::to_string(atOnce), std::to_string(targets.size())}));
   }
+  return runs;
+}
+
+// What one printer's run prints: its place in the order of the printers, its lines and
+// its JSON entry.
+struct Entry {
+  std::size_t place;
+  std::vector<std::string> out;
+  std::vector<std::string> err;
+  Json object;
+};
+
+// Prints the runs of the printers chosen and the state files set aside, in the order of
+// the printers whenever each ended, and returns the exit status.
+int Report(const Context& context, const Request& request, const Json& empty,
+           const std::vector<std::filesystem::path>& named, const Chosen& chosen,
+           std::vector<PrinterRun> runs, const std::vector<Unusable>& unusable) {
+  const Arguments& args = context.args;
   // A printer's place among the state files named, for the order of --all's entries.
   std::map<std::string, std::size_t> places;
   for (std::size_t i = 0; i < named.size(); ++i) {
@@ -214,12 +218,6 @@ int RunCommand(Context& context, const Command& command, const Request& request)
   const auto place = [&places](const std::string& file) {
     const auto found = places.find(file);
     return found == places.end() ? places.size() : found->second;
-  };
-  struct Entry {
-    std::size_t place;
-    std::vector<std::string> out;
-    std::vector<std::string> err;
-    Json object;
   };
   std::vector<Entry> entries;
   bool anyFailed = !unusable.empty();
@@ -242,13 +240,12 @@ int RunCommand(Context& context, const Command& command, const Request& request)
                        std::move(run.out), std::move(run.err), std::move(entry)});
   }
   for (const auto& [at, problem] : unusable) {
-    const std::string message = texts.Tr("CliVirtualStateUnusable", {problem});
+    const std::string message = context.texts.Tr("CliVirtualStateUnusable", {problem});
     Json entry = {{"port", named[at].string()}, {"serial", nullptr}};
     entry.update(empty);
     entry["errors"] = Json::array({ErrorJson("CliVirtualStateUnusable", 0, message, std::nullopt)});
     entries.push_back({at, {}, {EscapeControls(named[at].string()) + ": " + message}, entry});
   }
-  // Printed in the order of the printers, whenever each ended.
   std::stable_sort(entries.begin(), entries.end(),
                    [](const Entry& a, const Entry& b) { return a.place < b.place; });
   Json results = Json::array();
@@ -268,6 +265,62 @@ int RunCommand(Context& context, const Command& command, const Request& request)
     return kExitFailed;
   }
   return wouldChange ? kExitWouldChange : kExitOk;
+}
+
+// A command that goes to the chosen printers, once the state files are looked at:
+// finds the printers of the model, chooses among them and runs on each.
+int RunOnChosen(const Context& context, const Command& command, const Request& request,
+                const Json& empty, const std::vector<std::filesystem::path>& named,
+                const std::vector<Unusable>& unusable) {
+  const Arguments& args = context.args;
+  HostStatus status = 0;
+  std::vector<std::string> unidentified;
+  std::vector<Listed> printers;
+  if (!context.host.isVirtual() || !context.host.stateFiles.empty()) {
+    printers = ModelPrinters(context, false, status, &unidentified);
+  }
+  if (printers.empty() && status == 0 && unusable.empty()) {
+    if (const std::optional<int> exit = NoPrinterFound(context, empty, unidentified)) {
+      return *exit;
+    }
+  }
+  std::optional<std::string> port;
+  if (args.port) {
+    // A virtual printer's location is its resolved state file, however it is named.
+    port = SearchLocation(context.host, *args.port);
+  }
+  const Chosen chosen =
+      ChoosePrinters(printers, port, args.port.value_or(""), args.serial, args.all, context.texts);
+  if (chosen.refusal) {
+    return FailEarly(context, empty, chosen.refusal->key, context.texts.Tr(*chosen.refusal),
+                     chosen.usage ? kExitUsage : kExitFailed);
+  }
+  const std::vector<Target> targets = Targets(context, chosen, printers, port, !unusable.empty());
+  return Report(context, request, empty, named, chosen,
+                RunOnTargets(context, command, request, targets), unusable);
+}
+
+int RunCommand(Context& context, const Command& command, const Request& request) {
+  const Json empty = command.empty(request);
+  if (const std::optional<VirtualLine> line = VirtualPrinterLine(context.host)) {
+    PrintError(context.texts.Tr(line->key, {line->files}));
+  }
+  if (command.reach == Reach::kEveryPrinterAsIs) {
+    return command.runAlone(context);
+  }
+  const std::vector<std::filesystem::path> named = context.host.stateFiles;
+  std::vector<Unusable> unusable;
+  if (context.args.all && command.reach == Reach::kChosenPrinters && context.host.isVirtual()) {
+    unusable = SetAsideUnusable(context.host);
+  } else if (const std::optional<std::string> problem = StateFilesProblem(context.host)) {
+    // Otherwise a state file that cannot be used is reported before anything runs.
+    return FailEarly(context, empty, "CliVirtualStateUnusable",
+                     context.texts.Tr("CliVirtualStateUnusable", {*problem}), kExitFailed);
+  }
+  if (command.reach == Reach::kEveryPrinter) {
+    return command.runAlone(context);
+  }
+  return RunOnChosen(context, command, request, empty, named, unusable);
 }
 
 int Run(const Arguments& args, const StringsTable& strings, const Texts& texts) {
@@ -302,7 +355,7 @@ int Run(const Arguments& args, const StringsTable& strings, const Texts& texts) 
     }
     return usage_error(Msg("CliUnknownCommand", {EscapeControls(word)}, Suggestion(word, names)));
   }
-  if (args.check && command->name != "apply") {
+  if (args.check && !command->takesCheck) {
     return usage_error(Msg("CliOptionNotForCommand", {"--check", word}));
   }
   if (args.all && (args.serial || args.port)) {
@@ -318,9 +371,8 @@ int Run(const Arguments& args, const StringsTable& strings, const Texts& texts) 
   checked.request->check = args.check;
   checked.request->stopWhenSilent = args.all;
 
-  // A script for a shell needs no printer, nor the virtual printers' files.
-  if (command->runAlone == RunCompletion && ShellNamed(operands[0])) {
-    return RunCompletion(context);
+  if (!checked.request->needsPrinters) {
+    return command->runAlone(context);
   }
   // The transport's trace goes to standard error only when asked for (--verbose or
   // LX4170_TRACE).

@@ -23,7 +23,6 @@
 #include "platform/accounts.h"
 #include "platform/format.h"
 #include "usb/model.h"
-#include "virtual/state_file.h"
 
 #ifndef LX4170_UDEV_RULES_DIR
 #define LX4170_UDEV_RULES_DIR "/lib/udev/rules.d"
@@ -131,17 +130,17 @@ DoctorSystem DefaultDoctorSystem() {
 }
 
 UsbDeviceListing SystemProbes::UsbPrinters() const {
-  return ListPrinterDevices();
+  return PrinterDevices(HostChoice{});
 }
 
 PrinterSearch SystemProbes::ModelPrinters() const {
-  LibusbHost host;
-  CUsb usb(host);
+  const std::unique_ptr<UsbHost> host = MakeHost(HostChoice{});
+  CUsb usb(*host);
   return usb.FindPrinters(model::kManufacturer, model::kProduct, std::nullopt);
 }
 
 DeviceProbe SystemProbes::Device(const UsbDeviceInfo& device) const {
-  return ProbePrinterDevice(device, system_.sysUsbDevicesDir);
+  return ProbeDevice(device, system_.sysUsbDevicesDir);
 }
 
 std::optional<NodeOwner> SystemProbes::Node(const fs::path& node) const {
@@ -222,7 +221,7 @@ std::string SystemProbes::PrintSystemProblem() const {
 }
 
 StateResult SystemProbes::VirtualState(const fs::path& stateFile) const {
-  return LoadStateFile(stateFile);
+  return LoadVirtualState(stateFile);
 }
 
 std::vector<Holder> ProcessesHolding(const std::vector<fs::path>& paths, const fs::path& procDir) {

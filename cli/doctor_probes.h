@@ -16,10 +16,8 @@
 #include <vector>
 
 #include "hosts/host_choice.h"
-#include "usb/libusb/device_probe.h"
-#include "usb/libusb/libusb_host.h"
+#include "hosts/probes.h"
 #include "usb/usb.h"
-#include "virtual/printer_state.h"
 
 namespace lx4170 {
 

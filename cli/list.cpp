@@ -14,9 +14,9 @@
 #include "cli/names.h"
 #include "cli/output.h"
 #include "cli/printers.h"
+#include "hosts/probes.h"
 #include "platform/format.h"
 #include "settings/values.h"
-#include "virtual/state_file.h"
 
 namespace lx4170::ctl {
 namespace {
@@ -175,7 +175,7 @@ int RunCompletion(const Context& context) {
   if (context.host.isVirtual()) {
     // Completing changes nothing: each state file only read, a missing one left missing.
     for (const std::filesystem::path& file : context.host.stateFiles) {
-      const StateResult state = StateFile(file).Peek();
+      const StateResult state = PeekVirtualState(file);
       if (state.state && state.state->faults.connected) {
         offer(ports ? file.string() : state.state->identity.serial);
       }

@@ -21,6 +21,9 @@ struct Request {
   int index = -1;                     // set, test-print: the entry of the value
   std::vector<ProfileEntry> profile;  // in the order of kSettings
   bool check = false;                 // apply --check
+  // Whether it looks at the printers: a completion script for a shell needs no printer,
+  // nor the virtual printers' state files.
+  bool needsPrinters = true;
   // --all: a printer that gives no answer to a read is asked nothing more, so that it
   // holds up the run of every printer by one read budget, not by one per setting.
   bool stopWhenSilent = false;

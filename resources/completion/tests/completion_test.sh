@@ -3,6 +3,8 @@
 # The completion script that `lx4170ctl completion SHELL` made, run by the shell's own
 # completion: bash through its completion function with COMP_WORDS, zsh through compsys
 # in a zpty session (compadd records what it is given), fish through `complete -C`.
+# Each is checked first by its shell's own parser (-n), and the bash script by shellcheck,
+# which knows no zsh or fish.
 # The built lx4170ctl answers for the serial numbers of virtual printers, one of them
 # holding a command substitution, backquotes and a line break: completing runs none.
 #   completion_test.sh bash|zsh|fish SCRIPT LX4170CTL_DIR
@@ -84,6 +86,12 @@ serial_line+=" --virtual $o/e4.json --virtual $o/e5.json --serial "
 case $shell in
   bash)
     bash -n "$script"
+    # What bash -n lets through: unquoted expansions, unused variables, quoting slips.
+    command -v shellcheck >/dev/null || {
+      echo "FAIL: shellcheck is not installed (scripts/deps installs it)"
+      exit 1
+    }
+    shellcheck "$script"
     # shellcheck source=/dev/null
     source "$script"
     offered() {

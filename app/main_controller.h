@@ -117,17 +117,13 @@ class Kriv_MainController final : public QObject,
   // what changed is shown.
   void applySettings();
 
-  // Whether a command is running (its exchanges keep the event loop busy).
-  bool commandRunning() const { return command_running_; }
-
   // A printer-class device arrived or left: the printers of the model present are
   // found anew. A printer that arrives while no values are shown, and the chosen
   // printer coming back, are read as start-up does; the chosen printer leaving shows
   // "Unknown" in the fields.
   void OnHotplug(const HotplugEvent& event) override;
-  // The status line, and what it is made from.
+  // The status line.
   const StatusLine& statusLine() const { return *status_line_; }
-  const StatusFacts& statusFacts() const { return status_; }
   // With several printers of the model present, the choice of the one the window
   // talks to (hidden otherwise): its entries are the printers in the order present.
   QComboBox& printerChoice() const { return *printer_choice_; }

@@ -107,7 +107,7 @@ void Kriv_MainController::updateEnabled() {
   const bool idle = !command_running_ && !terminated_;
   // Apply, the resets and the test prints would go to the chosen printer: not while it
   // is away.
-  const bool reachable = idle && !chosen_away_;
+  const bool reachable = idle && !presence_.away();
   for (Setting& setting : settings_) {
     setting.apply->setEnabled(reachable);
     setting.popUp->setEnabled(idle);

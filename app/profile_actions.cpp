@@ -133,7 +133,7 @@ bool Kriv_MainController::applyProfile(const std::vector<ProfileEntry>& entries,
 }
 
 void Kriv_MainController::applySettings() {
-  if (terminated_ || command_running_ || chosen_away_) {
+  if (terminated_ || command_running_ || presence_.away()) {
     return;
   }
   Log("Action:applySettings");
@@ -157,9 +157,11 @@ void Kriv_MainController::applySettings() {
 
   // The other printers of the model first, so that the fields end on the chosen one.
   std::vector<FoundPrinter> targets;
-  if (present_.size() > 1 && chosen_) {
+  const std::vector<FoundPrinter>& present = presence_.present();
+  const std::optional<FoundPrinter>& chosen = presence_.chosen();
+  if (present.size() > 1 && chosen) {
     QMessageBox ask(QMessageBox::Question, localized("MainWindowTitle"),
-                    localized("ProfileApplyEvery").arg(present_.size()), QMessageBox::NoButton,
+                    localized("ProfileApplyEvery").arg(present.size()), QMessageBox::NoButton,
                     mainWindow);
     QPushButton* every = ask.addButton(localized("ProfileApplyEveryButton"), QMessageBox::YesRole);
     QPushButton* only = ask.addButton(localized("ProfileApplyChosenButton"), QMessageBox::NoRole);
@@ -173,15 +175,15 @@ void Kriv_MainController::applySettings() {
       return;
     }
     if (ask.clickedButton() == every) {
-      for (const FoundPrinter& printer : present_) {
-        if (printer.location != chosen_->location) {
+      for (const FoundPrinter& printer : present) {
+        if (printer.location != chosen->location) {
           targets.push_back(printer);
         }
       }
     }
   }
-  if (chosen_) {
-    targets.push_back(*chosen_);
+  if (chosen) {
+    targets.push_back(*chosen);
   }
   QStringList report;
   bool ok = true;

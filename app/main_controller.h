@@ -211,6 +211,16 @@ class Kriv_MainController final : public QObject,
   // The profile's entries applied to the printer the service is aimed at; `lines` gets
   // the report. False when something failed or was refused.
   bool applyProfile(const std::vector<ProfileEntry>& entries, QStringList& lines);
+  // The entries of a profile file chosen in a dialog; none when no file was chosen or
+  // the file was refused, which a message box has said.
+  std::optional<std::vector<ProfileEntry>> chooseProfile();
+  // The printers a profile goes to, the chosen one last: with several present, every
+  // one when the user says so; none when the user cancelled.
+  std::optional<std::vector<FoundPrinter>> profileTargets();
+  // The profile applied to each of `targets` in turn, `report` getting each one's lines;
+  // false when something failed or was refused.
+  bool applyToTargets(const std::vector<ProfileEntry>& entries,
+                      const std::vector<FoundPrinter>& targets, QStringList& report);
 
   // One setting's controls, its service ports and what its commands show.
   struct Setting;

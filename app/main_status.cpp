@@ -74,7 +74,7 @@ UsbResult Kriv_MainController::writeSettings(std::span<const SettingMode> modes,
         continue;
       }
       if (result == kUsbReadFailed || result == kUsbCommandWriteFailed) {
-        target.valueField.setStringValue(environment_.strings.localizedString(kUnknownKey));
+        target.valueField.setUnknown(environment_.strings.localizedString(kUnknownKey));
         status_.sentSetting = settingName(modes[i]).toStdString();
       }
       break;

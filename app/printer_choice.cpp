@@ -19,17 +19,15 @@
 namespace lx4170 {
 
 bool Kriv_MainController::valuesShown() const {
-  const QString unknown = localized(kUnknownKey);
-  return std::any_of(settings_.begin(), settings_.end(), [&unknown](const Setting& setting) {
-    const QString text = setting.currentValue->text();
-    return !text.isEmpty() && text != unknown;
+  return std::any_of(settings_.begin(), settings_.end(), [](const Setting& setting) {
+    return setting.valueField.shows() == QtValueField::Shows::kValue;
   });
 }
 
 void Kriv_MainController::showUnknown() {
   const std::string unknown = environment_.strings.localizedString(kUnknownKey);
   for (Setting& setting : settings_) {
-    setting.valueField.setStringValue(unknown);
+    setting.valueField.setUnknown(unknown);
   }
 }
 

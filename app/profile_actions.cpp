@@ -191,13 +191,13 @@ bool Kriv_MainController::applyToTargets(const std::vector<ProfileEntry>& entrie
                                          QStringList& report) {
   // The fields show what is read from each printer in turn: the chosen printer's
   // values come back once the others are done, at its turn or at a stop before it.
-  std::vector<std::string> chosenShown;
+  std::vector<QtValueField::Shown> chosenShown;
   for (const Setting& setting : settings_) {
-    chosenShown.push_back(setting.currentValue->text().toStdString());
+    chosenShown.push_back(setting.valueField.shown());
   }
   const auto showChosen = [this, &chosenShown] {
     for (std::size_t i = 0; i < settings_.size(); ++i) {
-      settings_[i].valueField.setStringValue(chosenShown[i]);
+      settings_[i].valueField.show(chosenShown[i]);
     }
   };
   bool ok = true;

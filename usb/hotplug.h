@@ -4,7 +4,8 @@
 
 // A printer of the model arriving or leaving, as the hotplug sources report it: the
 // libusb monitor (usb/libusb/hotplug_monitor.h) for printers on USB, the plug watcher
-// of the virtual printer (virtual/plug_watcher.h) for a state file's printer.
+// of the virtual printer (virtual/plug_watcher.h) for a state file's printer; and the
+// descriptors the libusb monitor has an event loop watch.
 
 #include <cstdint>
 #include <optional>

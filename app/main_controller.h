@@ -118,6 +118,9 @@ class Kriv_MainController final : public QObject,
   // what changed is shown.
   void applySettings();
 
+  // Whether a command is running (its exchanges keep the event loop busy).
+  bool commandRunning() const { return command_running_; }
+
   // A printer-class device arrived or left: the printers of the model present are
   // found anew. A printer that arrives while no values are shown, and the chosen
   // printer coming back, are read as start-up does; the chosen printer leaving shows

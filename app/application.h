@@ -12,7 +12,7 @@
 #include <memory>
 #include <string_view>
 
-#include "dialogs/application.h"
+#include "dialogs/window_support.h"
 
 namespace lx4170 {
 

@@ -11,8 +11,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/log.h"
-
 namespace lx4170 {
 
 LibusbHotplugSource::LibusbHotplugSource() {
@@ -30,10 +28,9 @@ LibusbHotplugSource::~LibusbHotplugSource() {
 
 bool LibusbHotplugSource::Start(HotplugListener& listener, std::function<void()> wake) {
   wake_ = std::move(wake);
-  monitor_ = std::make_unique<LibusbHotplugMonitor>(listener);
-  const HostStatus status = monitor_->Start();
-  if (status != 0) {
-    problem_ = HotplugProblem(status);
+  monitor_ = std::make_unique<UsbPlugMonitor>(listener);
+  problem_ = monitor_->Start();
+  if (!problem_.empty()) {
     return false;
   }
   for (const PollFd& pollfd : monitor_->PollFds()) {
@@ -102,9 +99,9 @@ void LibusbHotplugSource::armTimeout() {
   }
 }
 
-VirtualHotplugSource::VirtualHotplugSource(const std::vector<std::filesystem::path>& stateFiles) {
+VirtualHotplugSource::VirtualHotplugSource(const std::vector<std::filesystem::path>& stateFiles)
+    : plugs_(stateFiles) {
   for (const std::filesystem::path& file : stateFiles) {
-    watchers_.emplace_back(file);
     files_.push_back(QFileInfo(QString::fromStdString(file.string())).absoluteFilePath());
   }
   connect(&file_watcher_, &QFileSystemWatcher::fileChanged, this, &VirtualHotplugSource::changed);
@@ -125,12 +122,7 @@ void VirtualHotplugSource::Dispatch() {
     return;
   }
   changed_ = false;
-  for (VirtualPlugWatcher& watcher : watchers_) {
-    watcher.Check(*listener_);
-    if (!watcher.problem().empty()) {
-      Log("VirtualPlugWatcher:" + watcher.problem());
-    }
-  }
+  plugs_.Check(*listener_);
 }
 
 void VirtualHotplugSource::changed() {

@@ -18,8 +18,7 @@
 #include <vector>
 
 #include "app/hotplug_source.h"
-#include "usb/libusb/hotplug_monitor.h"
-#include "virtual/plug_watcher.h"
+#include "hosts/plug_monitors.h"
 
 class QSocketNotifier;
 
@@ -46,14 +45,14 @@ class LibusbHotplugSource final : public QObject, public HotplugSource, private 
   void onLibusb();
   void armTimeout();
 
-  std::unique_ptr<LibusbHotplugMonitor> monitor_;
+  std::unique_ptr<UsbPlugMonitor> monitor_;
   std::function<void()> wake_;
   std::map<int, std::vector<std::unique_ptr<QSocketNotifier>>> notifiers_;
   QTimer timeout_;
   std::string problem_;
 };
 
-// One plug watcher per state file; a change of a file or of its folder makes the next
+// The state files' plug monitor; a change of a file or of its folder makes the next
 // Dispatch() read the files again. The printer replaces its file to write it, which ends
 // the watch on that path: the path is watched anew after each change.
 class VirtualHotplugSource final : public QObject, public HotplugSource {
@@ -68,7 +67,7 @@ class VirtualHotplugSource final : public QObject, public HotplugSource {
   void changed();
   void watchPaths();
 
-  std::vector<VirtualPlugWatcher> watchers_;
+  StateFilesPlugMonitor plugs_;
   std::vector<QString> files_;
   QFileSystemWatcher file_watcher_;
   HotplugListener* listener_ = nullptr;

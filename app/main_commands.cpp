@@ -85,10 +85,10 @@ void Kriv_MainController::endBusy() {
     const PrinterLink link = pending_link_.value_or(link_before_busy_);
     pending_link_.reset();
     if (link == PrinterLink::kStopped) {
-      const QString unknown = localized(kUnknownKey);
-      status_.unknownShown = std::any_of(
-          settings_.begin(), settings_.end(),
-          [&unknown](const Setting& setting) { return setting.currentValue->text() == unknown; });
+      status_.unknownShown =
+          std::any_of(settings_.begin(), settings_.end(), [](const Setting& setting) {
+            return setting.valueField.shows() == QtValueField::Shows::kUnknown;
+          });
     }
     setLink(link);
   }
@@ -107,7 +107,7 @@ void Kriv_MainController::updateEnabled() {
   const bool idle = !command_running_ && !terminated_;
   // Apply, the resets and the test prints would go to the chosen printer: not while it
   // is away.
-  const bool reachable = idle && !chosen_away_;
+  const bool reachable = idle && !presence_.away();
   for (Setting& setting : settings_) {
     setting.apply->setEnabled(reachable);
     setting.popUp->setEnabled(idle);
@@ -269,7 +269,7 @@ void Kriv_MainController::otherAction(const QObject* sender) {
       const std::string unknown = environment_.strings.localizedString(kUnknownKey);
       for (Setting& setting : settings_) {
         if (stop_.requested) {
-          setting.valueField.setStringValue(unknown);
+          setting.valueField.setUnknown(unknown);
           continue;
         }
         noteResult(

@@ -375,7 +375,7 @@ void Kriv_MainController::readAsStartUp(PrinterLink during) {
         break;
       }
       if (stop_.requested) {
-        setting.valueField.setStringValue(unknown);
+        setting.valueField.setUnknown(unknown);
         continue;
       }
       last = cusbCom_con->GetSetting(1, setting.row.mode);

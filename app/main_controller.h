@@ -26,6 +26,7 @@
 
 #include "app/application.h"
 #include "app/file_choice.h"
+#include "app/printer_presence.h"
 #include "app/status_line.h"
 #include "platform/tick.h"
 #include "settings/ports.h"
@@ -125,9 +126,8 @@ class Kriv_MainController final : public QObject,
   // printer coming back, are read as start-up does; the chosen printer leaving shows
   // "Unknown" in the fields.
   void OnHotplug(const HotplugEvent& event) override;
-  // The status line, and what it is made from.
+  // The status line.
   const StatusLine& statusLine() const { return *status_line_; }
-  const StatusFacts& statusFacts() const { return status_; }
   // With several printers of the model present, the choice of the one the window
   // talks to (hidden otherwise): its entries are the printers in the order present.
   QComboBox& printerChoice() const { return *printer_choice_; }
@@ -135,7 +135,7 @@ class Kriv_MainController final : public QObject,
   // its five settings are read.
   void choosePrinter(int index);
   // The printer the window talks to, when one is known.
-  const std::optional<FoundPrinter>& chosenPrinter() const { return chosen_; }
+  const std::optional<FoundPrinter>& chosenPrinter() const { return presence_.chosen(); }
 
   // The main window and the controls of the main interface file, connected by it.
   QMainWindow* mainWindow = nullptr;
@@ -203,7 +203,6 @@ class Kriv_MainController final : public QObject,
   // (none while it is away), and the service restricted to the chosen one's location.
   void updateChoice();
   QString choiceEntry(const FoundPrinter& printer) const;
-  bool choiceShown() const;
   void setAccessibleNames();
   // Mnemonics on the menus and on every button and field label, unique within what one
   // tab shows, in whatever language the texts are.
@@ -215,6 +214,16 @@ class Kriv_MainController final : public QObject,
   // The profile's entries applied to the printer the service is aimed at; `lines` gets
   // the report. False when something failed or was refused.
   bool applyProfile(const std::vector<ProfileEntry>& entries, QStringList& lines);
+  // The entries of a profile file chosen in a dialog; none when no file was chosen or
+  // the file was refused, which a message box has said.
+  std::optional<std::vector<ProfileEntry>> chooseProfile();
+  // The printers a profile goes to, the chosen one last: with several present, every
+  // one when the user says so; none when the user cancelled.
+  std::optional<std::vector<FoundPrinter>> profileTargets();
+  // The profile applied to each of `targets` in turn, `report` getting each one's lines;
+  // false when something failed or was refused.
+  bool applyToTargets(const std::vector<ProfileEntry>& entries,
+                      const std::vector<FoundPrinter>& targets, QStringList& report);
 
   // One setting's controls, its service ports and what its commands show.
   struct Setting;
@@ -233,11 +242,9 @@ class Kriv_MainController final : public QObject,
   // What the status line said before the running command, and the outcome noted during it.
   PrinterLink link_before_busy_ = PrinterLink::kReading;
   std::optional<PrinterLink> pending_link_;
-  // The printers of the model present, as the transport's search found them.
-  std::vector<FoundPrinter> present_;
-  // The printer the window talks to; `chosen_away_`: it was unplugged.
-  std::optional<FoundPrinter> chosen_;
-  bool chosen_away_ = false;
+  // The printers of the model present, as the transport's search found them, and the
+  // one the window talks to.
+  PrinterPresence presence_;
   // A hotplug event came: the printers present are to be found anew.
   bool printers_changed_ = false;
   // Asked for by a close or by the panel's Cancel; the transport observes it.
@@ -254,8 +261,6 @@ class Kriv_MainController final : public QObject,
   bool dropsLateInput(const QObject* watched, const QEvent* event) const;
   std::chrono::steady_clock::time_point settle_until_{};
   std::unique_ptr<QObject> late_input_filter_;
-  // A printer arrived while no values were shown.
-  bool read_wanted_ = false;
   bool handling_hotplug_ = false;
   bool command_running_ = false;
   bool close_requested_ = false;

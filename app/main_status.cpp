@@ -25,7 +25,7 @@ void Kriv_MainController::noteResult(UsbResult result) {
       return;
     }
   }
-  if (chosen_away_ && result != kUsbSuccess && osError != host_error::kInterrupted) {
+  if (presence_.away() && result != kUsbSuccess && osError != host_error::kInterrupted) {
     noteLink(PrinterLink::kLeft);
     return;
   }
@@ -35,9 +35,10 @@ void Kriv_MainController::noteResult(UsbResult result) {
 }
 
 std::string Kriv_MainController::problemOf(const std::optional<std::string>& location) const {
-  const std::optional<std::string> at = location  ? location
-                                        : chosen_ ? std::optional(chosen_->location)
-                                                  : std::nullopt;
+  const std::optional<std::string> at = location ? location
+                                        : presence_.chosen()
+                                            ? std::optional(presence_.chosen()->location)
+                                            : std::nullopt;
   if (at && environment_.printerProblem) {
     return environment_.printerProblem(*at);
   }
@@ -73,7 +74,7 @@ UsbResult Kriv_MainController::writeSettings(std::span<const SettingMode> modes,
         continue;
       }
       if (result == kUsbReadFailed || result == kUsbCommandWriteFailed) {
-        target.valueField.setStringValue(environment_.strings.localizedString(kUnknownKey));
+        target.valueField.setUnknown(environment_.strings.localizedString(kUnknownKey));
         status_.sentSetting = settingName(modes[i]).toStdString();
       }
       break;
@@ -94,8 +95,9 @@ void Kriv_MainController::updateStatusLine() {
   }
   status_.serial.reset();
   status_.virtualFile.reset();
-  status_.inChoice = choiceShown();
-  const FoundPrinter* talkedTo = chosen_ ? &*chosen_ : nullptr;
+  status_.inChoice = presence_.choiceShown();
+  const std::optional<FoundPrinter>& chosen = presence_.chosen();
+  const FoundPrinter* talkedTo = chosen ? &*chosen : nullptr;
   // A virtual printer is named by its state file, and by its serial number too when
   // it is one of several.
   if (talkedTo != nullptr &&

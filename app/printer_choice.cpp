@@ -19,17 +19,15 @@
 namespace lx4170 {
 
 bool Kriv_MainController::valuesShown() const {
-  const QString unknown = localized(kUnknownKey);
-  return std::any_of(settings_.begin(), settings_.end(), [&unknown](const Setting& setting) {
-    const QString text = setting.currentValue->text();
-    return !text.isEmpty() && text != unknown;
+  return std::any_of(settings_.begin(), settings_.end(), [](const Setting& setting) {
+    return setting.valueField.shows() == QtValueField::Shows::kValue;
   });
 }
 
 void Kriv_MainController::showUnknown() {
   const std::string unknown = environment_.strings.localizedString(kUnknownKey);
   for (Setting& setting : settings_) {
-    setting.valueField.setStringValue(unknown);
+    setting.valueField.setUnknown(unknown);
   }
 }
 
@@ -55,61 +53,13 @@ void Kriv_MainController::refreshPrinters(bool baseline) {
     noteResult(kUsbOpenFailed);
     return;
   }
-  for (FoundPrinter& printer : search.printers) {
-    // An empty serial number is none: it matches every printer.
-    if (printer.serial && printer.serial->empty()) {
-      printer.serial.reset();
-    }
-  }
-  present_ = std::move(search.printers);
-
-  const FoundPrinter* here = nullptr;
-  if (chosen_) {
-    const auto at = std::find_if(present_.begin(), present_.end(), [this](const FoundPrinter& p) {
-      return !p.location.empty() && p.location == chosen_->location;
-    });
-    if (at != present_.end()) {
-      here = &*at;
-    } else if (chosen_->serial &&
-               std::count_if(present_.begin(), present_.end(), [this](const FoundPrinter& p) {
-                 return p.serial == chosen_->serial;
-               }) == 1) {
-      // Plugged into another port: its serial number is its own.
-      here = &*std::find_if(present_.begin(), present_.end(),
-                            [this](const FoundPrinter& p) { return p.serial == chosen_->serial; });
-    }
-  }
-  if (!chosen_) {
-    if (!present_.empty()) {
-      // The first that can be used, where one can.
-      const auto usable =
-          std::find_if(present_.begin(), present_.end(),
-                       [this](const FoundPrinter& p) { return problemOf(p.location).empty(); });
-      chosen_ = usable != present_.end() ? *usable : present_.front();
-      chosen_away_ = false;
-      read_wanted_ = !baseline && !valuesShown();
-    }
-  } else if (here != nullptr && here->serial != chosen_->serial) {
-    // Another printer at the chosen one's port: what the fields showed is not its.
-    chosen_ = *here;
-    chosen_away_ = false;
-    showUnknown();
-    read_wanted_ = !baseline;
-  } else if (here != nullptr) {
-    chosen_ = *here;
-    if (chosen_away_) {
-      chosen_away_ = false;
-      read_wanted_ = !baseline;
-    }
-  } else if (!chosen_away_) {
-    // The chosen printer left: no other takes its place unless the user chooses it.
-    chosen_away_ = true;
-    read_wanted_ = false;
+  const auto usable = [this](const std::string& location) { return problemOf(location).empty(); };
+  if (presence_.Found(std::move(search.printers), valuesShown(), baseline, usable)) {
     showUnknown();
   }
   updateChoice();
   updateEnabled();
-  if (chosen_away_) {
+  if (presence_.away()) {
     setLink(PrinterLink::kLeft);
   } else {
     updateStatusLine();
@@ -122,65 +72,57 @@ QString Kriv_MainController::choiceEntry(const FoundPrinter& printer) const {
   if (environment_.virtualPrinter) {
     // The file's name, or its whole path where another printer's file has that name.
     const QString name = FileName(printer.location);
-    const bool repeated =
-        std::count_if(present_.begin(), present_.end(), [&name](const FoundPrinter& other) {
-          return FileName(other.location) == name;
-        }) > 1;
+    const bool repeated = std::count_if(presence_.present().begin(), presence_.present().end(),
+                                        [&name](const FoundPrinter& other) {
+                                          return FileName(other.location) == name;
+                                        }) > 1;
     return localized("PrinterChoiceVirtual")
         .arg(serial, repeated ? ToQString(printer.location) : name);
   }
   return localized("PrinterChoiceUsb").arg(serial, ToQString(printer.location));
 }
 
-bool Kriv_MainController::choiceShown() const {
-  return present_.size() > 1 || (chosen_away_ && !present_.empty());
-}
-
 void Kriv_MainController::updateChoice() {
   if (cusbCom_con) {
-    // Without hotplug a single printer is whichever of the model is found: its port may
-    // change unnoticed.
-    const bool pinned =
-        chosen_ && !chosen_->location.empty() && (status_.hotplug || present_.size() > 1);
-    cusbCom_con->SetLocation(pinned ? std::optional<std::string_view>(chosen_->location)
-                                    : std::nullopt);
+    const FoundPrinter* pinned = presence_.pinned(status_.hotplug);
+    cusbCom_con->SetLocation(pinned != nullptr ? std::optional<std::string_view>(pinned->location)
+                                               : std::nullopt);
     cusbCom_con->SetDeviceInf(
         model::kManufacturer, model::kProduct,
-        pinned && chosen_->serial ? std::string_view(*chosen_->serial) : kSerial);
+        pinned != nullptr && pinned->serial ? std::string_view(*pinned->serial) : kSerial);
   }
   const QSignalBlocker quiet(printer_choice_);
   printer_choice_->clear();
   printer_choice_->setPlaceholderText(localized("PrinterChoicePlaceholder"));
   int current = -1;
-  for (const FoundPrinter& printer : present_) {
+  for (const FoundPrinter& printer : presence_.present()) {
     printer_choice_->addItem(choiceEntry(printer));
     printer_choice_->setItemData(printer_choice_->count() - 1, ToQString(printer.location),
                                  Qt::ToolTipRole);
-    if (chosen_ && !chosen_away_ && printer.location == chosen_->location) {
+    if (presence_.IsChosenHere(printer)) {
       current = printer_choice_->count() - 1;
     }
   }
   printer_choice_->setCurrentIndex(current);
-  if (choiceShown()) {
+  if (presence_.choiceShown()) {
     // Set only once the choice shows: the policy builds the list's popup.
     printer_choice_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   }
-  printer_choice_->setVisible(choiceShown());
+  printer_choice_->setVisible(presence_.choiceShown());
 }
 
 void Kriv_MainController::choosePrinter(int index) {
   if (terminated_ || command_running_ || index < 0 ||
-      static_cast<std::size_t>(index) >= present_.size()) {
+      static_cast<std::size_t>(index) >= presence_.present().size()) {
     return;
   }
-  const FoundPrinter& printer = present_[static_cast<std::size_t>(index)];
+  const FoundPrinter& printer = presence_.present()[static_cast<std::size_t>(index)];
   Logf("Action:printerChoice %s %s", printer.location.c_str(),
        printer.serial ? printer.serial->c_str() : "(none)");
-  if (chosen_ && !chosen_away_ && printer.location == chosen_->location && valuesShown()) {
+  if (presence_.IsChosenHere(printer) && valuesShown()) {
     return;
   }
-  chosen_ = printer;
-  chosen_away_ = false;
+  presence_.Choose(static_cast<std::size_t>(index));
   updateChoice();
   showUnknown();
   readAsStartUp(PrinterLink::kReading);
@@ -198,10 +140,9 @@ void Kriv_MainController::handleHotplug() {
       printers_changed_ = false;
       refreshPrinters(false);
     }
-    if (!read_wanted_ || terminated_) {
+    if (terminated_ || !presence_.TakeReadWanted()) {
       break;
     }
-    read_wanted_ = false;
     Log("Hotplug:reading");
     readAsStartUp(PrinterLink::kArrived);
     if (close_requested_) {

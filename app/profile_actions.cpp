@@ -132,34 +132,34 @@ bool Kriv_MainController::applyProfile(const std::vector<ProfileEntry>& entries,
   return report.ok();
 }
 
-void Kriv_MainController::applySettings() {
-  if (terminated_ || command_running_ || chosen_away_) {
-    return;
-  }
-  Log("Action:applySettings");
+std::optional<std::vector<ProfileEntry>> Kriv_MainController::chooseProfile() {
   const QString path = fileChoice().fileToReadFrom(
       mainWindow, {localized("ProfileApplyTitle"), localized("ProfileFileFilter"), {}});
   if (path.isEmpty()) {
-    return;
+    return std::nullopt;
   }
   // Only a regular file: a FIFO or a device is refused before it is opened, so that the
   // window never waits for one.
-  const CheckedProfile profile = LoadProfile(
+  CheckedProfile profile = LoadProfile(
       QFile::encodeName(path).toStdString(), true,
       {localized(kRasterKey).toStdString(), environment_.strings.textsInEveryLanguage(kRasterKey)});
   if (profile.problem) {
     inform(ToQString(FillPlaceholders(environment_.strings.localizedString(profile.problem->key),
                                       profile.problem->args)),
            QMessageBox::Warning);
-    return;
+    return std::nullopt;
   }
-  const std::vector<ProfileEntry>& entries = profile.entries;
+  return std::move(profile.entries);
+}
 
+std::optional<std::vector<FoundPrinter>> Kriv_MainController::profileTargets() {
   // The other printers of the model first, so that the fields end on the chosen one.
   std::vector<FoundPrinter> targets;
-  if (present_.size() > 1 && chosen_) {
+  const std::vector<FoundPrinter>& present = presence_.present();
+  const std::optional<FoundPrinter>& chosen = presence_.chosen();
+  if (present.size() > 1 && chosen) {
     QMessageBox ask(QMessageBox::Question, localized("MainWindowTitle"),
-                    localized("ProfileApplyEvery").arg(present_.size()), QMessageBox::NoButton,
+                    localized("ProfileApplyEvery").arg(present.size()), QMessageBox::NoButton,
                     mainWindow);
     QPushButton* every = ask.addButton(localized("ProfileApplyEveryButton"), QMessageBox::YesRole);
     QPushButton* only = ask.addButton(localized("ProfileApplyChosenButton"), QMessageBox::NoRole);
@@ -170,64 +170,86 @@ void Kriv_MainController::applySettings() {
     ask.exec();
     if (ask.clickedButton() != every && ask.clickedButton() != only) {
       Log("Profile:cancelled");
-      return;
+      return std::nullopt;
     }
     if (ask.clickedButton() == every) {
-      for (const FoundPrinter& printer : present_) {
-        if (printer.location != chosen_->location) {
+      for (const FoundPrinter& printer : present) {
+        if (printer.location != chosen->location) {
           targets.push_back(printer);
         }
       }
     }
   }
-  if (chosen_) {
-    targets.push_back(*chosen_);
+  if (chosen) {
+    targets.push_back(*chosen);
+  }
+  return targets;
+}
+
+bool Kriv_MainController::applyToTargets(const std::vector<ProfileEntry>& entries,
+                                         const std::vector<FoundPrinter>& targets,
+                                         QStringList& report) {
+  // The fields show what is read from each printer in turn: the chosen printer's
+  // values come back once the others are done, at its turn or at a stop before it.
+  std::vector<QtValueField::Shown> chosenShown;
+  for (const Setting& setting : settings_) {
+    chosenShown.push_back(setting.valueField.shown());
+  }
+  const auto showChosen = [this, &chosenShown] {
+    for (std::size_t i = 0; i < settings_.size(); ++i) {
+      settings_[i].valueField.show(chosenShown[i]);
+    }
+  };
+  bool ok = true;
+  bool chosenReached = false;
+  const bool several = targets.size() > 1;
+  for (const FoundPrinter& target : targets) {
+    if (stop_.requested) {
+      break;
+    }
+    chosenReached = &target == &targets.back();
+    if (chosenReached && several) {
+      showChosen();
+    }
+    if (several) {
+      cusbCom_con->SetLocation(target.location);
+      cusbCom_con->SetDeviceInf(model::kManufacturer, model::kProduct,
+                                target.serial ? std::string_view(*target.serial) : kSerial);
+    }
+    QStringList lines;
+    ok &= applyProfile(entries, lines);
+    if (several) {
+      report.push_back(choiceEntry(target) + QStringLiteral(":"));
+    }
+    report += lines;
+  }
+  if (stop_.requested && !chosenReached && !terminated_) {
+    showChosen();
+    // What was sent went to another printer, not to the one the line names.
+    status_.sentSetting.clear();
+  }
+  updateChoice();  // aimed at the chosen printer again
+  return ok;
+}
+
+void Kriv_MainController::applySettings() {
+  if (terminated_ || command_running_ || presence_.away()) {
+    return;
+  }
+  Log("Action:applySettings");
+  const std::optional<std::vector<ProfileEntry>> entries = chooseProfile();
+  if (!entries) {
+    return;
+  }
+  const std::optional<std::vector<FoundPrinter>> targets = profileTargets();
+  if (!targets) {
+    return;
   }
   QStringList report;
   bool ok = true;
   runCommand(
       kProfileApplyProgressKey, "ProgressBar",
-      [this, &entries, &targets, &report, &ok] {
-        // The fields show what is read from each printer in turn: the chosen printer's
-        // values come back once the others are done, at its turn or at a stop before it.
-        std::vector<std::string> chosenShown;
-        for (const Setting& setting : settings_) {
-          chosenShown.push_back(setting.currentValue->text().toStdString());
-        }
-        const auto showChosen = [this, &chosenShown] {
-          for (std::size_t i = 0; i < settings_.size(); ++i) {
-            settings_[i].valueField.setStringValue(chosenShown[i]);
-          }
-        };
-        bool chosenReached = false;
-        for (const FoundPrinter& target : targets) {
-          if (stop_.requested) {
-            break;
-          }
-          chosenReached = &target == &targets.back();
-          if (chosenReached && targets.size() > 1) {
-            showChosen();
-          }
-          const bool several = targets.size() > 1;
-          if (several) {
-            cusbCom_con->SetLocation(target.location);
-            cusbCom_con->SetDeviceInf(model::kManufacturer, model::kProduct,
-                                      target.serial ? std::string_view(*target.serial) : kSerial);
-          }
-          QStringList lines;
-          ok &= applyProfile(entries, lines);
-          if (several) {
-            report.push_back(choiceEntry(target) + QStringLiteral(":"));
-          }
-          report += lines;
-        }
-        if (stop_.requested && !chosenReached && !terminated_) {
-          showChosen();
-          // What was sent went to another printer, not to the one the line names.
-          status_.sentSetting.clear();
-        }
-        updateChoice();  // aimed at the chosen printer again
-      },
+      [this, &entries, &targets, &report, &ok] { ok = applyToTargets(*entries, *targets, report); },
       [this, &report, &ok] {
         if (terminated_ || stop_.requested) {
           return;

@@ -38,7 +38,24 @@ int QtChoiceList::indexOfItemWithTitle(std::string_view title) const {
 }
 
 void QtValueField::setStringValue(std::string_view text) {
+  write(text, Shows::kValue);
+}
+
+void QtValueField::setUnknown(std::string_view text) {
+  write(text, Shows::kUnknown);
+}
+
+QtValueField::Shown QtValueField::shown() const {
+  return {field_.text().toStdString(), shows_};
+}
+
+void QtValueField::show(const Shown& shown) {
+  write(shown.text, shown.shows);
+}
+
+void QtValueField::write(std::string_view text, Shows shows) {
   ++writes_;
+  shows_ = shows;
   field_.setText(ToQString(text));
   field_.setCursorPosition(0);
 }

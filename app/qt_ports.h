@@ -33,18 +33,32 @@ class QtChoiceList final : public ChoiceList {
   QComboBox& box_;
 };
 
-// A read-only line showing a current value.
+// A read-only line showing a current value, a value not read, or nothing yet.
 class QtValueField final : public ValueField {
  public:
+  enum class Shows { kNothing, kValue, kUnknown };
+  // What the field shows, to be shown again.
+  struct Shown {
+    std::string text;
+    Shows shows = Shows::kNothing;
+  };
+
   explicit QtValueField(QLineEdit& field) : field_(field) {}
   void setStringValue(std::string_view text) override;
+  void setUnknown(std::string_view text) override;
+  Shows shows() const { return shows_; }
+  Shown shown() const;
+  void show(const Shown& shown);
   // How many times the service has written the field: a read that ended moves it, also
   // when the text stays the same.
   unsigned writes() const { return writes_; }
 
  private:
+  void write(std::string_view text, Shows shows);
+
   QLineEdit& field_;
   unsigned writes_ = 0;
+  Shows shows_ = Shows::kNothing;
 };
 
 // Modal QMessageBox alerts over the active window (or `fallbackParent`).

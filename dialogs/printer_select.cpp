@@ -11,10 +11,10 @@
 #include <functional>
 #include <utility>
 
-#include "dialogs/application.h"
 #include "dialogs/window_support.h"
 #include "platform/log.h"
 #include "ui_PrinterSelect.h"
+#include "usb/model.h"
 
 namespace lx4170 {
 namespace {

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "settings/ports.h"
-#include "usb/model.h"
 
 class QComboBox;
 class QDialog;
@@ -23,12 +22,6 @@ class QPushButton;
 namespace lx4170 {
 
 class Application;
-
-// Whether a printer of this type (its make and model as the print system reports it)
-// is the supported model.
-inline bool IsSupportedPrinterType(std::string_view type) {
-  return model::IsModelQueue(type);
-}
 
 // An installed print queue: its name and its type.
 struct InstalledPrinter {

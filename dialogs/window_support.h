@@ -2,7 +2,7 @@
 
 #pragma once
 
-// Small helpers the windows share.
+// The application object as the windows see it, and small helpers the windows share.
 
 #include <QString>
 
@@ -12,6 +12,15 @@
 class QWidget;
 
 namespace lx4170 {
+
+// The application object as the windows see it.
+class Application {
+ public:
+  virtual ~Application() = default;
+  // Runs the delegate's will-terminate step and ends the event loop, so that the process
+  // ends through the return from main. The caller returns at once and does nothing more.
+  virtual void terminate() = 0;
+};
 
 inline QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

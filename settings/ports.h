@@ -36,6 +36,8 @@ class ValueField {
  public:
   virtual ~ValueField() = default;
   virtual void setStringValue(std::string_view text) = 0;
+  // The value could not be read: `text` says so.
+  virtual void setUnknown(std::string_view text) { setStringValue(text); }
 };
 
 // The progress panel as the service sees it: numbers from 0 to 100.

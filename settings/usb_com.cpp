@@ -254,7 +254,7 @@ void CUsbCom::ShowSetting(std::int32_t result, std::int8_t /*isStartup*/, Settin
     return;
   }
   if (result != 0) {
-    field->setStringValue(localized(kUnknownKey));
+    field->setUnknown(localized(kUnknownKey));
     return;
   }
   const std::optional<std::string> text =

@@ -4,7 +4,8 @@
 
 // A printer of the model arriving or leaving, as the hotplug sources report it: the
 // libusb monitor (usb/libusb/hotplug_monitor.h) for printers on USB, the plug watcher
-// of the virtual printer (virtual/plug_watcher.h) for a state file's printer.
+// of the virtual printer (virtual/plug_watcher.h) for a state file's printer; and the
+// descriptors the libusb monitor has an event loop watch.
 
 #include <cstdint>
 #include <optional>
@@ -52,6 +53,24 @@ struct HotplugEvent {
   HotplugChange change = HotplugChange::kArrived;
   HotplugPrinter printer;
   bool operator==(const HotplugEvent&) const = default;
+};
+
+// One file descriptor that libusb wants watched, with the poll(2) events it waits for
+// (POLLIN, POLLOUT).
+struct PollFd {
+  int fd = -1;
+  short events = 0;
+  bool operator==(const PollFd&) const = default;
+};
+
+// Told when libusb starts or stops wanting a descriptor watched (opening and closing
+// a device handle does that). Called in the thread that made libusb change its set.
+class PollFdWatcher {
+ public:
+  virtual ~PollFdWatcher() = default;
+  virtual void PollFdAdded(PollFd pollfd) = 0;
+  // Called before the descriptor is closed.
+  virtual void PollFdRemoved(int fd) = 0;
 };
 
 // Receives the events, outside any libusb callback: it may run exchanges.

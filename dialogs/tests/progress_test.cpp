@@ -20,6 +20,7 @@
 #include "dialogs/printer_select.h"
 #include "dialogs/tests/qt_test_support.h"
 #include "platform/log.h"
+#include "usb/model.h"
 
 namespace lx4170 {
 namespace {
@@ -158,7 +159,7 @@ TEST(PrinterTypeTest, TheTypeMustBeginWithTheModelNameInAnyCase) {
       {"", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(IsSupportedPrinterType(c.type), c.listed) << c.type;
+    EXPECT_EQ(model::IsModelQueue(c.type), c.listed) << c.type;
   }
 }
 

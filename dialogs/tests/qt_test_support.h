@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/application.h"
+#include "dialogs/window_support.h"
 #include "platform/log.h"
 #include "settings/ports.h"
 

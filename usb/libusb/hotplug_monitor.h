@@ -13,24 +13,6 @@
 
 namespace lx4170 {
 
-// One file descriptor that libusb wants watched, with the poll(2) events it waits for
-// (POLLIN, POLLOUT).
-struct PollFd {
-  int fd = -1;
-  short events = 0;
-  bool operator==(const PollFd&) const = default;
-};
-
-// Told when libusb starts or stops wanting a descriptor watched (opening and closing
-// a device handle does that). Called in the thread that made libusb change its set.
-class PollFdWatcher {
- public:
-  virtual ~PollFdWatcher() = default;
-  virtual void PollFdAdded(PollFd pollfd) = 0;
-  // Called before the descriptor is closed.
-  virtual void PollFdRemoved(int fd) = 0;
-};
-
 // Printers of the model arriving on USB and leaving it, from libusb's hotplug
 // callbacks on the process's libusb context (the one LibusbHost uses).
 //

@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -309,10 +310,25 @@ Start StartChild(const std::string& mode) {
   posix_spawn_file_actions_addclose(&actions, out[1]);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-  // A random part of a tick first, so that the start's phase against the tick is random.
-  static std::mt19937 random(std::random_device{}());
-  std::this_thread::sleep_for(
-      std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1'000'000 / 60)(random)));
+  // Each start at a random phase against the tick, and the n-th start of every window at
+  // the same one: the pauses end at tick boundaries, so the windows compared wait for
+  // the same ticks and the phase's spread cancels out of their ratio.
+  static const std::vector<double> phases = [] {
+    std::mt19937 random(std::random_device{}());
+    std::uniform_real_distribution<double> part(0.0, 1.0);
+    std::vector<double> drawn(64);
+    for (double& phase : drawn) {
+      phase = part(random);
+    }
+    return drawn;
+  }();
+  static std::map<std::string, std::size_t> starts;
+  const double phase = phases[starts[mode]++ % phases.size()];
+  const std::uint64_t nextTick = TicksAt(Clock::now()) + 1;
+  const Clock::duration tick = TickStart(nextTick + 1) - TickStart(nextTick);
+  const Clock::time_point startAt =
+      TickStart(nextTick) + std::chrono::duration_cast<Clock::duration>(tick * phase);
+  std::this_thread::sleep_until(startAt);
   const Clock::time_point spawned = Clock::now();
   pid_t pid = 0;
   const int spawnError =

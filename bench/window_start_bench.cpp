@@ -66,6 +66,8 @@ namespace lx4170::bench {
 namespace {
 
 constexpr const char* kChildVariable = "LX4170_BENCH_WINDOW";
+// The starts of each window in one repetition.
+constexpr int kStartsPerRepetition = 12;
 constexpr std::array<const char*, 5> kValueFields{"powerCurrentValue", "commandCurrentValue",
                                                   "lengthCurrentValue", "fullcutCurrentValue",
                                                   "halfcutCurrentValue"};
@@ -310,20 +312,24 @@ Start StartChild(const std::string& mode) {
   posix_spawn_file_actions_addclose(&actions, out[1]);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-  // Each start at a random phase against the tick, and the n-th start of every window at
-  // the same one: the pauses end at tick boundaries, so the windows compared wait for
-  // the same ticks and the phase's spread cancels out of their ratio.
-  static const std::vector<double> phases = [] {
+  // Each repetition's starts at phases against the tick spread evenly over it from a
+  // random offset (the pauses end at tick boundaries, so a start's time depends on its
+  // phase: spread evenly, their mean is that of a start at an arbitrary moment), and
+  // each window's n-th start at the same phase as every other window's.
+  static const std::vector<double> offsets = [] {
     std::mt19937 random(std::random_device{}());
     std::uniform_real_distribution<double> part(0.0, 1.0);
     std::vector<double> drawn(64);
-    for (double& phase : drawn) {
-      phase = part(random);
+    for (double& offset : drawn) {
+      offset = part(random);
     }
     return drawn;
   }();
   static std::map<std::string, std::size_t> starts;
-  const double phase = phases[starts[mode]++ % phases.size()];
+  const std::size_t index = starts[mode]++;
+  const double phase = (static_cast<double>(index % kStartsPerRepetition) +
+                        offsets[(index / kStartsPerRepetition) % offsets.size()]) /
+                       kStartsPerRepetition;
   const std::uint64_t nextTick = TicksAt(Clock::now()) + 1;
   const Clock::duration tick = TickStart(nextTick + 1) - TickStart(nextTick);
   const Clock::time_point startAt =
@@ -446,22 +452,22 @@ int main(int argc, char** argv) {
                                [](auto& s) { WindowStart(s, "window", kShown); })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(5);
+      ->Iterations(kStartsPerRepetition);
   benchmark::RegisterBenchmark("window_start/five_values_no_tick_wait",
                                [](auto& s) { WindowStart(s, "no-wait", kShown); })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(5);
+      ->Iterations(kStartsPerRepetition);
   benchmark::RegisterBenchmark("window_start/bare_window",
                                [](auto& s) { WindowStart(s, "bare", kShownBare); })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(5);
+      ->Iterations(kStartsPerRepetition);
   benchmark::RegisterBenchmark("window_start/empty_window",
                                [](auto& s) { WindowStart(s, "empty", "empty"); })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(5);
+      ->Iterations(kStartsPerRepetition);
   const Results results =
       Results::Run(argc, argv,
                    {"--benchmark_repetitions=7", "--benchmark_enable_random_interleaving=true",

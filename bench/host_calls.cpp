@@ -251,10 +251,6 @@ bool ReadWithHostCalls(UsbHost& host, std::span<const std::uint8_t> command,
         break;
       }
     }
-    if (remaining == 0) {
-      std::uint32_t behind = 0;
-      printer->DrainPipe(inPipe, behind);  // bytes right behind the reply, as the service
-    }
   } else {
     remaining = 1;
   }

@@ -8,12 +8,14 @@
 
 #include <utility>
 
+#include "app/deferred_icons.h"
 #include "ui_MainWindow.h"
 
 namespace lx4170 {
 
 MainInterface::MainInterface(ControllerEnvironment environment)
     : window_(std::make_unique<QMainWindow>()) {
+  UseDeferredIcons();
   auto ui = std::make_unique<Ui::MainWindow>();
   ui->setupUi(window_.get());
   // A menu item is known by its action name, the object name with a colon ("terminate:").

@@ -37,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -65,6 +66,8 @@ namespace lx4170::bench {
 namespace {
 
 constexpr const char* kChildVariable = "LX4170_BENCH_WINDOW";
+// The starts of each window in one repetition.
+constexpr int kStartsPerRepetition = 12;
 constexpr std::array<const char*, 5> kValueFields{"powerCurrentValue", "commandCurrentValue",
                                                   "lengthCurrentValue", "fullcutCurrentValue",
                                                   "halfcutCurrentValue"};
@@ -309,10 +312,29 @@ Start StartChild(const std::string& mode) {
   posix_spawn_file_actions_addclose(&actions, out[1]);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
 
-  // A random part of a tick first, so that the start's phase against the tick is random.
-  static std::mt19937 random(std::random_device{}());
-  std::this_thread::sleep_for(
-      std::chrono::microseconds(std::uniform_int_distribution<int>(0, 1'000'000 / 60)(random)));
+  // Each repetition's starts at phases against the tick spread evenly over it from a
+  // random offset (the pauses end at tick boundaries, so a start's time depends on its
+  // phase: spread evenly, their mean is that of a start at an arbitrary moment), and
+  // each window's n-th start at the same phase as every other window's.
+  static const std::vector<double> offsets = [] {
+    std::mt19937 random(std::random_device{}());
+    std::uniform_real_distribution<double> part(0.0, 1.0);
+    std::vector<double> drawn(64);
+    for (double& offset : drawn) {
+      offset = part(random);
+    }
+    return drawn;
+  }();
+  static std::map<std::string, std::size_t> starts;
+  const std::size_t index = starts[mode]++;
+  const double phase = (static_cast<double>(index % kStartsPerRepetition) +
+                        offsets[(index / kStartsPerRepetition) % offsets.size()]) /
+                       kStartsPerRepetition;
+  const std::uint64_t nextTick = TicksAt(Clock::now()) + 1;
+  const Clock::duration tick = TickStart(nextTick + 1) - TickStart(nextTick);
+  const Clock::time_point startAt =
+      TickStart(nextTick) + std::chrono::duration_cast<Clock::duration>(tick * phase);
+  std::this_thread::sleep_until(startAt);
   const Clock::time_point spawned = Clock::now();
   pid_t pid = 0;
   const int spawnError =
@@ -430,22 +452,22 @@ int main(int argc, char** argv) {
                                [](auto& s) { WindowStart(s, "window", kShown); })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(5);
+      ->Iterations(kStartsPerRepetition);
   benchmark::RegisterBenchmark("window_start/five_values_no_tick_wait",
                                [](auto& s) { WindowStart(s, "no-wait", kShown); })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(5);
+      ->Iterations(kStartsPerRepetition);
   benchmark::RegisterBenchmark("window_start/bare_window",
                                [](auto& s) { WindowStart(s, "bare", kShownBare); })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(5);
+      ->Iterations(kStartsPerRepetition);
   benchmark::RegisterBenchmark("window_start/empty_window",
                                [](auto& s) { WindowStart(s, "empty", "empty"); })
       ->UseManualTime()
       ->Unit(benchmark::kMillisecond)
-      ->Iterations(5);
+      ->Iterations(kStartsPerRepetition);
   const Results results =
       Results::Run(argc, argv,
                    {"--benchmark_repetitions=7", "--benchmark_enable_random_interleaving=true",

@@ -516,6 +516,14 @@ class TwoPrintersTest : public LiveDeskTest {
     files.Save(State(true, 1, -2, "000000000001"));
     secondPrinter->Save(State(true, 0, 6, "000000000002"));
   }
+  // Answers the question whether the profile goes to every printer with yes.
+  static void AnswerEveryPrinter(QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons()) {
+      if (Str(button->text()) == Text("ProfileApplyEveryButton")) {
+        box.setDefaultButton(qobject_cast<QPushButton*>(button));
+      }
+    }
+  }
   // One of several is named by its state file and its serial number.
   QString Virtual(const testing::VirtualPrinterFiles& printer, const char* serial) {
     return QString::fromStdString(Text("StatusVirtualSerial"))
@@ -682,13 +690,7 @@ TEST_F(TwoPrintersTest, AProfileIsSavedAndAppliedToEveryPrinterThroughTheFileMen
   // Applied to both: the second printer takes what differs, the chosen one holds it all.
   files.ClearWireLog();
   alerts.texts.clear();
-  alerts.onAlert = [](QMessageBox& box) {
-    for (QAbstractButton* button : box.buttons()) {
-      if (Str(button->text()) == Text("ProfileApplyEveryButton")) {
-        box.setDefaultButton(qobject_cast<QPushButton*>(button));
-      }
-    }
-  };
+  alerts.onAlert = AnswerEveryPrinter;
   item("applySettings:")->trigger();
   EXPECT_EQ(chosenFile.readQuestions,
             QStringList{QString::fromStdString(Text("ProfileApplyTitle"))});
@@ -907,13 +909,7 @@ TEST_F(TwoPrintersTest, CancelWhileAnotherPrinterIsWrittenShowsTheChosenOnesValu
   files.ClearWireLog();
   secondPrinter->ClearWireLog();
   AlertAnswerer alerts;
-  alerts.onAlert = [](QMessageBox& box) {
-    for (QAbstractButton* button : box.buttons()) {
-      if (Str(button->text()) == Text("ProfileApplyEveryButton")) {
-        box.setDefaultButton(qobject_cast<QPushButton*>(button));
-      }
-    }
-  };
+  alerts.onAlert = AnswerEveryPrinter;
   sent.start(20);
   c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
   EXPECT_EQ(secondPrinter->Load().settings.power, 1);  // the other printer took it
@@ -949,13 +945,7 @@ TEST_F(TwoPrintersTest, CancelDuringTheChosenPrintersReadsShowsNoValueOfTheOther
   files.ClearWireLog();
   secondPrinter->ClearWireLog();
   AlertAnswerer alerts;
-  alerts.onAlert = [](QMessageBox& box) {
-    for (QAbstractButton* button : box.buttons()) {
-      if (Str(button->text()) == Text("ProfileApplyEveryButton")) {
-        box.setDefaultButton(qobject_cast<QPushButton*>(button));
-      }
-    }
-  };
+  alerts.onAlert = AnswerEveryPrinter;
   asked.start(20);
   c().mainWindow->findChild<QAction*>("applySettings:")->trigger();
   EXPECT_EQ(secondPrinter->Commands(), std::vector<std::string>({kFiveGets[0], kFiveGets[2]}));

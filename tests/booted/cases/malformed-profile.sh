@@ -7,10 +7,7 @@ printf '{"power": "ON",\n' >"$PROFILE"
 usb_stack is_high_speed=1
 gadget_create
 unit=lx4170-apply@1-1.service
-unit_mark "$unit"
-wire_mark
-gadget_plug
-unit_wait "$unit"
+plug_and_wait "$unit"
 [ "$(systemctl show -p ExecMainStatus --value "$unit")" = 2 ] && ok "$unit exit status 2" ||
   fail "$unit exit status $(systemctl show -p ExecMainStatus --value "$unit")"
 [ "$(systemctl show -p NRestarts --value "$unit")" = 0 ] && ok "$unit not restarted" ||

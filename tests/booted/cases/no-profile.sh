@@ -5,10 +5,7 @@ rm -f "$PROFILE"
 usb_stack is_high_speed=1
 gadget_create
 unit=lx4170-apply@1-1.service
-unit_mark "$unit"
-wire_mark
-gadget_plug
-unit_wait "$unit"
+plug_and_wait "$unit"
 [ "$(systemctl show -p ConditionResult --value "$unit")" = no ] &&
   ok "$unit skipped by its condition" || fail "$unit ran without a profile"
 udevadm settle

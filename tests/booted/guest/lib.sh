@@ -50,6 +50,15 @@ unit_wait() {
   wait_until 30 "$1 runs" unit_ran "$1"
 }
 
+# plug_and_wait UNIT: marks the unit and the wire log, plugs the printer in (its gadget
+# made already) and waits until UNIT has run since.
+plug_and_wait() {
+  unit_mark "$1"
+  wire_mark
+  gadget_plug
+  unit_wait "$1"
+}
+
 # journal_of UNIT: the unit's lines in the journal from its latest run.
 journal_of() {
   journalctl -q -o cat -u "$1" _SYSTEMD_INVOCATION_ID="$(systemctl show -p InvocationID --value "$1")"

@@ -33,9 +33,4 @@ sed 's/^/  backend| /' /tmp/backend.err | tail -n 20
 # The backend takes the interface from usblp for the job and gives it back after.
 wait_until 10 "usblp binds the printer again after the job" usblp_bound
 
-ctl after --verbose get power --json
-expect_status 0 "get power right after the job"
-expect_json after /power ON
-grep -q '^ReceiveAfter DrainPipe = 0x0 = 0, discarded 32$\|^open_pipes DrainPipe = 0x0 = 0, discarded 32$' /tmp/after.err &&
-  ok "the status reply left by the job was found" ||
-  fail "the status reply left by the job was not seen"
+expect_job_reply_found

@@ -10,9 +10,4 @@ printer_up high usblp
 
 { head -c 102400 /dev/zero; printf '\033iS'; } >/dev/usb/lp0 && ok "the job went out through /dev/usb/lp0" ||
   fail "the job could not be written to /dev/usb/lp0"
-ctl after --verbose get power --json
-expect_status 0 "get power right after the job"
-expect_json after /power ON
-grep -q '^ReceiveAfter DrainPipe = 0x0 = 0, discarded 32$\|^open_pipes DrainPipe = 0x0 = 0, discarded 32$' /tmp/after.err &&
-  ok "the status reply left by the job was found" ||
-  fail "the status reply left by the job was not seen"
+expect_job_reply_found

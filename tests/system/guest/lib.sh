@@ -332,6 +332,18 @@ expect_status() {  # CODE DESCRIPTION
   fi
 }
 
+# expect_job_reply_found: `ctl after --verbose get power --json`, right after a job that
+# asked for a status reply and did not read it, succeeds, shows the printer's value and
+# finds the reply the job left (behind its own reply, or in the drain before the commands).
+expect_job_reply_found() {
+  ctl after --verbose get power --json
+  expect_status 0 "get power right after the job"
+  expect_json after /power ON
+  grep -q '^ReceiveAfter DrainPipe = 0x0 = 0, discarded 32$\|^open_pipes DrainPipe = 0x0 = 0, discarded 32$' /tmp/after.err &&
+    ok "the status reply left by the job was found" ||
+    fail "the status reply left by the job was not seen"
+}
+
 # expect_json NAME POINTER VALUE: a value of the JSON that lx4170ctl printed.
 expect_json() {
   local got
